@@ -1,0 +1,259 @@
+// Mailbox scanning: splits a mailbox into messages at its separator lines and
+// gathers, line by line, what the later stages need from each message: its
+// lines, its opening separator, the end of its header, its subject, the
+// header lines the options keep, and (through the sender and date stage) its
+// sender and date. Each line is read once and copied once, into the message.
+#include "engine/scanner.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/naming.h"
+#include "engine/numbers.h"
+#include "engine/sender_date.h"
+#include "engine/text.h"
+
+namespace parlune {
+namespace {
+
+bool ContainsAny(std::string_view line, const auto& names) {
+  return std::any_of(names.begin(), names.end(),
+                     [line](std::string_view name) { return Contains(line, name); });
+}
+
+// The marks a skip stops at: "From ", "@" and ":", without the name tests.
+bool HasSeparatorMarks(std::string_view line) {
+  return Contains(line, "From ") && Contains(line, "@") && Contains(line, ":");
+}
+
+bool BeginsWithBlank(std::string_view line) { return !line.empty() && line.front() == ' '; }
+
+// Where the reader stands after a line: the mailbox end, a failed read taken
+// for the end, or more to come.
+enum class AfterLine { More, End, Failed };
+
+AfterLine CheckEnd(LineReader& reader) {
+  if (!reader.atEnd()) return AfterLine::More;
+  return reader.error() != 0 ? AfterLine::Failed : AfterLine::End;
+}
+
+ScanOutcome EndOfReading(const LineReader& reader) {
+  return reader.error() != 0 ? ScanOutcome::ReadFailed : ScanOutcome::MailboxEnded;
+}
+
+// Empties the record for a new message. The line list keeps its capacity.
+void ResetMessage(MessageRecord& message) {
+  std::vector<std::string> lines = std::move(message.lines);
+  lines.clear();
+  message = MessageRecord{};
+  message.lines = std::move(lines);
+}
+
+void TakeOpeningSeparator(RunContext& ctx) {
+  auto& pending = ctx.scanner.pending;
+  if (!pending) return;
+  ctx.message.separatorLine = std::move(pending->line);
+  ctx.message.separatorDate = pending->date;
+  ctx.message.separatorDateText = std::move(pending->dateText);
+  pending.reset();
+}
+
+// A line that does not begin with a blank closes the To and Cc blocks for good.
+void CloseAddressBlocks(MessageRecord& message, std::string_view line) {
+  if (BeginsWithBlank(line)) return;
+  if (message.inToBlock) {
+    message.inToBlock = false;
+    message.toBlockDone = true;
+  }
+  if (message.inCcBlock) {
+    message.inCcBlock = false;
+    message.ccBlockDone = true;
+  }
+}
+
+PendingSeparator ReadSeparator(const RunContext& ctx, std::string_view line) {
+  PendingSeparator separator;
+  separator.date = ParseDateText(MidToEnd(line, 6));
+  if (separator.date.usable())
+    separator.dateText = FormatDateText(separator.date, ctx.options.isOn(Option::usemmddyy));
+  return separator;
+}
+
+// A separator line either ends the message, becoming the pending separator
+// (true), or is the message's own opening separator when none was met yet.
+bool MeetSeparator(RunContext& ctx, std::string_view line) {
+  if (!IsSeparatorLine(line)) return false;
+  PendingSeparator separator = ReadSeparator(ctx, line);
+  if (!ctx.scanner.awaitingFirstSeparator) {
+    separator.line = line;
+    ctx.scanner.pending = std::move(separator);
+    return true;
+  }
+  MessageRecord& message = ctx.message;
+  message.separatorInLines = true;
+  message.separatorLine = line;
+  message.separatorDate = separator.date;
+  message.separatorDateText = std::move(separator.dateText);
+  ctx.scanner.awaitingFirstSeparator = false;
+  return false;
+}
+
+bool EndsHeader(const OptionSet& options, std::string_view line) {
+  if (options.isOn(Option::statline) &&
+      (StartsWith(line, "Status: ") || StartsWith(line, "X-Attachments: ")))
+    return true;
+  return options.isOn(Option::blankline) && line.empty();
+}
+
+void TakeSubject(RunContext& ctx, std::string_view line) {
+  MessageRecord& message = ctx.message;
+  if (message.subjectFound || !StartsWith(line, "Subject: ")) return;
+  int trun = std::max(0, static_cast<int>(ToInt16(NumericValue(ctx.options.text(Option::trun)))));
+  message.subjectText = TrimBlanks(Mid(line, 10, static_cast<std::size_t>(trun)));
+  message.subjectLine = line;
+  message.subjectFound = true;
+}
+
+// Keeps the first line that begins with `name` and the blank-led lines after it.
+void KeepAddressBlock(std::string_view line, std::string_view name, bool keep, bool& inBlock,
+                      bool blockDone, std::vector<std::string>& kept) {
+  if (!keep || blockDone || !(inBlock || StartsWith(line, name))) return;
+  kept.emplace_back(line);
+  inBlock = true;
+}
+
+void KeepTrimmedValue(std::string_view line, std::string_view name, bool keep, bool& found,
+                      std::string& value) {
+  if (!keep || found || !StartsWith(line, name)) return;
+  value = TrimBlanks(MidToEnd(line, name.size() + 1));
+  found = true;
+}
+
+void KeepUserFields(RunContext& ctx, std::string_view line) {
+  constexpr Option kFields[] = {Option::userfield0, Option::userfield1, Option::userfield2};
+  MessageRecord& message = ctx.message;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string& field = ctx.options.text(kFields[i]);
+    if (field.empty() || message.userFieldFound[i] || !StartsWith(line, field)) continue;
+    message.userFieldLines[i] = line;
+    message.userFieldFound[i] = true;
+  }
+}
+
+// The header tests, in their fixed order, on the line as read. Returns the
+// outcome of a skip when the date filter rejects the message.
+std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view line,
+                                             std::size_t k) {
+  MessageRecord& message = ctx.message;
+  const OptionSet& options = ctx.options;
+  if (EndsHeader(options, line)) {
+    message.headerEnded = true;
+    message.headerEndLine = k;
+  }
+  TakeSubject(ctx, line);
+  KeepAddressBlock(line, "To: ", options.isOn(Option::keepto), message.inToBlock,
+                   message.toBlockDone, message.toLines);
+  KeepAddressBlock(line, "Cc: ", options.isOn(Option::keepcc), message.inCcBlock,
+                   message.ccBlockDone, message.ccLines);
+  KeepTrimmedValue(line, "X-Sender: ", options.isOn(Option::keepxsender), message.xSenderFound,
+                   message.xSenderValue);
+  KeepTrimmedValue(line, "X-Mailer: ", options.isOn(Option::keepxmailer), message.xMailerFound,
+                   message.xMailerValue);
+  KeepUserFields(ctx, line);
+  if (!message.senderFound && StartsWith(line, "From: ")) {
+    TakeSender(ctx, line);
+    message.senderFound = true;
+  }
+  if (!message.dateFound && StartsWith(line, "Date: ") && line.size() > 31) {
+    message.dateFound = true;
+    if (auto skipped = TakeHeaderDate(ctx, line)) return skipped;
+  }
+  // The transmitted attachment stage runs here.
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsSeparatorLine(std::string_view line) {
+  return HasSeparatorMarks(line) && ContainsAny(line, kMonthNames) &&
+         ContainsAny(line, kWeekdayNames);
+}
+
+void StartMailbox(ScannerState& scanner, LineReader& mailbox) {
+  scanner.mailbox = &mailbox;
+  scanner.awaitingFirstSeparator = true;
+  scanner.pending.reset();
+  scanner.carried.reset();
+}
+
+ScanOutcome ScanMessage(RunContext& ctx) {
+  LineReader& reader = *ctx.scanner.mailbox;
+  MessageRecord& message = ctx.message;
+  ResetMessage(message);
+  TakeOpeningSeparator(ctx);
+  std::optional<std::string> carried = std::exchange(ctx.scanner.carried, std::nullopt);
+
+  for (std::size_t k = 1;; ++k) {
+    std::string_view line;
+    if (k == 1 && carried) {
+      line = *carried;
+    } else if (!reader.nextLine(line)) {
+      // After the first line the end test below has already seen the end,
+      // so only a failed read, or a call on an exhausted mailbox, gets here.
+      return EndOfReading(reader);
+    }
+
+    CloseAddressBlocks(message, line);
+    ctx.box.bytesRead += static_cast<std::int64_t>(line.size()) + 2;
+    if (MeetSeparator(ctx, line)) return ScanOutcome::Complete;
+
+    message.lines.emplace_back(line);
+    if (!message.headerEnded) {
+      if (auto skipped = ExamineHeaderLine(ctx, line, k)) return *skipped;
+    }
+    // The line markup stage runs here.
+    // The received attachment stage runs here.
+
+    switch (CheckEnd(reader)) {
+      case AfterLine::More:
+        break;
+      case AfterLine::End:
+        return ScanOutcome::Complete;
+      case AfterLine::Failed:
+        return ScanOutcome::ReadFailed;
+    }
+  }
+}
+
+ScanOutcome SkipRestOfMessage(RunContext& ctx, std::optional<std::string_view> currentLine) {
+  LineReader& reader = *ctx.scanner.mailbox;
+  std::string_view line = currentLine.value_or(std::string_view{});
+  bool haveLine = currentLine.has_value();
+  for (;;) {
+    // Copied before the end test: looking for the end may refill the
+    // reader's buffer under the view, and the current line may be the
+    // pending separator, which is cleared below.
+    std::optional<std::string> stop;
+    if (haveLine && HasSeparatorMarks(line)) stop.emplace(line);
+    switch (CheckEnd(reader)) {
+      case AfterLine::More:
+        break;
+      case AfterLine::End:
+        return ScanOutcome::MailboxEnded;
+      case AfterLine::Failed:
+        return ScanOutcome::ReadFailed;
+    }
+    if (stop) {
+      ctx.scanner.carried = std::move(*stop);
+      ctx.scanner.pending.reset();
+      ctx.scanner.awaitingFirstSeparator = true;
+      return ScanOutcome::Skipped;
+    }
+    if (!reader.nextLine(line)) return EndOfReading(reader);
+    haveLine = true;
+  }
+}
+
+}  // namespace parlune

@@ -1,0 +1,107 @@
+// The thin layer between Parlune and the operating system.
+//
+// Everything the engine does to the file system, and every reading of the
+// clock or the time zone, goes through a Platform. The real one works on
+// POSIX paths; tests wrap it to inject a failure into any operation.
+// Paths are the file system's own bytes. Failures are reported as errno
+// values (0 = success); nothing here throws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace parlune {
+
+// A file opened for reading. Owned by whoever opened it; closed when destroyed.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to `size` bytes into `buffer`. Returns the count read, 0 at the
+  // end of the file, or -1 with `error` set to the errno of a failed read.
+  virtual std::ptrdiff_t read(char* buffer, std::size_t size, int& error) = 0;
+};
+
+// A file opened for writing. Owned by whoever opened it. Destroying it
+// without close() releases the descriptor but reports nothing.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Writes all of `bytes`; returns 0 or the errno of the failure.
+  virtual int write(std::string_view bytes) = 0;
+  // Closes the file; returns 0 or the errno of the failure (a full disk often
+  // shows only here). Calling it twice returns 0 the second time.
+  virtual int close() = 0;
+};
+
+// A point in time on a file: seconds and nanoseconds since 1970-01-01 UTC.
+struct FileTime {
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+};
+
+struct FileTimes {
+  FileTime lastAccess;
+  FileTime lastWritten;
+};
+
+// The time zone as captured at start: UTC = local time + biasMinutes.
+struct TimeZoneInfo {
+  int biasMinutes = 0;
+  bool daylightInEffect = false;
+};
+
+// The current local date and time.
+struct LocalDateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Opens a regular file for reading; null with `error` set on failure.
+  virtual std::unique_ptr<InputFile> openForReading(const std::string& path, int& error) = 0;
+  // The length of a file in bytes; -1 with `error` set on failure.
+  virtual std::int64_t fileLength(const std::string& path, int& error) = 0;
+
+  // Creates `path` (replacing a regular file there) without following a
+  // symbolic link; null with `error` set on failure.
+  virtual std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) = 0;
+  // Opens an existing regular file for appending; null with `error` set on failure.
+  virtual std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) = 0;
+  // Removes a file; 0 or errno.
+  virtual int removeFile(const std::string& path) = 0;
+  // Copies a regular file over `target` (replacing it, never following a link there); 0 or errno.
+  virtual int copyFile(const std::string& source, const std::string& target) = 0;
+  // Creates one directory level; 0 or errno.
+  virtual int makeDirectory(const std::string& path) = 0;
+
+  // True when an entry of that name exists in `directory` (a symbolic link,
+  // dangling or not, counts). `directory` ends with "/".
+  virtual bool entryExists(const std::string& directory, const std::string& name) = 0;
+  virtual bool isRegularFile(const std::string& path) = 0;
+  virtual bool isDirectory(const std::string& path) = 0;
+
+  // Read-only attribute: read-only removes every write bit; normal gives the
+  // owner write permission back. 0 or errno.
+  virtual int setReadOnly(const std::string& path, bool readOnly) = 0;
+  virtual bool isReadOnly(const std::string& path) = 0;
+
+  // File times; 0 or errno.
+  virtual int getFileTimes(const std::string& path, FileTimes& times) = 0;
+  virtual int setFileTimes(const std::string& path, const FileTimes& times) = 0;
+
+  virtual TimeZoneInfo timeZone() = 0;
+  virtual LocalDateTime now() = 0;
+};
+
+// The process's real platform (POSIX system calls). Lives for the whole program.
+Platform& SystemPlatform();
+
+// "YYYY-MM-DD HH:MM:SS"
+std::string FormatLocalDateTime(const LocalDateTime& t);
+
+}  // namespace parlune

@@ -1,0 +1,252 @@
+// parlune-extract: arguments, exit statuses, the streams and the console shell.
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "settings/qsettings_store.h"
+#include "support/run_fixture.h"
+#include "support/temp_dir.h"
+
+namespace parlune::test {
+namespace {
+
+const std::string kCorpus = PARLUNE_CORPUS_DIR;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+CliRun RunTool(const std::vector<std::string>& args, cli::CliEnvironment env = {}) {
+  std::ostringstream out, err;
+  CliRun r;
+  r.status = cli::RunCli(args, out, err, env);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Mailbox(int messages) {
+  std::string box;
+  for (int i = 0; i < messages; ++i)
+    box += CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: M" + std::to_string(i),
+                 "Status: RO", "", "body"});
+  return box;
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;  // "DEST" stands for an existing directory
+  const char* messagePart;
+};
+
+class CliUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsage, IsExitTwoWithAMessageNamingTheFault) {
+  TempDir dir;
+  std::vector<std::string> args = GetParam().args;
+  for (auto& a : args)
+    if (a == "DEST") a = dir.path();
+  CliRun r = RunTool(args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find(GetParam().messagePart), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CliUsage,
+    testing::Values(
+        UsageCase{"UnknownFlag", {"--bogus", "-d", "DEST", "x.mbx"}, "--bogus"},
+        UsageCase{"NoDest", {"x.mbx"}, "destination"},
+        UsageCase{"DestNotADirectory", {"-d", "/etc/hostname", "x.mbx"}, "/etc/hostname"},
+        UsageCase{"DestMissing", {"-d", "/no/such/dir", "x.mbx"}, "/no/such/dir"},
+        UsageCase{"UnknownKey", {"-d", "DEST", "-o", "colour=red", "x.mbx"}, "colour"},
+        UsageCase{"KeyCaseMatters", {"-d", "DEST", "-o", "etftohtml=1", "x.mbx"}, "etftohtml"},
+        UsageCase{"CheckNotZeroOrOne", {"-d", "DEST", "-o", "inclsend=7", "x.mbx"}, "inclsend"},
+        UsageCase{
+            "ChoiceNotInList", {"-d", "DEST", "--option", "sendencl=round", "x.mbx"}, "sendencl"},
+        UsageCase{"NotKeyValue", {"-d", "DEST", "-o", "inclsend", "x.mbx"}, "KEY=VALUE"},
+        UsageCase{"MissingValue", {"x.mbx", "-d"}, "-d"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Cli, RunsACorpusMailboxWithAbsoluteNormalPaths) {
+  TempDir dest;
+  std::string relative =
+      std::filesystem::relative(kCorpus).string() + "/../corpus/notmuch-default.mbx";
+  CliRun r = RunTool({"--dest", dest.path() + "/.", relative});
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto lines = SplitLines(r.out);
+  ASSERT_EQ(lines.size(), 3u);
+  std::string absolute =
+      std::filesystem::weakly_canonical(kCorpus + "/notmuch-default.mbx").string();
+  EXPECT_EQ(lines[0].rfind("Extracting messages from '" + absolute + "' on ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(" 0 messages extracted from notmuch-default.mbx at ", 0), 0u);
+  EXPECT_EQ(lines[2].rfind("Finished Extraction, processed 1 mailbox(es) on ", 0), 0u);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Cli, OptionsApplyInOrderThroughTheRules) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(1));
+  CliRun r = RunTool({"-d", dest.path(), "-o", "trun=0", "-o", "stattext=Everything", box});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Value must be number between 1 and 255\n");
+  EXPECT_NE(r.out.find("Saving '" + dest.path() + "/M0(Unidentified Sender).txt'"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Cli, NoMailboxIsARefusedRun) {
+  TempDir dest;
+  CliRun r = RunTool({"-d", dest.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "No source mailbox(es) selected.\n");
+}
+
+TEST(Cli, MissingMailboxIsAReadFailure) {
+  TempDir dest;
+  CliRun r = RunTool({"-d", dest.path(), dest.path() + "/missing.mbx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, " 76: Error reading mailbox file.\n");
+  auto lines = SplitLines(r.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Read error encountered before finishing extraction on ", 0), 0u);
+}
+
+TEST(Cli, SizeQuestionIsCancelWithoutATerminalAndOkWithYes) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(40));
+  CliRun cancelled = RunTool({"-d", dest.path(), "-o", "warnconv=1", box});
+  EXPECT_EQ(cancelled.status, 1);
+  EXPECT_EQ(cancelled.out, "");
+  EXPECT_NE(cancelled.err.find("Your are about to convert  3K bytes worth of mailbox files.\n\n"
+                               "OK to continue?"),
+            std::string::npos)
+      << cancelled.err;
+  CliRun accepted = RunTool({"-d", dest.path(), "-o", "warnconv=1", "-y", box});
+  EXPECT_EQ(accepted.status, 0);
+  EXPECT_NE(accepted.out.find("Finished Extraction"), std::string::npos);
+}
+
+TEST(Cli, SizeQuestionIsAskedOnATerminal) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(40));
+  for (const auto& [answer, status] : {std::pair{"ok\n", 0}, std::pair{"c\n", 1}}) {
+    std::istringstream in(answer);
+    cli::CliEnvironment env;
+    env.in = &in;
+    env.inIsTerminal = true;
+    EXPECT_EQ(RunTool({"-d", dest.path(), "-o", "warnconv=1", box}, env).status, status) << answer;
+  }
+}
+
+TEST(Cli, InterruptCancelsAfterTheNextMessage) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(5));
+  std::atomic<int> interrupts{1};
+  cli::CliEnvironment env;
+  env.interrupts = &interrupts;
+  CliRun r = RunTool({"-d", dest.path(), "-o", "stattext=Everything", box}, env);
+  EXPECT_EQ(r.status, 1);
+  auto lines = SplitLines(r.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "Saving '" + dest.path() + "/M0(Unidentified Sender).txt'");
+  EXPECT_EQ(lines[2].rfind("Quit before finishing extraction on ", 0), 0u);
+  EXPECT_EQ(interrupts.load(), 0);
+}
+
+TEST(Cli, ProgressOnlyOnATerminalAndNotWithNoProgress) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(3));
+  cli::CliEnvironment terminal;
+  terminal.errIsTerminal = true;
+  EXPECT_NE(RunTool({"-d", dest.path(), box}, terminal).err.find("Mailbox 1 of 1"),
+            std::string::npos);
+  EXPECT_EQ(RunTool({"-d", dest.path(), "--no-progress", box}, terminal).err, "");
+  EXPECT_EQ(RunTool({"-d", dest.path(), box}).err, "");
+}
+
+TEST(Cli, HelpAndVersion) {
+  CliRun help = RunTool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: parlune-extract"), std::string::npos);
+  CliRun version = RunTool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("parlune-extract ", 0), 0u);
+}
+
+// The desktop program's saved options are read, never written. The store
+// lives under XDG_CONFIG_HOME, pointed at a temporary directory before the
+// first store is opened in this process.
+TEST(Cli, SavedOptionsAreReadAndLeftAsTheyWere) {
+  TempDir config;
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  {
+    auto store = OpenUserSettingsStore();
+    WriteDefaultOptions(*store);
+    store->write("inclsend", "0");
+    store->write("stattext", "Everything");
+  }
+  std::string storeFile = config.path() + "/Parlune/Parlune.conf";
+  std::string before = ReadWholeFile(storeFile);
+  ASSERT_NE(before, "");
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(1));
+  CliRun plain = RunTool({"-d", dest.path(), box});
+  EXPECT_EQ(plain.out.find("Saving"), std::string::npos);
+  CliRun saved = RunTool({"-d", dest.path(), "--saved-options", box});
+  EXPECT_EQ(saved.status, 0);
+  EXPECT_NE(saved.out.find("Saving '" + dest.path() + "/M0.txt'"), std::string::npos) << saved.out;
+  EXPECT_EQ(ReadWholeFile(storeFile), before);
+
+  // A store that does not load is reported, and still not written.
+  {
+    auto store = OpenUserSettingsStore();
+    store->write("sendencl", "round");
+  }
+  before = ReadWholeFile(storeFile);
+  CliRun broken = RunTool({"-d", dest.path(), "--saved-options", box});
+  EXPECT_EQ(broken.status, 0);
+  EXPECT_NE(broken.err.find("Option settings have been set to pre-programmed defaults."),
+            std::string::npos);
+  EXPECT_EQ(ReadWholeFile(storeFile), before);
+}
+
+// The real binary: exit statuses as a shell sees them.
+int RunBinary(const std::string& args) {
+  std::string command = std::string(PARLUNE_EXTRACT_BINARY) + " " + args + " >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CliBinary, ExitStatuses) {
+  TempDir dest;
+  EXPECT_EQ(RunBinary("--bogus"), 2);
+  EXPECT_EQ(RunBinary("-d " + dest.path() + " " + kCorpus + "/gmime-enriched.mbx"), 0);
+  EXPECT_EQ(RunBinary("-d " + dest.path() + " " + dest.path() + "/missing.mbx"), 1);
+}
+
+}  // namespace
+}  // namespace parlune::test

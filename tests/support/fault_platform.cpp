@@ -1,0 +1,146 @@
+// Forwarding with injected failures; the files handed out are wrapped so that
+// their reads, writes and closes can fail too.
+#include "support/fault_platform.h"
+
+namespace parlune::test {
+namespace {
+
+using Op = FaultPlatform::Op;
+
+class FaultInputFile : public InputFile {
+ public:
+  FaultInputFile(std::unique_ptr<InputFile> inner, FaultPlatform& platform)
+      : inner_(std::move(inner)), platform_(platform) {}
+
+  std::ptrdiff_t read(char* buffer, std::size_t size, int& error) override {
+    if (int injected = platform_.fault(Op::Read)) {
+      error = injected;
+      return -1;
+    }
+    return inner_->read(buffer, size, error);
+  }
+
+ private:
+  std::unique_ptr<InputFile> inner_;
+  FaultPlatform& platform_;
+};
+
+class FaultOutputFile : public OutputFile {
+ public:
+  FaultOutputFile(std::unique_ptr<OutputFile> inner, FaultPlatform& platform)
+      : inner_(std::move(inner)), platform_(platform) {}
+
+  int write(std::string_view bytes) override {
+    if (int injected = platform_.fault(Op::Write)) return injected;
+    return inner_->write(bytes);
+  }
+
+  int close() override {
+    int injected = platform_.fault(Op::Close);
+    int error = inner_->close();
+    return injected != 0 ? injected : error;
+  }
+
+ private:
+  std::unique_ptr<OutputFile> inner_;
+  FaultPlatform& platform_;
+};
+
+}  // namespace
+
+void FaultPlatform::failOn(Op op, int errnoValue, int nth, int times) {
+  rules_.push_back({op, errnoValue, nth, times});
+}
+
+int FaultPlatform::fault(Op op) {
+  int call = ++calls_[Index(op)];
+  for (const Rule& rule : rules_) {
+    bool inRange = call >= rule.first && (rule.times < 0 || call < rule.first + rule.times);
+    if (rule.op == op && inRange) return rule.errnoValue;
+  }
+  return 0;
+}
+
+std::unique_ptr<InputFile> FaultPlatform::openForReading(const std::string& path, int& error) {
+  error = fault(Op::OpenRead);
+  if (error != 0) return nullptr;
+  auto file = inner_.openForReading(path, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultInputFile>(std::move(file), *this);
+}
+
+std::int64_t FaultPlatform::fileLength(const std::string& path, int& error) {
+  error = fault(Op::FileLength);
+  if (error != 0) return -1;
+  return inner_.fileLength(path, error);
+}
+
+std::unique_ptr<OutputFile> FaultPlatform::createFile(const std::string& path, int& error) {
+  error = fault(Op::Create);
+  if (error != 0) return nullptr;
+  auto file = inner_.createFile(path, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultOutputFile>(std::move(file), *this);
+}
+
+std::unique_ptr<OutputFile> FaultPlatform::openForAppending(const std::string& path, int& error) {
+  error = fault(Op::Append);
+  if (error != 0) return nullptr;
+  auto file = inner_.openForAppending(path, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultOutputFile>(std::move(file), *this);
+}
+
+int FaultPlatform::removeFile(const std::string& path) {
+  if (int injected = fault(Op::Remove)) return injected;
+  return inner_.removeFile(path);
+}
+
+int FaultPlatform::copyFile(const std::string& source, const std::string& target) {
+  if (int injected = fault(Op::Copy)) return injected;
+  return inner_.copyFile(source, target);
+}
+
+int FaultPlatform::makeDirectory(const std::string& path) {
+  if (int injected = fault(Op::MakeDir)) return injected;
+  return inner_.makeDirectory(path);
+}
+
+bool FaultPlatform::entryExists(const std::string& directory, const std::string& name) {
+  return inner_.entryExists(directory, name);
+}
+
+bool FaultPlatform::isRegularFile(const std::string& path) { return inner_.isRegularFile(path); }
+
+bool FaultPlatform::isDirectory(const std::string& path) { return inner_.isDirectory(path); }
+
+int FaultPlatform::setReadOnly(const std::string& path, bool readOnly) {
+  if (int injected = fault(Op::SetReadOnly)) return injected;
+  return inner_.setReadOnly(path, readOnly);
+}
+
+bool FaultPlatform::isReadOnly(const std::string& path) { return inner_.isReadOnly(path); }
+
+int FaultPlatform::getFileTimes(const std::string& path, FileTimes& times) {
+  if (int injected = fault(Op::GetTimes)) return injected;
+  return inner_.getFileTimes(path, times);
+}
+
+int FaultPlatform::setFileTimes(const std::string& path, const FileTimes& times) {
+  if (int injected = fault(Op::SetTimes)) return injected;
+  return inner_.setFileTimes(path, times);
+}
+
+TimeZoneInfo FaultPlatform::timeZone() { return inner_.timeZone(); }
+
+LocalDateTime FaultPlatform::now() { return inner_.now(); }
+
+const char* OpName(FaultPlatform::Op op) {
+  static const char* const kNames[] = {"OpenRead",    "Read",     "FileLength", "Create", "Write",
+                                       "Close",       "Append",   "Remove",     "Copy",   "MakeDir",
+                                       "SetReadOnly", "GetTimes", "SetTimes"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(Op::Count_));
+  return kNames[static_cast<std::size_t>(op)];
+}
+
+}  // namespace parlune::test

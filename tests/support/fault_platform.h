@@ -1,0 +1,86 @@
+// A Platform for tests that forwards every call to another Platform and fails
+// chosen calls with a chosen errno, so each failure kind is a one-row test.
+//
+//   FaultPlatform platform;                               // over SystemPlatform()
+//   platform.failOn(FaultPlatform::Op::Write, ENOSPC, 3);  // the 3rd write fails once
+//
+// Calls are counted per kind, from 1. Reads, writes and closes are those of
+// the files this platform hands out, which must not outlive it.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace parlune::test {
+
+class FaultPlatform : public Platform {
+ public:
+  enum class Op {
+    OpenRead,
+    Read,
+    FileLength,
+    Create,
+    Write,
+    Close,
+    Append,
+    Remove,
+    Copy,
+    MakeDir,
+    SetReadOnly,
+    GetTimes,
+    SetTimes,
+    Count_
+  };
+
+  explicit FaultPlatform(Platform& inner = SystemPlatform()) : inner_(inner) {}
+
+  // Fails the nth call of kind `op` (counting from 1) with `errnoValue`, and
+  // the calls after it until `times` calls have failed; times = -1 fails every
+  // call from the nth on. A failing call does nothing, except that a failing
+  // close still closes the file. Rules add up.
+  void failOn(Op op, int errnoValue, int nth = 1, int times = 1);
+
+  // How many calls of kind `op` were made, failed ones included.
+  int calls(Op op) const { return calls_[Index(op)]; }
+
+  // Counts a call of kind `op`; the errno it must fail with, or 0.
+  int fault(Op op);
+
+  std::unique_ptr<InputFile> openForReading(const std::string& path, int& error) override;
+  std::int64_t fileLength(const std::string& path, int& error) override;
+  std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) override;
+  std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override;
+  int removeFile(const std::string& path) override;
+  int copyFile(const std::string& source, const std::string& target) override;
+  int makeDirectory(const std::string& path) override;
+  bool entryExists(const std::string& directory, const std::string& name) override;
+  bool isRegularFile(const std::string& path) override;
+  bool isDirectory(const std::string& path) override;
+  int setReadOnly(const std::string& path, bool readOnly) override;
+  bool isReadOnly(const std::string& path) override;
+  int getFileTimes(const std::string& path, FileTimes& times) override;
+  int setFileTimes(const std::string& path, const FileTimes& times) override;
+  TimeZoneInfo timeZone() override;
+  LocalDateTime now() override;
+
+ private:
+  struct Rule {
+    Op op;
+    int errnoValue;
+    int first;
+    int times;
+  };
+
+  static std::size_t Index(Op op) { return static_cast<std::size_t>(op); }
+
+  Platform& inner_;
+  std::vector<Rule> rules_;
+  std::array<int, static_cast<std::size_t>(Op::Count_)> calls_{};
+};
+
+// The operation's name, for test case names ("Write", "OpenRead", ...).
+const char* OpName(FaultPlatform::Op op);
+
+}  // namespace parlune::test
