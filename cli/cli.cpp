@@ -8,6 +8,7 @@
 #include "cli/arguments.h"
 #include "cli/console_observer.h"
 #include "engine/run.h"
+#include "filetime/file_times.h"
 #include "settings/option_set.h"
 #include "settings/option_store.h"
 #include "settings/qsettings_store.h"
@@ -101,6 +102,7 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
 
   ConsoleObserver console({out, err, env.in, env.inIsTerminal,
                            env.errIsTerminal && !args->noProgress, args->yes, env.interrupts});
+  CaptureTimeZone(platform);
   OptionSet options;
   options.setAlerts(&console);
   if (args->savedOptions) {

@@ -30,6 +30,8 @@ void ConsoleObserver::showError(const std::string& text) { printBox(text); }
 
 void ConsoleObserver::showFailure(const std::string& text) { printBox(text); }
 
+void ConsoleObserver::showWarning(const std::string& text) { printBox(text); }
+
 void ConsoleObserver::showOptionError(const std::string& text) { printBox(text); }
 
 bool ConsoleObserver::askOkCancel(const std::string& text) {

@@ -46,6 +46,7 @@ class ConsoleObserver : public RunObserver, public OptionAlerts {
   void clearCancel() override;
   bool askRetryOrQuit(const std::string& text) override;
   void showFailure(const std::string& text) override;
+  void showWarning(const std::string& text) override;
   void clearMailboxSelection() override {}
 
   void showOptionError(const std::string& text) override;

@@ -4,18 +4,22 @@
 
 #include <cmath>
 
+#include "engine/attachments.h"
 #include "engine/failure_codes.h"
 #include "engine/naming.h"
 #include "engine/numbers.h"
 #include "engine/run_texts.h"
 #include "engine/scanner.h"
 #include "engine/sender_date.h"
+#include "engine/threading.h"
+#include "engine/writer.h"
+#include "filetime/file_times.h"
 
 namespace parlune {
 namespace {
 
 // How the processing of one mailbox ended.
-enum class MailboxEnd { Done, ReadFailed, Cancelled };
+enum class MailboxEnd { Done, ReadFailed, WriteAbandoned, Cancelled };
 
 std::int32_t RangeDay(const OptionSet& options, Option year, Option month, Option day) {
   auto number = [&](Option o) { return ToInt16(NumericValue(options.text(o))); };
@@ -61,14 +65,28 @@ void ShowProgress(RunContext& ctx, double fraction) {
   ctx.observer.setProgressPercentText(PercentText(fraction));
 }
 
-// The per-message stages after a message was scanned and settled.
-void ProcessMessage(RunContext& ctx) {
-  ChooseFileName(ctx);
-  // The message file is written under the chosen name and its attachments copied here.
+// The written file gets the message date and the read-only attribute.
+// Failures here leave the file as it was written.
+void FinishMessageFile(RunContext& ctx, const std::string& path) {
+  if (ctx.options.isOn(Option::chanfiledate)) {
+    const DateParts& d = ctx.message.messageDate;
+    StampFileWithDate(ctx.platform, ctx.observer, path, d.year, d.month, d.weekday, d.day, d.hour,
+                      d.minute, d.second);
+  }
+  if (ctx.options.isOn(Option::readonly)) ctx.platform.setReadOnly(path, true);
+}
+
+// The per-message stages after a message was scanned and settled. Returns
+// false when the user ended the run after a write failure.
+bool ProcessMessage(RunContext& ctx) {
+  std::string fileName = ChooseFileName(ctx);
+  if (!WriteMessageFile(ctx, fileName)) return false;
+  if (!CopyQueuedAttachments(ctx)) return false;
   ctx.observer.pumpEvents();
-  // The file gets its date and its read-only attribute here.
+  FinishMessageFile(ctx, ctx.run.destinationDir + fileName);
   ShowProgress(ctx,
                static_cast<double>(ctx.box.bytesRead) / static_cast<double>(ctx.box.mailboxSize));
+  return true;
 }
 
 MailboxEnd MessageLoop(RunContext& ctx) {
@@ -81,7 +99,7 @@ MailboxEnd MessageLoop(RunContext& ctx) {
     }
     if (outcome == ScanOutcome::MailboxEnded) return MailboxEnd::Done;
     if (outcome == ScanOutcome::Skipped) continue;
-    ProcessMessage(ctx);
+    if (!ProcessMessage(ctx)) return MailboxEnd::WriteAbandoned;
     if (ctx.scanner.mailbox->atEnd()) {
       if (ctx.scanner.mailbox->error() != 0) {
         ReportReadFailure(ctx, ctx.scanner.mailbox->error());
@@ -150,7 +168,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
     if (end != MailboxEnd::Done) return end;
   }
   AppendSummaryLines(ctx, name);
-  // Reply threading of the mailbox's files runs here.
+  if (ctx.options.isOn(Option::thread) && ctx.options.isOn(Option::addhtml)) ThreadReplies(ctx);
   return MailboxEnd::Done;
 }
 

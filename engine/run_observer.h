@@ -7,9 +7,12 @@
 
 #include <string>
 
+#include "filetime/file_times.h"
+
 namespace parlune {
 
-class RunObserver {
+// showWarning (from FileTimeWarnings): message box "Warning", critical icon, OK.
+class RunObserver : public FileTimeWarnings {
  public:
   virtual ~RunObserver() = default;
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/attachments.h"
+#include "engine/markup.h"
 #include "engine/naming.h"
 #include "engine/numbers.h"
 #include "engine/sender_date.h"
@@ -170,7 +172,7 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
     message.dateFound = true;
     if (auto skipped = TakeHeaderDate(ctx, line)) return skipped;
   }
-  // The transmitted attachment stage runs here.
+  ExamineTransmittedLine(ctx, line);
   return std::nullopt;
 }
 
@@ -209,12 +211,11 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     ctx.box.bytesRead += static_cast<std::int64_t>(line.size()) + 2;
     if (MeetSeparator(ctx, line)) return ScanOutcome::Complete;
 
-    message.lines.emplace_back(line);
     if (!message.headerEnded) {
       if (auto skipped = ExamineHeaderLine(ctx, line, k)) return *skipped;
     }
-    // The line markup stage runs here.
-    // The received attachment stage runs here.
+    message.lines.push_back(MarkUpLine(ctx.options, line));
+    ExamineReceivedLine(ctx, message.lines.back());
 
     switch (CheckEnd(reader)) {
       case AfterLine::More:

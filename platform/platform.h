@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -90,9 +91,15 @@ class Platform {
   virtual int setReadOnly(const std::string& path, bool readOnly) = 0;
   virtual bool isReadOnly(const std::string& path) = 0;
 
-  // File times; 0 or errno.
+  // File times; 0 or errno. A time given as nullopt is left as it is.
   virtual int getFileTimes(const std::string& path, FileTimes& times) = 0;
-  virtual int setFileTimes(const std::string& path, const FileTimes& times) = 0;
+  virtual int setFileTimes(const std::string& path, std::optional<FileTime> lastAccess,
+                           std::optional<FileTime> lastWritten) = 0;
+  // 0 when `path` is an existing regular file without the read-only attribute
+  // that could be opened for writing; else ENOENT (or another errno of the
+  // lookup), EISDIR or ENODEV for what is not a regular file, EACCES for a
+  // read-only one. Nothing is opened.
+  virtual int checkOpenForWriting(const std::string& path) = 0;
 
   virtual TimeZoneInfo timeZone() = 0;
   virtual LocalDateTime now() = 0;

@@ -120,10 +120,15 @@ int CopyBytes(InputFile& in, OutputFile& out) {
 
 FileTime ToFileTime(const timespec& t) { return {t.tv_sec, t.tv_nsec}; }
 
-timespec ToTimespec(const FileTime& t) {
+// A time left out becomes UTIME_OMIT: utimensat leaves that time alone.
+timespec ToTimespec(const std::optional<FileTime>& t) {
   timespec result{};
-  result.tv_sec = static_cast<time_t>(t.seconds);
-  result.tv_nsec = static_cast<long>(t.nanoseconds);
+  if (!t) {
+    result.tv_nsec = UTIME_OMIT;
+    return result;
+  }
+  result.tv_sec = static_cast<time_t>(t->seconds);
+  result.tv_nsec = static_cast<long>(t->nanoseconds);
   return result;
 }
 
@@ -219,9 +224,21 @@ class PosixPlatform : public Platform {
     return 0;
   }
 
-  int setFileTimes(const std::string& path, const FileTimes& times) override {
-    const timespec values[2] = {ToTimespec(times.lastAccess), ToTimespec(times.lastWritten)};
+  int setFileTimes(const std::string& path, std::optional<FileTime> lastAccess,
+                   std::optional<FileTime> lastWritten) override {
+    const timespec values[2] = {ToTimespec(lastAccess), ToTimespec(lastWritten)};
     return ::utimensat(AT_FDCWD, path.c_str(), values, 0) == 0 ? 0 : errno;
+  }
+
+  // Follows a symbolic link, as opening the path would. The write bits are
+  // checked explicitly, since root passes access(W_OK) on any file.
+  int checkOpenForWriting(const std::string& path) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    if ((st.st_mode & 0222) == 0) return EACCES;
+    if (::geteuid() != 0 && ::access(path.c_str(), W_OK) != 0) return errno;
+    return 0;
   }
 
   // `timezone` is the standard time's offset in seconds west of UTC.

@@ -91,12 +91,13 @@ TEST(Cli, RunsACorpusMailboxWithAbsoluteNormalPaths) {
   CliRun r = RunTool({"--dest", dest.path() + "/.", relative});
   EXPECT_EQ(r.status, 0) << r.err;
   auto lines = SplitLines(r.out);
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_GE(lines.size(), 3u);
   std::string absolute =
       std::filesystem::weakly_canonical(kCorpus + "/notmuch-default.mbx").string();
   EXPECT_EQ(lines[0].rfind("Extracting messages from '" + absolute + "' on ", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind(" 0 messages extracted from notmuch-default.mbx at ", 0), 0u);
-  EXPECT_EQ(lines[2].rfind("Finished Extraction, processed 1 mailbox(es) on ", 0), 0u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind(" 53 messages extracted from notmuch-default.mbx at ", 0),
+            0u);
+  EXPECT_EQ(lines.back().rfind("Finished Extraction, processed 1 mailbox(es) on ", 0), 0u);
   EXPECT_EQ(r.err, "");
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "engine/numbers.h"
 #include "support/run_fixture.h"
 
 namespace parlune::test {
@@ -166,10 +167,10 @@ TEST(RunMailboxes, StatusLinesAndProgressOfAWholeRun) {
             (Lines{"Extracting messages from '" + path + "' on " + kNow,
                    "Saving '" + dest + "Hello(john@example com).txt'",
                    "Saving '" + dest + "Re  Lunch (ann@example com).txt'",
-                   " 0 messages extracted from IN.MBX at " + kNow,
+                   " 2 messages extracted from IN.MBX at " + kNow,
                    "Extracting messages from '" + f.sourceDir + "/two.mbx' on " + kNow,
                    "Saving '" + dest + "Third(x@y z).txt'",
-                   " 0 messages extracted from two.mbx at " + kNow,
+                   " 1 messages extracted from two.mbx at " + kNow,
                    "Finished Extraction, processed 2 mailbox(es) on " + kNow}));
   auto captions = f.observer.argsOf("setProgressCaption");
   ASSERT_EQ(captions.size(), 3u);
@@ -280,7 +281,7 @@ TEST(RunCancel, DuringTheLastMessageOfAMailboxLetsThatMailboxFinish) {
   EXPECT_EQ(pumps, 3);
   EXPECT_EQ(f.observer.status,
             (Lines{"Extracting messages from '" + f.sourceDir + "/a.mbx' on " + kNow,
-                   " 0 messages extracted from a.mbx at " + kNow,
+                   " 2 messages extracted from a.mbx at " + kNow,
                    "Extracting messages from '" + f.sourceDir + "/b.mbx' on " + kNow,
                    "Quit before finishing extraction on " + kNow}));
 }
@@ -291,7 +292,7 @@ TEST(RunCancel, DuringTheLastMessageOfTheRunClosesWithTheQuitLine) {
   f.observer.onPump = [&] { f.observer.cancel = true; };
   EXPECT_EQ(f.run(), RunResult::EndedEarly);
   ASSERT_EQ(f.observer.status.size(), 3u);
-  EXPECT_EQ(f.observer.status[1], " 0 messages extracted from a.mbx at " + kNow);
+  EXPECT_EQ(f.observer.status[1], " 1 messages extracted from a.mbx at " + kNow);
   EXPECT_EQ(f.observer.status[2], "Quit before finishing extraction on " + kNow);
 }
 
@@ -320,7 +321,7 @@ struct CorpusCase {
 
 class RunCorpus : public testing::TestWithParam<CorpusCase> {};
 
-TEST_P(RunCorpus, EveryMessageIsNamed) {
+TEST_P(RunCorpus, EveryMessageIsWrittenToAFileOfItsOwn) {
   RunFixture f;
   std::filesystem::path source = std::filesystem::path(PARLUNE_CORPUS_DIR) / GetParam().file;
   if (!std::filesystem::exists(source)) GTEST_SKIP() << "no corpus at " << source;
@@ -331,6 +332,12 @@ TEST_P(RunCorpus, EveryMessageIsNamed) {
   auto named = std::count_if(saving.begin(), saving.end(),
                              [](const std::string& s) { return s.rfind("Saving '", 0) == 0; });
   EXPECT_EQ(static_cast<std::size_t>(named), GetParam().messages);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(f.destDir)) ++files;
+  EXPECT_EQ(files, GetParam().messages);
+  EXPECT_EQ(f.observer.status[f.observer.status.size() - 2],
+            SignColumn(static_cast<std::int64_t>(GetParam().messages)) +
+                " messages extracted from " + GetParam().file + " at " + kNow);
   EXPECT_EQ(f.observer.status.back(), "Finished Extraction, processed 1 mailbox(es) on " + kNow);
 }
 

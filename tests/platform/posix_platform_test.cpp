@@ -3,6 +3,7 @@
 // and times round-trip, and every failure comes back as the kernel's errno.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "platform/platform.h"
 #include "support/temp_dir.h"
@@ -154,7 +156,7 @@ TEST_F(PosixPlatformTest, ReadOnlyRoundTripsEvenForRoot) {
 TEST_F(PosixPlatformTest, FileTimesRoundTripWithNanoseconds) {
   std::string path = dir.write("f", "");
   FileTimes set{{1000000000, 123456789}, {1200000000, 987654321}};
-  ASSERT_EQ(platform.setFileTimes(path, set), 0);
+  ASSERT_EQ(platform.setFileTimes(path, set.lastAccess, set.lastWritten), 0);
   FileTimes got;
   ASSERT_EQ(platform.getFileTimes(path, got), 0);
   EXPECT_EQ(got.lastAccess.seconds, 1000000000);
@@ -172,8 +174,122 @@ TEST_F(PosixPlatformTest, FailuresReturnTheErrno) {
   EXPECT_EQ(platform.removeFile(missing), ENOENT);
   EXPECT_EQ(platform.setReadOnly(missing, true), ENOENT);
   EXPECT_EQ(platform.getFileTimes(missing, times), ENOENT);
-  EXPECT_EQ(platform.setFileTimes(missing, times), ENOENT);
+  EXPECT_EQ(platform.setFileTimes(missing, times.lastAccess, times.lastWritten), ENOENT);
   EXPECT_EQ(Create(dir.file("sub"), ""), EISDIR);
+}
+
+TEST_F(PosixPlatformTest, SettingTimesLeavesAnOmittedTimeAlone) {
+  std::string path = dir.write("f", "");
+  const FileTime access{1000000000, 111}, written{1100000000, 222};
+  const FileTime newAccess{1200000000, 333}, newWritten{1300000000, 444};
+  FileTimes got;
+  ASSERT_EQ(platform.setFileTimes(path, access, written), 0);
+
+  ASSERT_EQ(platform.setFileTimes(path, std::nullopt, newWritten), 0);
+  ASSERT_EQ(platform.getFileTimes(path, got), 0);
+  EXPECT_EQ(got.lastAccess.seconds, access.seconds);
+  EXPECT_EQ(got.lastAccess.nanoseconds, access.nanoseconds);
+  EXPECT_EQ(got.lastWritten.seconds, newWritten.seconds);
+  EXPECT_EQ(got.lastWritten.nanoseconds, newWritten.nanoseconds);
+
+  ASSERT_EQ(platform.setFileTimes(path, newAccess, std::nullopt), 0);
+  ASSERT_EQ(platform.setFileTimes(path, std::nullopt, std::nullopt), 0);
+  ASSERT_EQ(platform.getFileTimes(path, got), 0);
+  EXPECT_EQ(got.lastAccess.seconds, newAccess.seconds);
+  EXPECT_EQ(got.lastAccess.nanoseconds, newAccess.nanoseconds);
+  EXPECT_EQ(got.lastWritten.seconds, newWritten.seconds);
+  EXPECT_EQ(got.lastWritten.nanoseconds, newWritten.nanoseconds);
+}
+
+struct WriteCheckCase {
+  const char* name;
+  std::function<std::string(const TempDir&)> make;  // makes the entry, returns its path
+  int expected;
+};
+
+void PrintTo(const WriteCheckCase& c, std::ostream* out) { *out << c.name; }
+
+std::string MakeFile(const TempDir& dir, const char* name, mode_t mode) {
+  std::string path = dir.write(name, "x");
+  EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+  return path;
+}
+
+std::string MakeLink(const TempDir& dir, const std::string& target) {
+  std::string link = dir.file("link");
+  EXPECT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  return link;
+}
+
+class CheckOpenForWritingTest : public testing::TestWithParam<WriteCheckCase> {};
+
+// The test process runs as root, which may write any file: the read-only
+// rows show that the write bits are looked at all the same.
+TEST_P(CheckOpenForWritingTest, ReportsWhetherTheFileCouldBeOpened) {
+  const WriteCheckCase& c = GetParam();
+  TempDir dir;
+  std::string path = c.make(dir);
+  EXPECT_EQ(SystemPlatform().checkOpenForWriting(path), c.expected);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    EXPECT_EQ(st.st_size, 1);  // nothing truncated
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CheckOpenForWritingTest,
+    testing::Values(
+        WriteCheckCase{"Regular", [](const TempDir& d) { return MakeFile(d, "f", 0644); }, 0},
+        WriteCheckCase{"WriteBitOfOthersOnly",
+                       [](const TempDir& d) { return MakeFile(d, "f", 0442); }, 0},
+        WriteCheckCase{"ReadOnly", [](const TempDir& d) { return MakeFile(d, "f", 0444); }, EACCES},
+        WriteCheckCase{"NoPermissionsAtAll", [](const TempDir& d) { return MakeFile(d, "f", 0); },
+                       EACCES},
+        WriteCheckCase{"Missing", [](const TempDir& d) { return d.file("missing"); }, ENOENT},
+        WriteCheckCase{"UnderAFile", [](const TempDir& d) { return MakeFile(d, "f", 0644) + "/x"; },
+                       ENOTDIR},
+        WriteCheckCase{"Directory",
+                       [](const TempDir& d) {
+                         EXPECT_EQ(::mkdir(d.file("sub").c_str(), 0777), 0);
+                         return d.file("sub");
+                       },
+                       EISDIR},
+        WriteCheckCase{"Fifo",
+                       [](const TempDir& d) {
+                         EXPECT_EQ(::mkfifo(d.file("fifo").c_str(), 0666), 0);
+                         return d.file("fifo");
+                       },
+                       ENODEV},
+        // A link is followed, as opening the path would follow it.
+        WriteCheckCase{"LinkToRegular",
+                       [](const TempDir& d) { return MakeLink(d, MakeFile(d, "f", 0644)); }, 0},
+        WriteCheckCase{"LinkToReadOnly",
+                       [](const TempDir& d) { return MakeLink(d, MakeFile(d, "f", 0444)); },
+                       EACCES},
+        WriteCheckCase{"DanglingLink",
+                       [](const TempDir& d) { return MakeLink(d, d.file("missing")); }, ENOENT}),
+    [](const testing::TestParamInfo<WriteCheckCase>& testCase) { return testCase.param.name; });
+
+// A user other than root needs the permission itself, not just some write bit.
+TEST(CheckOpenForWriting, AnotherUserNeedsWritePermission) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  std::string ownersOnly = MakeFile(dir, "owner", 0644);
+  std::string everyones = MakeFile(dir, "everyone", 0666);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    Platform& platform = SystemPlatform();
+    if (platform.checkOpenForWriting(ownersOnly) != EACCES) ::_exit(11);
+    if (platform.checkOpenForWriting(everyones) != 0) ::_exit(12);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not change user, 11: owner's file, 12: open file";
 }
 
 TEST_F(PosixPlatformTest, MakeAndRemove) {

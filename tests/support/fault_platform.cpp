@@ -126,9 +126,15 @@ int FaultPlatform::getFileTimes(const std::string& path, FileTimes& times) {
   return inner_.getFileTimes(path, times);
 }
 
-int FaultPlatform::setFileTimes(const std::string& path, const FileTimes& times) {
+int FaultPlatform::setFileTimes(const std::string& path, std::optional<FileTime> lastAccess,
+                                std::optional<FileTime> lastWritten) {
   if (int injected = fault(Op::SetTimes)) return injected;
-  return inner_.setFileTimes(path, times);
+  return inner_.setFileTimes(path, lastAccess, lastWritten);
+}
+
+int FaultPlatform::checkOpenForWriting(const std::string& path) {
+  if (int injected = fault(Op::CheckWrite)) return injected;
+  return inner_.checkOpenForWriting(path);
 }
 
 TimeZoneInfo FaultPlatform::timeZone() { return inner_.timeZone(); }
@@ -136,9 +142,9 @@ TimeZoneInfo FaultPlatform::timeZone() { return inner_.timeZone(); }
 LocalDateTime FaultPlatform::now() { return inner_.now(); }
 
 const char* OpName(FaultPlatform::Op op) {
-  static const char* const kNames[] = {"OpenRead",    "Read",     "FileLength", "Create", "Write",
-                                       "Close",       "Append",   "Remove",     "Copy",   "MakeDir",
-                                       "SetReadOnly", "GetTimes", "SetTimes"};
+  static const char* const kNames[] = {
+      "OpenRead", "Read", "FileLength", "Create",      "Write",    "Close",    "Append",
+      "Remove",   "Copy", "MakeDir",    "SetReadOnly", "GetTimes", "SetTimes", "CheckWrite"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Op::Count_));
   return kNames[static_cast<std::size_t>(op)];
 }

@@ -31,6 +31,7 @@ class FaultPlatform : public Platform {
     SetReadOnly,
     GetTimes,
     SetTimes,
+    CheckWrite,
     Count_
   };
 
@@ -61,7 +62,9 @@ class FaultPlatform : public Platform {
   int setReadOnly(const std::string& path, bool readOnly) override;
   bool isReadOnly(const std::string& path) override;
   int getFileTimes(const std::string& path, FileTimes& times) override;
-  int setFileTimes(const std::string& path, const FileTimes& times) override;
+  int setFileTimes(const std::string& path, std::optional<FileTime> lastAccess,
+                   std::optional<FileTime> lastWritten) override;
+  int checkOpenForWriting(const std::string& path) override;
   TimeZoneInfo timeZone() override;
   LocalDateTime now() override;
 

@@ -68,6 +68,7 @@ class RecordingObserver : public RunObserver, public OptionAlerts {
     return answer();
   }
   void showFailure(const std::string& text) override { box("failure", text); }
+  void showWarning(const std::string& text) override { box("warning", text); }
   void clearMailboxSelection() override { record("clearMailboxSelection", ""); }
 
   void showOptionError(const std::string& text) override { box("option", text); }
