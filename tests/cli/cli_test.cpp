@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -247,6 +250,43 @@ TEST(CliBinary, ExitStatuses) {
   EXPECT_EQ(RunBinary("--bogus"), 2);
   EXPECT_EQ(RunBinary("-d " + dest.path() + " " + kCorpus + "/gmime-enriched.mbx"), 0);
   EXPECT_EQ(RunBinary("-d " + dest.path() + " " + dest.path() + "/missing.mbx"), 1);
+}
+
+// Ctrl+C on the real process: the first SIGINT ends the run after the next
+// written message, with its closing line and status 1.
+TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("big.mbx", Mailbox(200000));
+  std::string out = src.file("out.txt");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FILE* redirected = freopen(out.c_str(), "w", stdout);
+    if (redirected == nullptr) _exit(99);
+    execl(PARLUNE_EXTRACT_BINARY, PARLUNE_EXTRACT_BINARY, "-y", "-o", "chanfiledate=0", "-o",
+          "readonly=0", "-d", dest.path().c_str(), box.c_str(), static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  // Wait until the run is writing files, then interrupt it.
+  auto written = [&] {
+    std::error_code ec;
+    auto it = std::filesystem::directory_iterator(dest.path(), ec);
+    return !ec && it != std::filesystem::directory_iterator();
+  };
+  for (int i = 0; i < 2000 && !written(); ++i) usleep(5000);
+  ASSERT_TRUE(written());
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  auto lines = SplitLines(ReadWholeFile(out));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("Quit before finishing extraction on ", 0), 0u) << lines.back();
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dest.path())) ++files;
+  EXPECT_LT(files, 200000u);
 }
 
 }  // namespace
