@@ -17,6 +17,7 @@
 
 #include "engine/failure_codes.h"
 #include "engine/write_failure.h"
+#include "support/case_names.h"
 #include "support/fault_platform.h"
 #include "support/recording_observer.h"
 #include "support/temp_dir.h"
@@ -33,14 +34,8 @@ using test::WriteWholeFile;
 using Op = FaultPlatform::Op;
 using Lines = std::vector<std::string>;
 
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& tc) {
-  return tc.param.name;
-}
-
-template <class Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using test::CaseName;
+using test::PrintTo;
 
 // A run context over a temporary directory: the destination <tmp>/out, saved
 // attachments in <tmp>/saved, copying switched on for both kinds.

@@ -16,17 +16,12 @@
 #include "engine/markup.h"
 #include "settings/option_set.h"
 
+#include "support/case_names.h"
 namespace parlune {
 namespace {
 
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& tc) {
-  return tc.param.name;
-}
-
-template <class Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using test::CaseName;
+using test::PrintTo;
 
 struct LineCase {
   const char* name;

@@ -15,17 +15,12 @@
 
 #include "settings/option_set.h"
 
+#include "support/case_names.h"
 namespace parlune {
 namespace {
 
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& tc) {
-  return tc.param.name;
-}
-
-template <class Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using test::CaseName;
+using test::PrintTo;
 
 // The option combinations that give a line different treatment.
 enum class Output { Text, TextStripped, Html, HtmlConverted };

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/recording_observer.h"
 #include "support/temp_dir.h"
 
@@ -29,16 +30,8 @@ DateParts Date(int year, int month, int day) {
   return d;
 }
 
-// Readable test names from the table's own case names.
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& tc) {
-  return tc.param.name;
-}
-
-// Failure messages name the case instead of dumping its bytes.
-template <class Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using test::CaseName;
+using test::PrintTo;
 
 // ---------------------------------------------------------------- date text
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/fault_platform.h"
 #include "support/recording_observer.h"
 #include "support/temp_dir.h"
@@ -68,10 +69,8 @@ class AppendRecordingPlatform : public FaultPlatform {
   };
 };
 
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& tc) {
-  return tc.param.name;
-}
+using test::CaseName;
+using test::PrintTo;
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -173,7 +172,6 @@ struct SubjectCase {
   const char* nearLine;    // a close subject line that must not be linked
 };
 
-void PrintTo(const SubjectCase& c, std::ostream* os) { *os << c.name; }
 
 class SubjectLineTest : public ThreadingTest, public ::testing::WithParamInterface<SubjectCase> {};
 
@@ -227,7 +225,6 @@ struct AttributeCase {
   bool startsReadOnly;
 };
 
-void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
 
 class AttributeTest : public ThreadingTest, public ::testing::WithParamInterface<AttributeCase> {};
 
@@ -304,7 +301,6 @@ struct FaultCase {
   bool firstLinkAppended;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class FaultTest : public ThreadingTest, public ::testing::WithParamInterface<FaultCase> {};
 
