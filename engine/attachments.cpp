@@ -116,7 +116,12 @@ bool CopyQueue(RunContext& ctx, const ReferenceKind& kind) {
     }
     bool copied =
         RetryUntilWritten(ctx, [&] { return ctx.platform.copyFile(copy.source, copy.target); });
-    if (!copied) return false;
+    if (!copied) {
+      // A copy that broke off must not be left looking like the attachment.
+      // The target did not exist when the reference was accepted.
+      ctx.platform.removeFile(copy.target);
+      return false;
+    }
   }
   return true;
 }

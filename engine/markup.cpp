@@ -139,11 +139,31 @@ std::string LinkPass(std::string_view line, std::string_view marker) {
   return out;
 }
 
+// A pass whose marker is not in the line would only copy it.
 std::string MarkUpLine(const OptionSet& options, std::string_view line) {
   std::string marked = MarkUpBrackets(options, line);
   if (!options.isOn(Option::addhtml)) return marked;
-  for (std::string_view marker : kLinkMarkers) marked = LinkPass(marked, marker);
+  for (std::string_view marker : kLinkMarkers)
+    if (Contains(marked, marker)) marked = LinkPass(marked, marker);
   return marked;
+}
+
+// Most lines come out as they went in: plain text with no enriched-text code
+// to strip, or HTML with no angle bracket and no address. Such a line is
+// copied into `out`'s own buffer; any other is marked up in full.
+void MarkUpLineInto(const OptionSet& options, std::string_view line, std::string& out) {
+  bool unchanged;
+  if (!options.isOn(Option::addhtml)) {
+    unchanged = !options.isOn(Option::collapseETF) || !Contains(line, "<");
+  } else {
+    unchanged = line.find_first_of("<>") == std::string_view::npos &&
+                std::none_of(kLinkMarkers.begin(), kLinkMarkers.end(),
+                             [line](std::string_view marker) { return Contains(line, marker); });
+  }
+  if (unchanged)
+    out.assign(line);
+  else
+    out = MarkUpLine(options, line);
 }
 
 }  // namespace parlune

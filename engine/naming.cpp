@@ -86,18 +86,34 @@ std::string TwoDigitYear(std::int16_t year) {
   return {static_cast<char>('0' + lastTwo / 10), static_cast<char>('0' + lastTwo % 10)};
 }
 
+// `part` between its enclosure characters, at the front of `name` or at its end.
+void AddEnclosed(std::string& name, bool atFront, const std::string& open,
+                 const std::string& part, const std::string& close) {
+  if (atFront) {
+    name.insert(0, close);
+    name.insert(0, part);
+    name.insert(0, open);
+  } else {
+    name += open;
+    name += part;
+    name += close;
+  }
+}
+
 std::string WithDateAndSender(const RunContext& ctx) {
   const OptionSet& options = ctx.options;
   const MessageRecord& message = ctx.message;
-  std::string name = message.subjectText;
-  if (options.isOn(Option::incldate)) {
-    std::string date = ctx.run.dateOpen + message.dateText + ctx.run.dateClose;
-    name = options.isOn(Option::datefrst) ? date + name : name + date;
-  }
-  if (options.isOn(Option::inclsend)) {
-    std::string sender = ctx.run.senderOpen + message.senderName + ctx.run.senderClose;
-    name = options.isOn(Option::sendfrst) ? sender + name : name + sender;
-  }
+  const RunValues& run = ctx.run;
+  std::string name;
+  name.reserve(message.subjectText.size() + message.dateText.size() + message.senderName.size() +
+               8);
+  name = message.subjectText;
+  if (options.isOn(Option::incldate))
+    AddEnclosed(name, options.isOn(Option::datefrst), run.dateOpen, message.dateText,
+                run.dateClose);
+  if (options.isOn(Option::inclsend))
+    AddEnclosed(name, options.isOn(Option::sendfrst), run.senderOpen, message.senderName,
+                run.senderClose);
   return name;
 }
 
@@ -122,14 +138,22 @@ std::string WithExtension(std::string name, const std::string& extension) {
 // The n-th retry: the counter goes before the period and the extension. The
 // tail is taken from the capped name itself, so a cap that cut into the
 // extension leaves the same cut characters at the end of every candidate.
+// A candidate stays within the cap too (a longer name would fail to be
+// created, every retry again): the stem gives way to the counter first,
+// then the front of the tail.
 std::string NumberedCandidate(const std::string& capped, const std::string& extension,
                               std::uint64_t n) {
-  if (extension.empty()) return capped + std::to_string(n);
+  const std::string number = std::to_string(n);
+  if (extension.empty())
+    return capped.substr(0, std::min(capped.size(), kLongestName - number.size())) + number;
   // A very long extension may leave a capped name shorter than what is cut off.
   std::size_t cut = std::min(capped.size(), extension.size() + 1);
   std::size_t tailLength = std::min(capped.size(), extension.size());
-  return capped.substr(0, capped.size() - cut) + std::to_string(n) + "." +
-         capped.substr(capped.size() - tailLength);
+  std::string tail = capped.substr(capped.size() - tailLength);
+  const std::size_t room = kLongestName - number.size() - 1;  // for stem and tail
+  if (tail.size() > room) tail.erase(0, tail.size() - room);
+  const std::size_t stemLength = std::min(capped.size() - cut, room - tail.size());
+  return capped.substr(0, stemLength) + number + "." + tail;
 }
 
 std::string FirstFreeName(RunContext& ctx, const std::string& capped) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace parlune {
 namespace {
@@ -56,9 +57,43 @@ std::string DecimalPrefix(std::string_view s) {
   return out;
 }
 
+bool IsIgnoredInNumber(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The common cases without building a string for strtod: a text that holds
+// no number at all, and an optional sign with at most 15 digits (exact in a
+// double), ended by the end of the text or by a character that cannot
+// continue a number. Anything else (a point, an exponent, "&H") is left to
+// the full reading: nothing.
+std::optional<double> ShortInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsIgnoredInNumber(text[i])) ++i;
+  if (i == text.size()) return 0.0;
+  // What cannot begin a number (a letter, most punctuation) reads as 0.
+  const char first = text[i];
+  if (!IsDigit(first) && first != '+' && first != '-' && first != '.' && first != '&') return 0.0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::uint64_t value = 0;
+  int digits = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (IsIgnoredInNumber(c)) continue;
+    if (!IsDigit(c)) {
+      if (c == '.' || c == 'E' || c == 'e' || c == 'D' || c == 'd') return std::nullopt;
+      break;
+    }
+    if (++digits > 15) return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (digits == 0) return std::nullopt;
+  double magnitude = static_cast<double>(value);
+  return negative ? -magnitude : magnitude;  // "-0" gives -0, as strtod does
+}
+
 }  // namespace
 
 double NumericValue(std::string_view text) {
+  if (std::optional<double> quick = ShortInteger(text)) return *quick;
   std::string s;
   s.reserve(text.size());
   for (char c : text)

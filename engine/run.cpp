@@ -105,7 +105,10 @@ MailboxEnd MessageLoop(RunContext& ctx) {
         ReportReadFailure(ctx, ctx.scanner.mailbox->error());
         return MailboxEnd::ReadFailed;
       }
-      return MailboxEnd::Done;
+      // A separator line that ended the last message opens one more, which
+      // still belongs to this mailbox's end: no Cancel comes in between.
+      if (!ctx.scanner.pending) return MailboxEnd::Done;
+      continue;
     }
     if (ctx.observer.cancelRequested()) return MailboxEnd::Cancelled;
   }

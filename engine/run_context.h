@@ -64,6 +64,8 @@ struct ScannerState {
   bool awaitingFirstSeparator = true;
   std::optional<PendingSeparator> pending;
   std::optional<std::string> carried;
+  // Strings of earlier messages' lines, kept for their buffers (see scanner.cpp).
+  std::vector<std::string> spareLines;
 };
 
 enum class ScanOutcome {

@@ -45,12 +45,31 @@ ScanOutcome EndOfReading(const LineReader& reader) {
   return reader.error() != 0 ? ScanOutcome::ReadFailed : ScanOutcome::MailboxEnded;
 }
 
-// Empties the record for a new message. The line list keeps its capacity.
-void ResetMessage(MessageRecord& message) {
+// Spare line strings are kept up to these bounds, so that the memory they
+// hold stays small whatever the mailbox holds.
+constexpr std::size_t kSpareLines = 4096;
+constexpr std::size_t kSpareLineCapacity = 256;
+
+// Empties the record for a new message. The line list keeps its capacity,
+// and the strings of its lines become spares whose buffers the next lines
+// reuse: most lines are then stored without allocating.
+void ResetMessage(MessageRecord& message, std::vector<std::string>& spares) {
   std::vector<std::string> lines = std::move(message.lines);
+  for (std::string& line : lines) {
+    if (spares.size() >= kSpareLines) break;
+    if (line.capacity() <= kSpareLineCapacity) spares.push_back(std::move(line));
+  }
   lines.clear();
   message = MessageRecord{};
   message.lines = std::move(lines);
+}
+
+// A new last line of the message, empty, in a spare string when one is left.
+std::string& AddLine(std::vector<std::string>& lines, std::vector<std::string>& spares) {
+  if (spares.empty()) return lines.emplace_back();
+  lines.push_back(std::move(spares.back()));
+  spares.pop_back();
+  return lines.back();
 }
 
 void TakeOpeningSeparator(RunContext& ctx) {
@@ -193,7 +212,7 @@ void StartMailbox(ScannerState& scanner, LineReader& mailbox) {
 ScanOutcome ScanMessage(RunContext& ctx) {
   LineReader& reader = *ctx.scanner.mailbox;
   MessageRecord& message = ctx.message;
-  ResetMessage(message);
+  ResetMessage(message, ctx.scanner.spareLines);
   TakeOpeningSeparator(ctx);
   std::optional<std::string> carried = std::exchange(ctx.scanner.carried, std::nullopt);
 
@@ -202,6 +221,10 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     if (k == 1 && carried) {
       line = *carried;
     } else if (!reader.nextLine(line)) {
+      // A separator that was the mailbox's last line opens a message of its
+      // own, with no lines, rather than being lost.
+      if (k == 1 && reader.error() == 0 && !message.separatorLine.empty())
+        return ScanOutcome::Complete;
       // After the first line the end test below has already seen the end,
       // so only a failed read, or a call on an exhausted mailbox, gets here.
       return EndOfReading(reader);
@@ -214,8 +237,9 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     if (!message.headerEnded) {
       if (auto skipped = ExamineHeaderLine(ctx, line, k)) return *skipped;
     }
-    message.lines.push_back(MarkUpLine(ctx.options, line));
-    ExamineReceivedLine(ctx, message.lines.back());
+    std::string& stored = AddLine(message.lines, ctx.scanner.spareLines);
+    MarkUpLineInto(ctx.options, line, stored);
+    ExamineReceivedLine(ctx, stored);
 
     switch (CheckEnd(reader)) {
       case AfterLine::More:

@@ -4,6 +4,8 @@
 // chosen range. Positions below count from 1, as Find and Mid do.
 #include "engine/sender_date.h"
 
+#include <array>
+#include <cstdint>
 #include <limits>
 
 #include "engine/naming.h"
@@ -92,6 +94,48 @@ std::optional<std::int16_t> YearAround(std::string_view text, std::size_t c) {
   return static_cast<std::int16_t>(y >= 51 ? 1900 + y : 2000 + y);
 }
 
+// The 1-based first position of every weekday and month name in a text (0
+// for a name it lacks), as Find gives them, in one pass over the text: the
+// names are three letters each, compared as one number.
+struct NamePositions {
+  std::array<std::size_t, 7> weekdays{};
+  std::array<std::size_t, 12> months{};
+};
+
+constexpr std::uint32_t NameKey(std::string_view name) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 16;
+}
+
+template <std::size_t N>
+constexpr std::array<std::uint32_t, N> NameKeys(const std::array<std::string_view, N>& names) {
+  std::array<std::uint32_t, N> keys{};
+  for (std::size_t i = 0; i < N; ++i) keys[i] = NameKey(names[i]);
+  return keys;
+}
+
+constexpr auto kWeekdayKeys = NameKeys(kWeekdayNames);
+constexpr auto kMonthKeys = NameKeys(kMonthNames);
+
+template <std::size_t N>
+void NotePosition(std::array<std::size_t, N>& first, const std::array<std::uint32_t, N>& keys,
+                  std::uint32_t key, std::size_t position) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (keys[i] == key && first[i] == 0) first[i] = position;
+}
+
+NamePositions FindNames(std::string_view text) {
+  NamePositions found;
+  for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+    if (text[i] < 'A' || text[i] > 'Z') continue;  // every name begins with a capital
+    std::uint32_t key = NameKey(text.substr(i, 3));
+    NotePosition(found.weekdays, kWeekdayKeys, key, i + 1);
+    NotePosition(found.months, kMonthKeys, key, i + 1);
+  }
+  return found;
+}
+
 }  // namespace
 
 void TakeSender(RunContext& ctx, std::string_view line) {
@@ -112,8 +156,9 @@ void TakeSender(RunContext& ctx, std::string_view line) {
 
 DateParts ParseDateText(std::string_view text) {
   DateParts date;  // year -1, weekday 0
+  const NamePositions names = FindNames(text);
   for (std::size_t i = 0; i < kWeekdayNames.size(); ++i) {
-    if (Contains(text, kWeekdayNames[i])) {
+    if (names.weekdays[i] != 0) {
       date.weekday = static_cast<std::int16_t>(i + 1);
       break;
     }
@@ -121,7 +166,7 @@ DateParts ParseDateText(std::string_view text) {
 
   bool monthFound = false;
   for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
-    std::size_t p = Find(text, kMonthNames[i]);
+    std::size_t p = names.months[i];
     if (p == 0) continue;
     // No day can stand before a month in the first three characters.
     if (p <= 3) return date;

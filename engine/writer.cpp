@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/markup.h"
-#include "engine/numbers.h"
 #include "engine/text.h"
 #include "engine/write_failure.h"
 
@@ -38,12 +38,33 @@ std::string_view WeekdayName(int weekday) {
   return weekday >= 1 && weekday <= 7 ? kWeekdayNames[static_cast<std::size_t>(weekday - 1)] : "";
 }
 
+// The number forms of Plain and SignColumn, appended in place: the date
+// texts below are made once per message.
+void AppendPlain(std::string& text, int number) {
+  char digits[16];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+void AppendSignColumn(std::string& text, int number) {
+  if (number >= 0) text += ' ';
+  AppendPlain(text, number);
+}
+
 // «Date: Mar  5,  1996   [ 14: 5: 9]»: the heading of the layouts that keep no fields.
 std::string HeadingDateText(const DateParts& d) {
   std::string text = "Date: ";
   text += MonthName(d.month);
-  text += " " + SignColumn(d.day) + ", " + SignColumn(d.year) + "   [" + SignColumn(d.hour) + ":" +
-          SignColumn(d.minute) + ":" + SignColumn(d.second) + "]";
+  text += ' ';
+  AppendSignColumn(text, d.day);
+  text += ", ";
+  AppendSignColumn(text, d.year);
+  text += "   [";
+  AppendSignColumn(text, d.hour);
+  text += ':';
+  AppendSignColumn(text, d.minute);
+  text += ':';
+  AppendSignColumn(text, d.second);
+  text += ']';
   return text;
 }
 
@@ -51,9 +72,19 @@ std::string HeadingDateText(const DateParts& d) {
 std::string FieldDateText(const DateParts& d) {
   std::string text = "Date: ";
   text += MonthName(d.month);
-  text += " " + SignColumn(d.day) + "," + SignColumn(d.year) + " (";
+  text += ' ';
+  AppendSignColumn(text, d.day);
+  text += ',';
+  AppendSignColumn(text, d.year);
+  text += " (";
   text += WeekdayName(d.weekday);
-  text += ", " + Plain(d.hour) + ":" + Plain(d.minute) + ":" + Plain(d.second) + ")";
+  text += ", ";
+  AppendPlain(text, d.hour);
+  text += ':';
+  AppendPlain(text, d.minute);
+  text += ':';
+  AppendPlain(text, d.second);
+  text += ')';
   return text;
 }
 
@@ -83,6 +114,15 @@ class FileContent {
   // Mail text for HTML: its angle brackets are shown, never taken as tags.
   std::string mailText(std::string_view text) const {
     return html_ ? EscapeAngleBrackets(text) : std::string(text);
+  }
+
+  // A kept field whose text comes from mail: escaped for HTML, as it stands
+  // (and without a copy) for plain text.
+  void mailField(std::string_view text) {
+    if (html_)
+      field(EscapeAngleBrackets(text));
+    else
+      field(text);
   }
 
   // A kept field: a heading line in HTML, the text alone otherwise.
@@ -144,17 +184,17 @@ void WriteSeparator(FileContent& file, const MessageRecord& message) {
 void WriteHeadings(FileContent& file, const MessageRecord& message) {
   if (!file.html()) return;
   if (message.dateText != kNoDate) file.field(HeadingDateText(message.messageDate));
-  file.field(file.mailText(message.subjectLine));
+  file.mailField(message.subjectLine);
   file.headingWithRule(file.mailText("From: " + message.senderName));
 }
 
 void WriteBlock(FileContent& file, const std::vector<std::string>& block) {
-  for (const std::string& entry : block) file.field(file.mailText(entry));
+  for (const std::string& entry : block) file.mailField(entry);
 }
 
 void WriteValueField(FileContent& file, bool keep, std::string_view name,
                      const std::string& value) {
-  if (keep && !value.empty()) file.field(file.mailText(std::string(name) + value));
+  if (keep && !value.empty()) file.mailField(std::string(name) + value);
 }
 
 // The header ended: the kept fields in a fixed order, whatever their order
@@ -166,13 +206,13 @@ void WriteKeptFields(FileContent& file, const OptionSet& options, const MessageR
     WriteBlock(file, message.toLines);
   WriteValueField(file, options.isOn(Option::keepfrom), "From: ", message.fromValue);
   if (options.isOn(Option::keepsubject) && message.subjectText != kNoSubject)
-    file.field(file.mailText(message.subjectLine));
+    file.mailField(message.subjectLine);
   if (options.isOn(Option::keepcc) && HasFirstLine(message.ccLines))
     WriteBlock(file, message.ccLines);
   WriteValueField(file, options.isOn(Option::keepxsender), "X-Sender: ", message.xSenderValue);
   WriteValueField(file, options.isOn(Option::keepxmailer), "X-Mailer: ", message.xMailerValue);
   for (const std::string& userField : message.userFieldLines)
-    if (!userField.empty()) file.field(file.mailText(userField));
+    if (!userField.empty()) file.mailField(userField);
   if (file.html()) {
     file.line("<hr>");
   } else {

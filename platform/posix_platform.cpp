@@ -91,9 +91,21 @@ int OpenRegularFile(const std::string& path, int flags, int& error) {
     ::close(fd);
     return -1;
   }
-  // A regular file ignores O_NONBLOCK; clearing it is only tidiness.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A regular file ignores O_NONBLOCK, so it stays set.
   return fd;
+}
+
+// Creates `path` as a new file when nothing stands there: such a file is
+// regular by its making, so the check on the descriptor is spared. When
+// something does (a file, a link, a FIFO), the ordinary open decides.
+int CreateRegularFile(const std::string& path, int flags, int& error) {
+  int fd = ::open(path.c_str(), flags | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd >= 0) return fd;
+  if (errno != EEXIST) {
+    error = errno;
+    return -1;
+  }
+  return OpenRegularFile(path, flags, error);
 }
 
 // True when both descriptors lead to one file (the same inode).
@@ -148,7 +160,7 @@ class PosixPlatform : public Platform {
   }
 
   std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) override {
-    int fd = OpenRegularFile(path, kCreateFlags | O_TRUNC, error);
+    int fd = CreateRegularFile(path, kCreateFlags | O_TRUNC, error);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixOutputFile>(fd);
   }

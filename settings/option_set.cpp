@@ -137,6 +137,18 @@ bool IsInvalidExtensionChar(char c) {
   return std::string_view(".\\/:*?<>|\"").find(c) != std::string_view::npos;
 }
 
+// Checks: any non-zero number is on. Flags: "True". Other kinds are never on.
+bool IsOnText(OptionKind kind, const std::string& value) {
+  switch (kind) {
+    case OptionKind::Check:
+      return NumericValue(value) != 0;
+    case OptionKind::Flag:
+      return value == "True";
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 const OptionInfo& InfoOf(Option option) { return kInfo[IndexOf(option)]; }
@@ -173,19 +185,9 @@ std::optional<std::string> ConvertStoredValue(Option option, std::string_view st
 }
 
 OptionSet::OptionSet() {
-  for (std::size_t i = 0; i < kOptionCount; ++i) values_[i] = kInfo[i].defaultValue;
-}
-
-const std::string& OptionSet::text(Option option) const { return values_[IndexOf(option)]; }
-
-bool OptionSet::isOn(Option option) const {
-  switch (InfoOf(option).kind) {
-    case OptionKind::Check:
-      return NumericValue(text(option)) != 0;
-    case OptionKind::Flag:
-      return text(option) == "True";
-    default:
-      return false;
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    values_[i] = kInfo[i].defaultValue;
+    on_[i] = IsOnText(kInfo[i].kind, values_[i]);
   }
 }
 
@@ -212,6 +214,7 @@ bool OptionSet::store(Option option, std::string_view value) {
   std::string& field = values_[IndexOf(option)];
   if (field == value) return false;
   field = value;
+  on_[IndexOf(option)] = IsOnText(InfoOf(option).kind, field);
   if (listener_ != nullptr) listener_->optionChanged(option);
   return true;
 }

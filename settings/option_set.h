@@ -112,9 +112,9 @@ class OptionSet {
  public:
   OptionSet();  // every field at its program default
 
-  const std::string& text(Option option) const;
+  const std::string& text(Option option) const { return values_[static_cast<std::size_t>(option)]; }
   // Checks: any non-zero number is on. Flags: "True".
-  bool isOn(Option option) const;
+  bool isOn(Option option) const { return on_[static_cast<std::size_t>(option)]; }
 
   // A change of the field (runs the rules when the value differs). `value`
   // must be in the field's text form (see ConvertStoredValue).
@@ -138,6 +138,8 @@ class OptionSet {
   void alert(const std::string& text);
 
   std::array<std::string, kOptionCount> values_;
+  // isOn() of each field, kept with its text: the engine asks it for every line.
+  std::array<bool, kOptionCount> on_{};
   OptionAlerts* alerts_ = nullptr;
   OptionListener* listener_ = nullptr;
 };

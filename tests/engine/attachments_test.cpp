@@ -459,7 +459,8 @@ TEST_F(AttachmentsTest, CopyingLinesOnlyWhenTracingEverything) {
 // ------------------------------------------------- copying and failures
 
 // Three references to one target: transmitted t1, t2, then received r. A
-// Cancel at the nth copy leaves the content of the copy before it.
+// Cancel at the nth copy removes the target: a copy that broke off may have
+// cut it short, and must not be left looking whole.
 struct OrderCase {
   const char* name;
   int cancelAtCopy;  // 0: no failure
@@ -484,13 +485,14 @@ TEST_P(OrderTest, CopiesTransmittedInOrderThenReceived) {
   }
   EXPECT_EQ(CopyQueuedAttachments(ctx), GetParam().result);
   EXPECT_EQ(ReadWholeFile(Target("same.doc")), GetParam().finalContent);
+  EXPECT_EQ(fs::exists(Target("same.doc")), GetParam().result);
   EXPECT_EQ(platform.calls(Op::Copy), GetParam().cancelAtCopy == 0 ? 3 : GetParam().cancelAtCopy);
 }
 
 const OrderCase kOrderCases[] = {
     {"AllCopied", 0, "r", true},
-    {"CancelAtSecond", 2, "t1", false},
-    {"CancelAtThird", 3, "t2", false},
+    {"CancelAtSecond", 2, "", false},
+    {"CancelAtThird", 3, "", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Attachments, OrderTest, ::testing::ValuesIn(kOrderCases),

@@ -16,10 +16,12 @@
 #include "settings/option_set.h"
 
 #include "support/case_names.h"
+#include "support/strict_html.h"
 namespace parlune {
 namespace {
 
 using test::CaseName;
+using test::ForeignMarkup;
 using test::PrintTo;
 
 // The option combinations that give a line different treatment.
@@ -185,85 +187,6 @@ const LinkCase kLinkCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Markup, LinkPassTest, ::testing::ValuesIn(kLinkCases), CaseName<LinkCase>);
-
-// ------------------------------------------------------- strict scanner
-
-// Names of the tags that converted enriched text may hold, as "<name>" or
-// "</name>".
-constexpr std::array<std::string_view, 24> kEnrichedTagNames = {
-    "pre",    "b",         "i",       "tt",     "blockquote", "u",          "small",      "big",
-    "center", "p",         "P",       "nofill", "bold",       "italic",     "fixed",      "excerpt",
-    "x-rich", "underline", "smaller", "bigger", "flushright", "paraindent", "fontfamily", "param"};
-
-bool BeginsEnrichedMarkup(std::string_view text) {
-  if (text.starts_with("<!") || text.starts_with("<P ALIGN=RIGHT>") ||
-      text.starts_with("<P ALIGN=LEFT>")) {
-    return true;
-  }
-  for (std::string_view name : kEnrichedTagNames) {
-    for (std::string_view open : {"<", "</"}) {
-      if (text.starts_with(std::string(open) + std::string(name) + ">")) return true;
-    }
-  }
-  return false;
-}
-
-// What a link's href must be for the text it shows.
-std::string HrefFor(std::string_view shown) {
-  std::string href = shown.starts_with("www.") ? "http://" : "";
-  for (char c : shown) href += c == '"' ? std::string("%22") : std::string(1, c);
-  return href;
-}
-
-// Every "<" of an HTML line must begin markup the program writes: a link
-// "<a href=\"...\">...</a>" whose href is its own text (so no quote in it),
-// or, with `enrichedTags`, a tag or declaration of converted enriched text.
-// Returns what is wrong, or "" when the line passes.
-std::string ForeignMarkup(std::string_view html, bool enrichedTags, bool linksAllowed = true) {
-  for (std::size_t i = html.find('<'); i != std::string_view::npos; i = html.find('<', i + 1)) {
-    const std::string_view rest = html.substr(i);
-    if (linksAllowed && rest.starts_with("<a href=\"")) {
-      const std::size_t value = i + 9;
-      const std::size_t quote = html.find('"', value);
-      if (quote == std::string_view::npos || html.substr(quote, 2) != "\">") {
-        return "href not closed by \\\">: " + std::string(rest);
-      }
-      const std::size_t close = html.find("</a>", quote + 2);
-      if (close == std::string_view::npos) return "link without </a>: " + std::string(rest);
-      const std::string_view href = html.substr(value, quote - value);
-      const std::string_view shown = html.substr(quote + 2, close - quote - 2);
-      if (href != HrefFor(shown)) return "href " + std::string(href) + " for " + std::string(shown);
-      const std::string inside = ForeignMarkup(shown, enrichedTags, false);
-      if (!inside.empty()) return inside;
-      i = close;
-      continue;
-    }
-    if (enrichedTags && BeginsEnrichedMarkup(rest)) continue;
-    return "foreign markup: " + std::string(rest.substr(0, 30));
-  }
-  return "";
-}
-
-// The scanner must itself reject what it is there to find.
-TEST(StrictScanner, RejectsForeignMarkup) {
-  for (std::string_view bad : {"<script>", "x <b onclick=y>", "<a href=\"x\"y\">x\"y</a>",
-                               "<a href=\"http://x\">http://y</a>", "<a href=\"x\">x", "</a>",
-                               "<a href=\"http://a/<a href=\"ftp://b\">ftp://b</a>\">x</a>",
-                               "<a href=\"http://x\">http://x<a href=\"http://x\">http://x</a></a>",
-                               "<a href='http://x'>http://x</a>", "<P ALIGN=CENTER>", "<Bold>"}) {
-    EXPECT_NE(ForeignMarkup(bad, true), "") << bad;
-  }
-  EXPECT_NE(ForeignMarkup("<b>", false), "");
-  EXPECT_NE(ForeignMarkup("<!x>", false), "");
-}
-
-TEST(StrictScanner, AcceptsProgramMarkup) {
-  EXPECT_EQ(ForeignMarkup("a <a href=\"http://x%22y\">http://x\"y</a> &lt;b&gt;", false), "");
-  EXPECT_EQ(ForeignMarkup(" <a href=\"http://www.x\">www.x</a>", false), "");
-  EXPECT_EQ(ForeignMarkup(
-                "<P><P ALIGN=RIGHT><!param><!x></b><a href=\"http://x<b>\">http://x<b></a>", true),
-            "");
-}
 
 // ------------------------------------------------------------ hostile lines
 

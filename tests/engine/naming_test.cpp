@@ -417,9 +417,10 @@ TEST_F(UniqueNameTest, DirectoryCountsAsTaken) {
 TEST_F(UniqueNameTest, NumberedCandidatesEndInTheCutCharacters) {
   std::string capped = std::string(250, 'A') + "(Jo";
   touch(capped);
-  std::string first = std::string(249, 'A') + "1.(Jo";
+  // The counter takes the place of the stem's last character: at most 253 characters.
+  std::string first = std::string(248, 'A') + "1.(Jo";
   touch(first);
-  EXPECT_EQ(choose(std::string(250, 'A'), "John"), std::string(249, 'A') + "2.(Jo");
+  EXPECT_EQ(choose(std::string(250, 'A'), "John"), std::string(248, 'A') + "2.(Jo");
   EXPECT_EQ(observer.status, (std::vector<std::string>{existsLine(capped), existsLine(first)}));
 }
 
@@ -428,8 +429,9 @@ TEST_F(UniqueNameTest, ExtensionLongerThanTheCappedName) {
   setOptions({kNoSender, {Option::extetext, extension}});
   std::string capped = "Hi." + std::string(250, 'e');
   touch(capped);
-  // Nothing is left to cut off: the number goes in front of the whole capped name.
-  EXPECT_EQ(choose("Hi"), "1." + capped);
+  // Nothing is left to cut off: the number goes in front of the capped name,
+  // which gives up its first characters to stay within 253.
+  EXPECT_EQ(choose("Hi"), "1." + capped.substr(2));
 }
 
 // ----------------------------------------------------------- saving line

@@ -1,0 +1,104 @@
+// The floor: the least work that splitting a mailbox into files can take.
+//
+// Reads the mailbox in 1 MB blocks, cuts it at every line that begins with
+// "From " and writes each message, bytes as they stand, into a file of its
+// own with the per-message system calls of an extraction run: one open with
+// O_CREAT | O_TRUNC, one write, one close, one utimensat and one chmod.
+// Nothing is parsed, named or marked up.
+//
+//   floor_split MAILBOX DIR
+//
+// Prints the number of files written.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+constexpr char kSeparator[] = "\nFrom ";
+constexpr std::size_t kSeparatorLength = sizeof kSeparator - 1;
+
+bool Fail(const char* what, const std::string& path) {
+  std::perror((std::string(what) + " " + path).c_str());
+  return false;
+}
+
+class Splitter {
+ public:
+  explicit Splitter(std::string dir) : dir_(std::move(dir)) {}
+
+  bool writeMessage(const char* bytes, std::size_t length) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%07zu.txt", ++count_);
+    std::string path = dir_ + name;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail("open", path);
+    if (::write(fd, bytes, length) != static_cast<ssize_t>(length)) return Fail("write", path);
+    if (::close(fd) != 0) return Fail("close", path);
+    const timespec times[2] = {{841832430, 0}, {841832430, 0}};  // 1996-09-04 10:20:30 UTC
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return Fail("utimensat", path);
+    if (::chmod(path.c_str(), 0444) != 0) return Fail("chmod", path);
+    return true;
+  }
+
+  std::size_t count() const { return count_; }
+
+ private:
+  std::string dir_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: floor_split MAILBOX DIR\n", stderr);
+    return 2;
+  }
+  int in = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  Splitter splitter(argv[2]);
+  // The unwritten bytes are [0, end); a message starts at 0 and runs to the
+  // next separator, searched from `scanned` on.
+  std::vector<char> buffer(2 * kBlock);
+  std::size_t end = 0;
+  std::size_t scanned = 0;
+  for (bool more = true; more;) {
+    if (buffer.size() - end < kBlock) buffer.resize(buffer.size() * 2);
+    ssize_t count = ::read(in, buffer.data() + end, kBlock);
+    if (count < 0) {
+      std::perror(argv[1]);
+      return 1;
+    }
+    more = count > 0;
+    end += static_cast<std::size_t>(count);
+    std::size_t start = 0;
+    for (;;) {
+      const void* hit = scanned + kSeparatorLength <= end
+                            ? ::memmem(buffer.data() + scanned, end - scanned, kSeparator,
+                                       kSeparatorLength)
+                            : nullptr;
+      if (hit == nullptr) break;
+      std::size_t cut = static_cast<std::size_t>(static_cast<const char*>(hit) - buffer.data()) + 1;
+      if (cut > start && !splitter.writeMessage(buffer.data() + start, cut - start)) return 1;
+      start = cut;
+      scanned = cut;
+    }
+    // Keep the unfinished message (and a separator that may straddle the block) at the front.
+    std::memmove(buffer.data(), buffer.data() + start, end - start);
+    end -= start;
+    scanned = end >= kSeparatorLength ? end - kSeparatorLength + 1 : 0;
+  }
+  if (end > 0 && !splitter.writeMessage(buffer.data(), end)) return 1;
+  std::printf("%zu\n", splitter.count());
+  return 0;
+}

@@ -1,0 +1,49 @@
+// filFiles of the file time dialog: the files of one directory that match a
+// pattern ("*.*" by default), sorted by name. Several entries can be
+// selected; a click toggles one.
+#pragma once
+
+#include <QListView>
+#include <QString>
+#include <QStringList>
+
+class QStringListModel;
+
+namespace parlune {
+
+class PatternFileList : public QListView {
+  Q_OBJECT
+ public:
+  explicit PatternFileList(QWidget* parent = nullptr);
+
+  // Patterns are separated by ";" and match in any letter case. As on the
+  // system the dialog comes from, "name.*" also matches "name" without an
+  // extension, so "*.*" lists every file. An empty pattern lists every file.
+  void setPattern(const QString& pattern);
+  QString pattern() const { return pattern_; }
+  // Lists the matching files of `directory` afresh, none selected. Read at
+  // once, so entryCount() answers right after.
+  void showDirectory(const QString& directory);
+  QString directory() const { return directory_; }
+
+  int entryCount() const;
+  QString entryName(int row) const;
+  // The names of the selected entries, in list order.
+  QStringList selectedNames() const;
+  // Selects or deselects every entry at once, without selectionEdited.
+  void setAllSelected(bool selected);
+
+ signals:
+  // The user changed the selection (a click or the keyboard).
+  void selectionEdited();
+
+ private:
+  QStringList nameFilters() const;
+
+  QStringListModel* model_;
+  QString pattern_ = QStringLiteral("*.*");
+  QString directory_;
+  bool adjusting_ = false;  // true while the selection changes from code
+};
+
+}  // namespace parlune

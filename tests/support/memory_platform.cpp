@@ -1,0 +1,176 @@
+// The in-memory file system. Files handed out write straight into the map
+// and must not outlive the platform.
+#include "support/memory_platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace parlune::test {
+namespace {
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+class MemoryInput : public InputFile {
+ public:
+  explicit MemoryInput(const std::string& content) : content_(content) {}
+
+  std::ptrdiff_t read(char* buffer, std::size_t size, int& /*error*/) override {
+    const std::size_t n = std::min(size, content_.size() - position_);
+    std::memcpy(buffer, content_.data() + position_, n);
+    position_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string content_;  // a copy: the file may be replaced while it is read
+  std::size_t position_ = 0;
+};
+
+class MemoryOutput : public OutputFile {
+ public:
+  explicit MemoryOutput(std::string& content) : content_(&content) {}
+
+  int write(std::string_view bytes) override {
+    if (content_ == nullptr) return EBADF;
+    content_->append(bytes);
+    return 0;
+  }
+
+  int close() override {
+    content_ = nullptr;
+    return 0;
+  }
+
+ private:
+  std::string* content_;
+};
+
+}  // namespace
+
+void MemoryPlatform::addDirectory(const std::string& path) {
+  for (std::string dir = path; !dir.empty(); dir = ParentOf(dir)) directories.insert(dir);
+}
+
+void MemoryPlatform::addFile(const std::string& path, std::string content) {
+  addDirectory(ParentOf(path));
+  files[path].content = std::move(content);
+}
+
+int MemoryPlatform::creatable(const std::string& path) const {
+  if (directories.count(path) != 0 || (!path.empty() && path.back() == '/')) return EISDIR;
+  if (directories.count(ParentOf(path)) == 0) return ENOENT;
+  auto it = files.find(path);
+  if (it != files.end() && it->second.readOnly) return EACCES;
+  return 0;
+}
+
+std::unique_ptr<InputFile> MemoryPlatform::openForReading(const std::string& path, int& error) {
+  auto it = files.find(path);
+  if (it == files.end()) {
+    error = directories.count(path) != 0 ? EISDIR : ENOENT;
+    return nullptr;
+  }
+  return std::make_unique<MemoryInput>(it->second.content);
+}
+
+std::int64_t MemoryPlatform::fileLength(const std::string& path, int& error) {
+  auto it = files.find(path);
+  if (it == files.end()) {
+    error = ENOENT;
+    return -1;
+  }
+  return static_cast<std::int64_t>(it->second.content.size());
+}
+
+std::unique_ptr<OutputFile> MemoryPlatform::createFile(const std::string& path, int& error) {
+  error = creatable(path);
+  if (error != 0) return nullptr;
+  writtenPaths.push_back(path);
+  File& file = files[path];
+  file.content.clear();
+  return std::make_unique<MemoryOutput>(file.content);
+}
+
+std::unique_ptr<OutputFile> MemoryPlatform::openForAppending(const std::string& path, int& error) {
+  auto it = files.find(path);
+  if (it == files.end()) {
+    error = ENOENT;
+    return nullptr;
+  }
+  if (it->second.readOnly) {
+    error = EACCES;
+    return nullptr;
+  }
+  writtenPaths.push_back(path);
+  return std::make_unique<MemoryOutput>(it->second.content);
+}
+
+int MemoryPlatform::removeFile(const std::string& path) {
+  return files.erase(path) != 0 ? 0 : ENOENT;
+}
+
+int MemoryPlatform::copyFile(const std::string& source, const std::string& target) {
+  auto from = files.find(source);
+  if (from == files.end()) return ENOENT;
+  if (int error = creatable(target)) return error;
+  writtenPaths.push_back(target);
+  std::string content = from->second.content;
+  files[target].content = std::move(content);
+  return 0;
+}
+
+int MemoryPlatform::makeDirectory(const std::string& path) {
+  if (directories.count(path) != 0 || files.count(path) != 0) return EEXIST;
+  if (directories.count(ParentOf(path)) == 0) return ENOENT;
+  directories.insert(path);
+  return 0;
+}
+
+bool MemoryPlatform::entryExists(const std::string& directory, const std::string& name) {
+  const std::string path = directory + name;
+  return files.count(path) != 0 || directories.count(path) != 0;
+}
+
+bool MemoryPlatform::isRegularFile(const std::string& path) { return files.count(path) != 0; }
+
+bool MemoryPlatform::isDirectory(const std::string& path) { return directories.count(path) != 0; }
+
+int MemoryPlatform::setReadOnly(const std::string& path, bool readOnly) {
+  auto it = files.find(path);
+  if (it == files.end()) return ENOENT;
+  it->second.readOnly = readOnly;
+  return 0;
+}
+
+bool MemoryPlatform::isReadOnly(const std::string& path) {
+  auto it = files.find(path);
+  return it != files.end() && it->second.readOnly;
+}
+
+int MemoryPlatform::getFileTimes(const std::string& path, FileTimes& times) {
+  auto it = files.find(path);
+  if (it == files.end()) return ENOENT;
+  times = it->second.times;
+  return 0;
+}
+
+int MemoryPlatform::setFileTimes(const std::string& path, std::optional<FileTime> lastAccess,
+                                 std::optional<FileTime> lastWritten) {
+  auto it = files.find(path);
+  if (it == files.end()) return ENOENT;
+  if (lastAccess) it->second.times.lastAccess = *lastAccess;
+  if (lastWritten) it->second.times.lastWritten = *lastWritten;
+  return 0;
+}
+
+int MemoryPlatform::checkOpenForWriting(const std::string& path) {
+  auto it = files.find(path);
+  if (it == files.end()) return directories.count(path) != 0 ? EISDIR : ENOENT;
+  return it->second.readOnly ? EACCES : 0;
+}
+
+}  // namespace parlune::test

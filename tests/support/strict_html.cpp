@@ -1,0 +1,137 @@
+// The strict HTML scanner. Line by line, because the program writes HTML
+// line by line and mail text can never hold a line end of its own.
+#include "support/strict_html.h"
+
+#include <array>
+#include <vector>
+
+namespace parlune::test {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// Names of the tags that converted enriched text may hold, as "<name>" or
+// "</name>".
+constexpr std::array<std::string_view, 24> kEnrichedTagNames = {
+    "pre",    "b",         "i",       "tt",     "blockquote", "u",          "small",      "big",
+    "center", "p",         "P",       "nofill", "bold",       "italic",     "fixed",      "excerpt",
+    "x-rich", "underline", "smaller", "bigger", "flushright", "paraindent", "fontfamily", "param"};
+
+bool BeginsEnrichedMarkup(std::string_view text) {
+  if (text.starts_with("<!") || text.starts_with("<P ALIGN=RIGHT>") ||
+      text.starts_with("<P ALIGN=LEFT>")) {
+    return true;
+  }
+  for (std::string_view name : kEnrichedTagNames) {
+    for (std::string_view open : {"<", "</"}) {
+      if (text.starts_with(std::string(open) + std::string(name) + ">")) return true;
+    }
+  }
+  return false;
+}
+
+// What a link's href must be for the text it shows.
+std::string HrefFor(std::string_view shown) {
+  std::string href = shown.starts_with("www.") ? "http://" : "";
+  for (char c : shown) href += c == '"' ? std::string("%22") : std::string(1, c);
+  return href;
+}
+
+bool HoldsNoTag(std::string_view text) { return text.find('<') == kNone; }
+
+// "<hN>text</hN>", optionally followed by "<hr>", with no tag in the text.
+bool IsHeading(std::string_view line) {
+  if (line.ends_with("<hr>")) line.remove_suffix(4);
+  if (line.size() < 9 || !line.starts_with("<h") || line[2] < '1' || line[2] > '6' ||
+      line[3] != '>')
+    return false;
+  const std::string close = "</h" + std::string(1, line[2]) + ">";
+  if (!line.ends_with(close)) return false;
+  return HoldsNoTag(line.substr(4, line.size() - 4 - close.size()));
+}
+
+bool IsTitle(std::string_view line) {
+  constexpr std::string_view kOpen = "<HEAD><TITLE>";
+  constexpr std::string_view kClose = "</TITLE></HEAD>";
+  if (!line.starts_with(kOpen) || !line.ends_with(kClose) ||
+      line.size() < kOpen.size() + kClose.size())
+    return false;
+  return HoldsNoTag(line.substr(kOpen.size(), line.size() - kOpen.size() - kClose.size()));
+}
+
+// «Reply  1 to this message can be found in: <a href="file://P" > P</a><br>»
+bool IsReplyLink(std::string_view line) {
+  constexpr std::string_view kHref = " to this message can be found in: <a href=\"file://";
+  if (!line.starts_with("Reply ") || !line.ends_with("</a><br>")) return false;
+  const std::size_t href = line.find(kHref);
+  if (href == kNone) return false;
+  const std::size_t pathStart = href + kHref.size();
+  const std::size_t quote = line.find('"', pathStart);
+  if (quote == kNone) return false;
+  const std::string_view path = line.substr(pathStart, quote - pathStart);
+  const std::string expectedTail = "\" > " + std::string(path) + "</a><br>";
+  return HoldsNoTag(path) && path.find('>') == kNone && line.substr(quote) == expectedTail;
+}
+
+std::vector<std::string_view> SplitCrLf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t end = text.find("\r\n"); end != kNone; end = text.find("\r\n", start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace
+
+std::string ForeignMarkup(std::string_view html, bool enrichedTags, bool linksAllowed) {
+  for (std::size_t i = html.find('<'); i != kNone; i = html.find('<', i + 1)) {
+    const std::string_view rest = html.substr(i);
+    if (linksAllowed && rest.starts_with("<a href=\"")) {
+      const std::size_t value = i + 9;
+      const std::size_t quote = html.find('"', value);
+      if (quote == kNone || html.substr(quote, 2) != "\">") {
+        return "href not closed by \\\">: " + std::string(rest);
+      }
+      const std::size_t close = html.find("</a>", quote + 2);
+      if (close == kNone) return "link without </a>: " + std::string(rest);
+      const std::string_view href = html.substr(value, quote - value);
+      const std::string_view shown = html.substr(quote + 2, close - quote - 2);
+      if (href != HrefFor(shown)) return "href " + std::string(href) + " for " + std::string(shown);
+      const std::string inside = ForeignMarkup(shown, enrichedTags, false);
+      if (!inside.empty()) return inside;
+      i = close;
+      continue;
+    }
+    if (enrichedTags && BeginsEnrichedMarkup(rest)) continue;
+    return "foreign markup: " + std::string(rest.substr(0, 30));
+  }
+  return "";
+}
+
+std::string ForeignMarkupInFile(std::string_view file, bool enrichedTags) {
+  if (!file.ends_with("\r\n")) return "the file does not end with CR LF";
+  const std::vector<std::string_view> lines = SplitCrLf(file);
+  constexpr std::array<std::string_view, 2> kPrologue = {
+      "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">", "<HTML>"};
+  if (lines.size() < 6 || lines[0] != kPrologue[0] || lines[1] != kPrologue[1] ||
+      !IsTitle(lines[2]) || !lines[3].empty())
+    return "no prologue";
+  // The epilogue stands before any reply links appended later.
+  std::size_t end = lines.size();
+  while (end > 4 && (IsReplyLink(lines[end - 1]) || lines[end - 1] == "<hr>")) --end;
+  if (end < 6 || lines[end - 2] != "</HTML>" || !lines[end - 1].empty()) return "no epilogue";
+  for (std::size_t i = 4; i + 2 < end; ++i) {
+    const std::string_view line = lines[i];
+    if (line == "<hr>" || IsHeading(line)) continue;
+    std::string wrong = "line " + std::to_string(i + 1) + ": ";
+    if (!line.ends_with("<br>")) return wrong + "neither a heading nor a stored line";
+    const std::string foreign = ForeignMarkup(line.substr(0, line.size() - 4), enrichedTags);
+    if (!foreign.empty()) return wrong + foreign;
+  }
+  return "";
+}
+
+}  // namespace parlune::test

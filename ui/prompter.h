@@ -1,0 +1,31 @@
+// Message boxes, input boxes and the beep, behind one small interface so
+// that widget tests can answer them.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace parlune {
+
+enum class MessageIcon { Information, Exclamation, Question, Critical };
+enum class MessageButtons { Ok, OkCancel, YesNo, AbortRetryIgnore };
+enum class MessageAnswer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  // A modal message box owned by `owner`. Texts may break lines with CR LF.
+  virtual MessageAnswer message(QWidget* owner, const QString& title, const QString& text,
+                                MessageIcon icon, MessageButtons buttons) = 0;
+  // A modal input box; nothing when the user cancels.
+  virtual std::optional<QString> input(QWidget* owner, const QString& title,
+                                       const QString& prompt, const QString& defaultAnswer) = 0;
+  virtual void beep() = 0;
+};
+
+// The real boxes: QMessageBox, QInputDialog and QApplication::beep().
+Prompter& SystemPrompter();
+
+}  // namespace parlune

@@ -1,0 +1,39 @@
+// frmViewStatus: the status log (lstStatus) with Clear, Print and OK.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QListView;
+
+namespace parlune {
+
+class Prompter;
+class StatusLogModel;
+class StatusPrinterFactory;
+
+class StatusViewer : public QDialog {
+  Q_OBJECT
+ public:
+  // `printers` makes the printer each Print uses (the system's default
+  // printer in the program, a fake one in tests). Neither is owned.
+  StatusViewer(Prompter& prompter, StatusPrinterFactory& printers, QWidget* parent = nullptr);
+
+  // Adds a line at the end of the log (the viewer shows it at once if visible).
+  void appendLine(const std::string& line);
+  // Makes the viewer visible and gives it the focus.
+  void showViewer();
+  int lineCount() const;
+  std::string line(int index) const;  // 0-based
+
+ private:
+  void clearLog();
+  void print();
+
+  Prompter& prompter_;
+  StatusPrinterFactory& printers_;
+  StatusLogModel* model_;
+  QListView* list_;
+};
+
+}  // namespace parlune
