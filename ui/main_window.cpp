@@ -11,7 +11,9 @@
 #include <QTimer>
 
 #include "engine/run.h"
+#include "filetime/file_time_dialog.h"
 #include "filetime/file_times.h"
+#include "settings/options_dialog.h"
 #include "ui/about_box.h"
 #include "ui/attachment_directory_dialog.h"
 #include "ui/directory_list.h"
@@ -51,6 +53,9 @@ MainWindow::MainWindow(OptionSet& options, SettingsStore& store, Prompter& promp
   blinkTimer_->setInterval(1000);
   statusViewer_ = new StatusViewer(prompter_, printers, this);
   attachmentDialog_ = new AttachmentDirectoryDialog(prompter_, this);
+  // Created before the options load, so the dialog shows every loaded value.
+  optionsDialog_ = new OptionsDialog(options_, prompter_, this);
+  fileTimeDialog_ = new FileTimeDialog(prompter_, platform_, this);
   helpWindow_ = new HelpWindow(this);
 
   LinkDriveToDirectory(*sourceDrives_, *sourceDirectories_);
@@ -113,10 +118,9 @@ void MainWindow::connectCommands() {
 
 // The options dialog comes with its own module; the command stays enabled
 // so that the run can disable it like the other option commands.
-void MainWindow::showOptionsDialog() {}
+void MainWindow::showOptionsDialog() { optionsDialog_->showDialog(); }
 
-// The file time dialog comes with its own module.
-void MainWindow::showFileTimeDialog() {}
+void MainWindow::showFileTimeDialog() { fileTimeDialog_->showDialog(); }
 
 void MainWindow::extractMessages() {
   if (running_) return;

@@ -23,6 +23,8 @@ class QTimer;
 namespace parlune {
 
 class AttachmentDirectoryDialog;
+class FileTimeDialog;
+class OptionsDialog;
 class DirectoryList;
 class DriveList;
 class HelpWindow;
@@ -75,7 +77,7 @@ class MainWindow : public QMainWindow,
   StatusViewer& statusViewer() const { return *statusViewer_; }
   AttachmentDirectoryDialog& attachmentDirectoryDialog() const { return *attachmentDialog_; }
 
-  // The options dialog and the file time dialog: shown here once they exist.
+  // Show the options dialog and the file time dialog (modeless, state kept).
   void showOptionsDialog();
   void showFileTimeDialog();
 
@@ -170,6 +172,8 @@ class MainWindow : public QMainWindow,
 
   StatusViewer* statusViewer_ = nullptr;
   AttachmentDirectoryDialog* attachmentDialog_ = nullptr;
+  OptionsDialog* optionsDialog_ = nullptr;
+  FileTimeDialog* fileTimeDialog_ = nullptr;
   HelpWindow* helpWindow_ = nullptr;
   ProgressDialog* progress_ = nullptr;  // created hidden by start()
 };

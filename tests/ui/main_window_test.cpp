@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -275,6 +277,26 @@ TEST_F(MainWindowTest, CheckMarksFollowTheStoredOptions) {
 
   window->commands().showToolTips->trigger();
   EXPECT_EQ(options.text(Option::tooltips), "True");
+}
+
+// "Options..." and "Change File times..." show their long-lived dialogs, and
+// the options dialog shows the values the start-up loaded.
+TEST_F(MainWindowTest, OptionsAndFileTimeCommandsShowTheirDialogs) {
+  store.values["inclsend"] = "0";
+  startWindow();
+  auto* optionsDialog = window->findChild<QDialog*>("frmOptions");
+  auto* fileTimeDialog = window->findChild<QDialog*>("frmChangeTime");
+  ASSERT_NE(optionsDialog, nullptr);
+  ASSERT_NE(fileTimeDialog, nullptr);
+  EXPECT_FALSE(optionsDialog->isVisible());
+  window->commands().options->trigger();
+  EXPECT_TRUE(optionsDialog->isVisible());
+  auto* includeSender = optionsDialog->findChild<QCheckBox*>("chkIncludeSender");
+  ASSERT_NE(includeSender, nullptr);
+  EXPECT_FALSE(includeSender->isChecked());
+  EXPECT_FALSE(fileTimeDialog->isVisible());
+  window->commands().changeFileTimes->trigger();
+  EXPECT_TRUE(fileTimeDialog->isVisible());
 }
 
 TEST_F(MainWindowTest, OptionAlertsAreErrorBoxesWithABeep) {
