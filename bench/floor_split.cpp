@@ -6,7 +6,13 @@
 // O_CREAT | O_TRUNC, one write, one close, one utimensat and one chmod.
 // Nothing is parsed, named or marked up.
 //
-//   floor_split MAILBOX DIR
+// With --with-checks it also makes the checks that the extraction rules ask
+// for on top of those calls: an lstat of the name before creating the file
+// (the unique-name test), and a stat and a geteuid before dating it (the
+// test that the file may be written). The difference between the two shows
+// what the rules' own checks cost.
+//
+//   floor_split [--with-checks] MAILBOX DIR
 //
 // Prints the number of files written.
 #include <fcntl.h>
@@ -31,16 +37,23 @@ bool Fail(const char* what, const std::string& path) {
 
 class Splitter {
  public:
-  explicit Splitter(std::string dir) : dir_(std::move(dir)) {}
+  Splitter(std::string dir, bool withChecks) : dir_(std::move(dir)), withChecks_(withChecks) {}
 
   bool writeMessage(const char* bytes, std::size_t length) {
     char name[32];
     std::snprintf(name, sizeof name, "/%07zu.txt", ++count_);
     std::string path = dir_ + name;
+    struct stat st {};
+    if (withChecks_ && ::lstat(path.c_str(), &st) == 0) {
+      std::fprintf(stderr, "%s exists already\n", path.c_str());
+      return false;
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Fail("open", path);
     if (::write(fd, bytes, length) != static_cast<ssize_t>(length)) return Fail("write", path);
     if (::close(fd) != 0) return Fail("close", path);
+    if (withChecks_ && (::stat(path.c_str(), &st) != 0 || ::geteuid() == ~uid_t{0}))
+      return Fail("stat", path);
     const timespec times[2] = {{841832430, 0}, {841832430, 0}};  // 1996-09-04 10:20:30 UTC
     if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return Fail("utimensat", path);
     if (::chmod(path.c_str(), 0444) != 0) return Fail("chmod", path);
@@ -51,22 +64,25 @@ class Splitter {
 
  private:
   std::string dir_;
+  bool withChecks_;
   std::size_t count_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: floor_split MAILBOX DIR\n", stderr);
+  const bool withChecks = argc == 4 && std::strcmp(argv[1], "--with-checks") == 0;
+  if (argc != 3 && !withChecks) {
+    std::fputs("usage: floor_split [--with-checks] MAILBOX DIR\n", stderr);
     return 2;
   }
-  int in = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+  const char* mailbox = argv[argc - 2];
+  int in = ::open(mailbox, O_RDONLY | O_CLOEXEC);
   if (in < 0) {
-    std::perror(argv[1]);
+    std::perror(mailbox);
     return 1;
   }
-  Splitter splitter(argv[2]);
+  Splitter splitter(argv[argc - 1], withChecks);
   // The unwritten bytes are [0, end); a message starts at 0 and runs to the
   // next separator, searched from `scanned` on.
   std::vector<char> buffer(2 * kBlock);
@@ -76,7 +92,7 @@ int main(int argc, char** argv) {
     if (buffer.size() - end < kBlock) buffer.resize(buffer.size() * 2);
     ssize_t count = ::read(in, buffer.data() + end, kBlock);
     if (count < 0) {
-      std::perror(argv[1]);
+      std::perror(mailbox);
       return 1;
     }
     more = count > 0;

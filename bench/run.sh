@@ -6,7 +6,8 @@
 # times, side by side with hyperfine, each run writing into a fresh empty
 # directory on the same file system as the mailboxes:
 #   - default options, HTML with enriched text, links and threading, the
-#     floor and git mailsplit, on 100 MB and on 1 GB;
+#     floor (also with the checks the rules add) and git mailsplit, on 100 MB
+#     and on 1 GB;
 #   - threading 100,000 messages of which half are replies, without and with;
 #   - peak memory (GNU time) for 10 MB and 1 GB;
 #   - 10,000 messages that all get the same file name.
@@ -83,6 +84,7 @@ compare() {  # label, runs, mailbox
   hyperfine --style basic --runs "$runs" --prepare "$PREPARE" \
     --export-json "$RESULTS/$label.json" --export-markdown "$RESULTS/$label.md" \
     -n floor "'$FLOOR' '$box' '$OUT'" \
+    -n floor-with-checks "'$FLOOR' --with-checks '$box' '$OUT'" \
     -n parlune-default "'$EXTRACT' $DEFAULT_OPTIONS '$box'" \
     -n parlune-html "'$EXTRACT' $DEFAULT_OPTIONS $HTML_OPTIONS '$box'" \
     -n git-mailsplit "git mailsplit --keep-cr '-o$OUT' '$box'"
@@ -169,7 +171,7 @@ for label in ("default-100M", "default-1G"):
     if r is None:
         continue
     print(label)
-    for name in ("floor", "parlune-default", "parlune-html", "git-mailsplit"):
+    for name in ("floor", "floor-with-checks", "parlune-default", "parlune-html", "git-mailsplit"):
         print(line(name, r[name], r["floor"]))
     print(f"  parlune-default / git-mailsplit: x{r['parlune-default']['median'] / r['git-mailsplit']['median']:.2f}")
 r = load("threading")

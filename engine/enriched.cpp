@@ -310,16 +310,18 @@ std::string ConvertEnrichedLine(std::string_view line) {
   return ConvertCodes(line, first);
 }
 
+// The text between the "<" that are escaped goes over in one piece.
 std::string NeutraliseForeignTags(std::string_view line) {
   std::string out;
   out.reserve(line.size());
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '<' && !BeginsKeptMarkup(line.substr(i))) {
-      out += "&lt;";
-    } else {
-      out += line[i];
-    }
+  std::size_t from = 0;
+  for (std::size_t i = line.find('<'); i != kNone; i = line.find('<', i + 1)) {
+    if (BeginsKeptMarkup(line.substr(i))) continue;
+    out.append(line.substr(from, i - from));
+    out += "&lt;";
+    from = i + 1;
   }
+  out.append(line.substr(from));
   return out;
 }
 

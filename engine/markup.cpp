@@ -46,6 +46,13 @@ void AppendLink(std::string& out, std::string_view hrefPrefix, std::string_view 
   out += kLinkClose;
 }
 
+// False when no link marker can be in the text: "http://" and "ftp://" hold
+// "://", " www." holds "www.", and these are quick to look for, where the
+// markers' own first characters (a blank, an "h") are everywhere.
+bool MayHoldAddress(std::string_view text) {
+  return Contains(text, "://") || Contains(text, "www.");
+}
+
 // Just past the "</a>" of the link that begins at `link`.
 std::size_t EndOfLink(std::string_view line, std::size_t link) {
   const std::size_t close = line.find(kLinkClose, link);
@@ -81,18 +88,20 @@ std::string MarkUpBrackets(const OptionSet& options, std::string_view line) {
 
 }  // namespace
 
+// The text between brackets goes over in one piece; most texts have none.
 std::string EscapeAngleBrackets(std::string_view text) {
+  if (!Contains(text, "<") && !Contains(text, ">")) return std::string(text);
   std::string escaped;
   escaped.reserve(text.size());
-  for (char c : text) {
-    if (c == '<') {
-      escaped += "&lt;";
-    } else if (c == '>') {
-      escaped += "&gt;";
-    } else {
-      escaped += c;
-    }
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '<' && c != '>') continue;
+    escaped.append(text.substr(from, i - from));
+    escaped += c == '<' ? "&lt;" : "&gt;";
+    from = i + 1;
   }
+  escaped.append(text.substr(from));
   return escaped;
 }
 
@@ -142,23 +151,24 @@ std::string LinkPass(std::string_view line, std::string_view marker) {
 // A pass whose marker is not in the line would only copy it.
 std::string MarkUpLine(const OptionSet& options, std::string_view line) {
   std::string marked = MarkUpBrackets(options, line);
-  if (!options.isOn(Option::addhtml)) return marked;
+  if (!options.isOn(Option::addhtml) || !MayHoldAddress(marked)) return marked;
   for (std::string_view marker : kLinkMarkers)
     if (Contains(marked, marker)) marked = LinkPass(marked, marker);
   return marked;
 }
 
 // Most lines come out as they went in: plain text with no enriched-text code
-// to strip, or HTML with no angle bracket and no address. Such a line is
-// copied into `out`'s own buffer; any other is marked up in full.
+// to strip, or HTML whose brackets stay as they are (no "<", and no ">" that
+// gets escaped) and that holds no address. Such a line is copied into
+// `out`'s own buffer; any other is marked up in full.
 void MarkUpLineInto(const OptionSet& options, std::string_view line, std::string& out) {
   bool unchanged;
   if (!options.isOn(Option::addhtml)) {
     unchanged = !options.isOn(Option::collapseETF) || !Contains(line, "<");
   } else {
-    unchanged = line.find_first_of("<>") == std::string_view::npos &&
-                std::none_of(kLinkMarkers.begin(), kLinkMarkers.end(),
-                             [line](std::string_view marker) { return Contains(line, marker); });
+    const bool bracketsStay =
+        !Contains(line, "<") && (options.isOn(Option::ETFtoHTML) || !Contains(line, ">"));
+    unchanged = bracketsStay && !MayHoldAddress(line);
   }
   if (unchanged)
     out.assign(line);

@@ -9,6 +9,7 @@
 #include "engine/naming.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -81,6 +82,14 @@ constexpr bool IsIllegalInFileName(unsigned char c) {
   }
 }
 
+// IsIllegalInFileName of every byte, looked up once per character of a name.
+constexpr std::array<bool, 256> kIllegalInFileName = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c)
+    table[c] = IsIllegalInFileName(static_cast<unsigned char>(c));
+  return table;
+}();
+
 std::string TwoDigitYear(std::int16_t year) {
   int lastTwo = year < 0 ? -(year % 100) : year % 100;
   return {static_cast<char>('0' + lastTwo / 10), static_cast<char>('0' + lastTwo % 10)};
@@ -122,7 +131,7 @@ std::string WithoutIllegalCharacters(std::string_view name, bool deleteThem,
   std::string out;
   out.reserve(name.size());
   for (char c : name) {
-    if (!IsIllegalInFileName(static_cast<unsigned char>(c)))
+    if (!kIllegalInFileName[static_cast<unsigned char>(c)])
       out += c;
     else if (!deleteThem)
       out += substitute;

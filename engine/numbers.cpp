@@ -111,6 +111,8 @@ std::int16_t ToInt16(double value) {
     return std::numeric_limits<std::int16_t>::min();
   if (value >= std::numeric_limits<std::int16_t>::max())
     return std::numeric_limits<std::int16_t>::max();
+  const auto whole = static_cast<std::int16_t>(value);  // most values read are whole already
+  if (static_cast<double>(whole) == value) return whole;
   return static_cast<std::int16_t>(
       std::nearbyint(value));  // the default mode rounds halves to even
 }

@@ -2,7 +2,9 @@
 // lines. It only sequences the stages; each stage lives in its own file.
 #include "engine/run.h"
 
+#include <cerrno>
 #include <cmath>
+#include <new>
 
 #include "engine/attachments.h"
 #include "engine/failure_codes.h"
@@ -175,6 +177,20 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
   return MailboxEnd::Done;
 }
 
+// A mailbox that needs more memory than there is (a line of gigabytes, say)
+// cannot be read: it ends the run as a read failure does, not the program.
+MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name,
+                                      std::size_t index) {
+  try {
+    return ProcessMailbox(ctx, name, index);
+  } catch (const std::bad_alloc&) {
+    ctx.scanner.mailbox = nullptr;  // the reader went with the unwound stack
+    ctx.message = MessageRecord{};  // gives back what the message held
+    ReportReadFailure(ctx, ENOMEM);
+    return MailboxEnd::ReadFailed;
+  }
+}
+
 void FinishRun(RunContext& ctx) {
   RunObserver& obs = ctx.observer;
   obs.beep();
@@ -202,7 +218,7 @@ RunResult WorkThroughMailboxes(RunContext& ctx) {
   RunResult result = RunResult::Completed;
   const auto& names = ctx.inputs.selectedMailboxes;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (ProcessMailbox(ctx, names[i], i) != MailboxEnd::Done) {
+    if (ProcessMailboxWithinMemory(ctx, names[i], i) != MailboxEnd::Done) {
       result = RunResult::EndedEarly;
       break;
     }

@@ -64,6 +64,9 @@ struct ScannerState {
   bool awaitingFirstSeparator = true;
   std::optional<PendingSeparator> pending;
   std::optional<std::string> carried;
+  // The carried line is being examined as line 1 of a message. A skip that
+  // it starts must not stop at it again: the line would be carried for ever.
+  bool examiningCarriedLine = false;
   // Strings of earlier messages' lines, kept for their buffers (see scanner.cpp).
   std::vector<std::string> spareLines;
 };

@@ -235,7 +235,10 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     if (MeetSeparator(ctx, line)) return ScanOutcome::Complete;
 
     if (!message.headerEnded) {
-      if (auto skipped = ExamineHeaderLine(ctx, line, k)) return *skipped;
+      ctx.scanner.examiningCarriedLine = k == 1 && carried.has_value();
+      std::optional<ScanOutcome> skipped = ExamineHeaderLine(ctx, line, k);
+      ctx.scanner.examiningCarriedLine = false;
+      if (skipped) return *skipped;
     }
     std::string& stored = AddLine(message.lines, ctx.scanner.spareLines);
     MarkUpLineInto(ctx.options, line, stored);
@@ -256,12 +259,17 @@ ScanOutcome SkipRestOfMessage(RunContext& ctx, std::optional<std::string_view> c
   LineReader& reader = *ctx.scanner.mailbox;
   std::string_view line = currentLine.value_or(std::string_view{});
   bool haveLine = currentLine.has_value();
+  // A carried line that stopped a skip before is passed over this time, so
+  // that a skip always moves on (a "Date: " line holding "From ", "@" and
+  // ":" would otherwise reject its message again and again).
+  bool passOver = haveLine && ctx.scanner.examiningCarriedLine;
   for (;;) {
     // Copied before the end test: looking for the end may refill the
     // reader's buffer under the view, and the current line may be the
     // pending separator, which is cleared below.
     std::optional<std::string> stop;
-    if (haveLine && HasSeparatorMarks(line)) stop.emplace(line);
+    if (haveLine && !passOver && HasSeparatorMarks(line)) stop.emplace(line);
+    passOver = false;
     switch (CheckEnd(reader)) {
       case AfterLine::More:
         break;

@@ -37,11 +37,11 @@ struct OptionBit {
 };
 
 constexpr OptionBit kOptionBits[] = {
-    {Option::collapseETF, 2},  {Option::addhtml, 0},   {Option::ETFtoHTML, 1},
-    {Option::keephead, 3},     {Option::blankline, 4}, {Option::thread, 5},
-    {Option::alldates, 7},     {Option::chanfiledate, 8}, {Option::readonly, 9},
-    {Option::usefriend, 10},   {Option::deledoma, 11}, {Option::incldate, 12},
-    {Option::collille, 13},    {Option::keepto, 16},   {Option::keepcc, 17},
+    {Option::collapseETF, 2}, {Option::addhtml, 0},      {Option::ETFtoHTML, 1},
+    {Option::keephead, 3},    {Option::blankline, 4},    {Option::thread, 5},
+    {Option::alldates, 7},    {Option::chanfiledate, 8}, {Option::readonly, 9},
+    {Option::usefriend, 10},  {Option::deledoma, 11},    {Option::incldate, 12},
+    {Option::collille, 13},   {Option::keepto, 16},      {Option::keepcc, 17},
 };
 
 // Bit 6: copy attachments; bit 14: with an attachment directory; bit 15: no
@@ -130,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const RunResult result = RunExtraction(inputs, options, observer, platform);
   fuzz::Require(result == RunResult::Completed, "the run completes");
-  fuzz::Require(observer.boxes.empty() || observer.boxes.front().starts_with("ask: "),
-                "no failure box");
+  for (const std::string& box : observer.boxes)
+    fuzz::Require(box.starts_with("ask: "), "no box but the size question", box);
   fuzz::CheckNothingOutside(platform, mailbox);
   const std::vector<std::string> saved = test::SavedPaths(observer.status);
   fuzz::CheckMessageFiles(platform, options, saved, mailbox);

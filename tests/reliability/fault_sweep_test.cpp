@@ -155,34 +155,34 @@ struct FileState {
 };
 using Tree = std::map<std::string, FileState>;
 
-// Every entry under `root`, by path relative to it. Contents name the
-// temporary directory as {TMP}, so trees of different runs compare.
+// `text` with the temporary directory written as {TMP}, so that texts of
+// different runs compare.
+std::string WithTmp(std::string text, const std::string& tmp) {
+  for (std::size_t at = text.find(tmp); at != std::string::npos; at = text.find(tmp, at))
+    text.replace(at, tmp.size(), "{TMP}");
+  return text;
+}
+
+Lines WithTmp(const Lines& lines, const std::string& tmp) {
+  Lines out;
+  for (const std::string& line : lines) out.push_back(WithTmp(line, tmp));
+  return out;
+}
+
+// Every entry under `root`, by path relative to it.
 Tree Snapshot(const std::string& root, const std::string& tmp) {
   Tree tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     struct stat st {};
     lstat(entry.path().c_str(), &st);
     FileState state;
-    if (S_ISREG(st.st_mode)) state.content = ReadWholeFile(entry.path());
-    for (std::size_t at = state.content.find(tmp); at != std::string::npos;
-         at = state.content.find(tmp, at))
-      state.content.replace(at, tmp.size(), "{TMP}");
+    if (S_ISREG(st.st_mode)) state.content = WithTmp(ReadWholeFile(entry.path()), tmp);
     state.readOnly = (st.st_mode & 0222) == 0;
     constexpr std::int64_t kYear2000 = 946684800;
     state.lastWritten = st.st_mtim.tv_sec < kYear2000 ? st.st_mtim.tv_sec : 0;
     tree[fs::relative(entry.path(), root).string()] = state;
   }
   return tree;
-}
-
-Lines WithTmp(const Lines& lines, const std::string& tmp) {
-  Lines out;
-  for (std::string line : lines) {
-    for (std::size_t at = line.find(tmp); at != std::string::npos; at = line.find(tmp, at))
-      line.replace(at, tmp.size(), "{TMP}");
-    out.push_back(line);
-  }
-  return out;
 }
 
 struct Reference {
@@ -228,6 +228,7 @@ bool IsSubsequenceOfLines(const std::string& part, const std::string& whole) {
     const std::size_t end = part.find("\r\n", start) + 2;
     at = whole.find(part.substr(start, end - start), at);
     if (at == std::string::npos) return false;
+    at += end - start;
     start = end;
   }
   return true;

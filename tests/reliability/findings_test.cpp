@@ -1,8 +1,12 @@
 // Regression tests for the faults that fuzzing and the reliability checks
 // found, each as a whole run on real files (docs/reliability.md lists them).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <new>
 
 #include "engine/run.h"
 #include "support/output_checks.h"
@@ -74,6 +78,82 @@ TEST(Finding, NumberedNamesStayWithin253Characters) {
   }
   EXPECT_EQ(fs::path(saved[1]).filename(), std::string(248, 'S') + "1.txt");
   EXPECT_EQ(fs::path(saved.back()).filename(), std::string(246, 'S') + "101.txt");
+}
+
+// A "Date: " line outside the date range that holds "From ", "@" and ":"
+// (but no weekday, so it is no separator) stops the skip of its own message
+// and is carried into the next message as line 1, where it rejected that
+// message and was carried again: the run never ended. Run in a child with a
+// deadline, so that the fault shows as a failure rather than a hang.
+TEST(Finding, DateLineWithSeparatorMarksDoesNotHangTheSkip) {
+  RunFixture f;
+  f.options.setOn(Option::alldates, false);  // 1 January 1980 to 1 January 2001
+  f.addMailbox("a.mbx", CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Old",
+                              "Date: 01 Jan 1979 10:00:00 From x@y.z", "Status: RO", "", "old body",
+                              "From a@b.c Wed Mar  6 10:20:30 1996", "Subject: New", "Status: RO",
+                              "", "new body"}));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30);
+    _exit(f.run() == RunResult::Completed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the run did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The old message and its date line are skipped; the new one is written.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(f.destDir))
+    names.push_back(entry.path().filename());
+  ASSERT_EQ(names, Lines{"New(Unidentified Sender).txt"});
+  EXPECT_NE(ReadWholeFile(f.destDir + "/" + names[0]).find("new body"), std::string::npos);
+}
+
+// Memory running out while a mailbox is read (a line of gigabytes grows the
+// reader's buffer past what there is) threw std::bad_alloc out of the run:
+// the program ended at once. Here the second read of each mailbox finds no
+// memory left.
+class NoMemoryForSecondRead : public FixedClockPlatform {
+ public:
+  std::unique_ptr<InputFile> openForReading(const std::string& path, int& error) override {
+    auto file = FixedClockPlatform::openForReading(path, error);
+    return file ? std::make_unique<Input>(std::move(file)) : nullptr;
+  }
+
+ private:
+  class Input : public InputFile {
+   public:
+    explicit Input(std::unique_ptr<InputFile> inner) : inner_(std::move(inner)) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size, int& error) override {
+      if (reads_++ > 0) throw std::bad_alloc();
+      return inner_->read(buffer, std::min<std::size_t>(size, 64), error);
+    }
+
+   private:
+    std::unique_ptr<InputFile> inner_;
+    int reads_ = 0;
+  };
+};
+
+TEST(Finding, RunningOutOfMemoryEndsTheRunAsAReadFailure) {
+  RunFixture f;
+  f.addMailbox("huge.mbx", CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Huge", "",
+                                 std::string(1000, 'x')}));
+  f.addMailbox("later.mbx", CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Later"}));
+  NoMemoryForSecondRead platform;
+  EXPECT_EQ(RunExtraction(f.inputs, f.options, f.observer, platform), RunResult::EndedEarly);
+  ASSERT_EQ(f.observer.boxes.size(), 1u);
+  EXPECT_TRUE(f.observer.boxes[0].starts_with("failure:  ") &&
+              f.observer.boxes[0].ends_with(": Error reading mailbox file."))
+      << f.observer.boxes[0];
+  EXPECT_EQ(f.observer.status,
+            (Lines{"Extracting messages from '" + f.sourceDir + "/huge.mbx' on " + kNow,
+                   "Read error encountered before finishing extraction on " + kNow,
+                   "Finished Extraction, processed 2 mailbox(es) on " + kNow}));
+  EXPECT_EQ(platform.calls(FaultPlatform::Op::OpenRead), 1);
+  EXPECT_TRUE(fs::is_empty(f.destDir));
+  EXPECT_EQ(f.observer.argsOf("clearMailboxSelection").size(), 1u);
 }
 
 }  // namespace

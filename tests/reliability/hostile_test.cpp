@@ -3,19 +3,19 @@
 // text, or let mail text become markup. Each case lives in
 // tests/data/hostile/<case>/:
 //   case.txt     what the case is and what must come of it (the "#" lines),
-//                then its setup, one directive a line (see Setup below);
+//                then its setup, one directive a line (listed below);
 //   mailbox.mbx  the mailbox ({SRC} and {TMP} stand for the run's source
 //                directory and its temporary directory);
 //   status.txt   every status line the run must append;
 //   expected/    every regular file the destination must hold, byte for byte.
-// Paths in status lines and files read {SRC}, {DEST}, {TMP} and {NOW}.
+// Status lines and files name the temporary directory (which holds the
+// source directory in/ and the destination out/) {TMP}, and the clock {NOW}.
 //
 // Beyond its own expectations every case must: complete; leave every entry
 // planted in or beside the destination as it was; write nothing outside the
 // destination; give every message file a sound name; and, in HTML, pass the
 // strict scanner. The huge cases (a 100 MB line, a million-line message) are
 // generated here rather than kept as files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/run.h"
 #include "support/case_names.h"
@@ -61,7 +60,7 @@ Lines ReadLines(const fs::path& path) {
 struct Planted {
   enum Kind { Link, Fifo, Directory } kind;
   std::string path;
-  std::string content;  // the link's target, or the file's content
+  std::string target;  // a link's
 };
 
 // The directives of case.txt:
@@ -74,8 +73,9 @@ struct Planted {
 //   plant-link NAME -> TARGET   a symbolic link {DEST}/NAME to TARGET
 //   plant-fifo NAME         a FIFO {DEST}/NAME
 //   plant-dir NAME          a directory {DEST}/NAME
-// Only the names of planted entries may hold blanks.
 //   outside NAME TEXT       a file {TMP}/NAME beside the destination
+// Only the names of planted entries may hold blanks. Arguments may name
+// {SRC}, {DEST} and {TMP}.
 struct Case {
   std::string name;
   std::vector<std::pair<std::string, std::string>> directives;
@@ -176,10 +176,7 @@ TEST_P(Hostile, OutcomeAsStated) {
   ASSERT_EQ(f.run(), RunResult::Completed);
 
   // Its own expectations: the status lines and the destination's files.
-  const std::map<std::string, std::string> shown = {{f.sourceDir, "{SRC}"},
-                                                    {f.destDir + "/", "{DEST}"},
-                                                    {f.temp.path(), "{TMP}"},
-                                                    {kFixedNow, "{NOW}"}};
+  const std::map<std::string, std::string> shown = {{f.temp.path(), "{TMP}"}, {kFixedNow, "{NOW}"}};
   Lines status;
   for (const std::string& line : f.observer.status) status.push_back(Replaced(line, shown));
   std::map<std::string, std::string> files;
@@ -209,7 +206,7 @@ TEST_P(Hostile, OutcomeAsStated) {
     const auto st = fs::symlink_status(p.path);
     switch (p.kind) {
       case Planted::Link:
-        EXPECT_TRUE(fs::is_symlink(st) && fs::read_symlink(p.path) == p.content) << p.path;
+        EXPECT_TRUE(fs::is_symlink(st) && fs::read_symlink(p.path) == p.target) << p.path;
         break;
       case Planted::Fifo:
         EXPECT_TRUE(fs::is_fifo(st)) << p.path;

@@ -3,6 +3,8 @@
 # parlune-extract and reports time and peak memory for
 #   - mailboxes of 400 MB and 4 GB (32 KB messages): memory must stay flat;
 #   - single lines of 100 MB and 1 GB: memory grows with the line, linearly;
+#   - a line of 300 MB under `ulimit -v` 800 MB: the run ends with a read
+#     failure rather than the program;
 #   - a run with attachments and reply threading under `ulimit -n 32`.
 #
 #   tests/reliability/huge.sh [WORKDIR]     (default /tmp/parlune-huge; needs ~10 GB)
@@ -77,7 +79,19 @@ rm -f "$WORK/400mb.mbx" "$WORK/4gb.mbx"
 measure "line 100 MB, text" "$WORK/line100mb.mbx"
 measure "line 1 GB, text" "$WORK/line1gb.mbx"
 measure "line 1 GB, HTML" "$WORK/line1gb.mbx" -o addhtml=1 -o extetext=htm
-rm -f "$WORK/line100mb.mbx" "$WORK/line1gb.mbx"
+rm -f "$WORK/line1gb.mbx"
+
+# Not enough memory for the line: a read failure, not a crash.
+one_line $((300 << 20)) >"$WORK/line300mb.mbx"
+mkdir -p "$WORK/out"
+set +e
+(ulimit -v 800000 && exec "$EXTRACT" -y --no-progress -d "$WORK/out" "$WORK/line300mb.mbx" \
+  >"$WORK/oom.log" 2>&1)
+status=$?
+set -e
+printf 'line 300 MB, ulimit -v 800 MB: exit status %d, %s\n' "$status" \
+  "$(grep -E 'Error reading|terminate' "$WORK/oom.log" | head -1)"
+rm -rf "$WORK/out" "$WORK/line300mb.mbx" "$WORK/line100mb.mbx"
 
 # Few open files: 400 messages, each with an attachment, half of them replies.
 mkdir -p "$WORK/att"

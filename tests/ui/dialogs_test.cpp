@@ -284,12 +284,20 @@ TEST_F(AttachmentDialogTest, EnterOpensTheSelectedDirectory) {
   EXPECT_TRUE(dialog_.isVisible());  // Enter in the list is not OK
 }
 
-TEST_F(AttachmentDialogTest, ClosingThroughTheFrameIsCancel) {
+TEST_F(AttachmentDialogTest, ClosingThroughTheFrameOrEscapeIsCancel) {
   ASSERT_TRUE(list()->setPath(moved_));
   dialog_.close();
   EXPECT_FALSE(dialog_.isVisible());
   EXPECT_EQ(dialog_.choice(), "(none selected)");
   EXPECT_EQ(cancelled_.count(), 1);
+
+  // Esc, wherever the focus is in the dialog, is Cancel too.
+  dialog_.showDialog();
+  ASSERT_TRUE(list()->setPath(base_));
+  QTest::keyClick(list(), Qt::Key_Escape);
+  EXPECT_FALSE(dialog_.isVisible());
+  EXPECT_EQ(dialog_.choice(), "(none selected)");
+  EXPECT_EQ(cancelled_.count(), 2);
 }
 
 TEST_F(AttachmentDialogTest, ResetChoiceForgetsTheDirectory) {
