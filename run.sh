@@ -12,5 +12,9 @@ if [ "${1:-}" = "extract" ]; then
   shift
   exec "$BUILD/parlune-extract" "$@"
 fi
-echo "The desktop program is not built yet; use ./run.sh extract -d OUT MAILBOX.mbx ..." >&2
-exit 1
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display (DISPLAY is not set); the desktop program needs one." >&2
+  echo "        Without one, try: xvfb-run -a ./run.sh   or   ./run.sh extract --help" >&2
+  exit 1
+fi
+exec "$BUILD/parlune" "$@"

@@ -4,11 +4,12 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QListView>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "platform/platform.h"
@@ -28,35 +29,36 @@ QString RulerText() {
   return ruler;
 }
 
-// Gives every row one width: at least the ruler's, and as wide as the
-// widest line painted so far, so that the list scrolls sideways over the
+// Keeps the log's one column at least as wide as the ruler and as wide as
+// the widest line painted so far, so that the list scrolls sideways over the
 // ruler and over any longer line once it has come into view. Rows share one
-// size (the list's uniform sizes), which keeps a log of millions of lines
-// cheap to lay out; only painted rows are ever measured.
+// height, which keeps a log of millions of lines cheap to lay out; only
+// painted rows are ever measured.
 class LogLineDelegate : public QStyledItemDelegate {
  public:
-  LogLineDelegate(int rulerWidth, QObject* parent)
-      : QStyledItemDelegate(parent), rulerWidth_(rulerWidth), width_(rulerWidth) {}
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {width_, QStyledItemDelegate::sizeHint(option, index).height()};
-  }
+  LogLineDelegate(int rulerWidth, QTableView* view)
+      : QStyledItemDelegate(view), view_(view), rulerWidth_(rulerWidth), widest_(rulerWidth) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
-    const int natural = QStyledItemDelegate::sizeHint(option, index).width();
-    if (natural <= width_) return;
-    width_ = natural;
-    // The view lays the rows out again (queued) at the new width.
-    emit const_cast<LogLineDelegate*>(this)->sizeHintChanged(index);
+    const int natural = sizeHint(option, index).width();
+    if (natural <= widest_) return;
+    widest_ = natural;
+    // Not while painting: the view lays itself out again at the new width.
+    QMetaObject::invokeMethod(
+        view_, [view = view_, natural] { view->setColumnWidth(0, natural); }, Qt::QueuedConnection);
   }
 
-  void resetWidth() { width_ = rulerWidth_; }
+  void resetWidth() {
+    widest_ = rulerWidth_;
+    view_->setColumnWidth(0, rulerWidth_);
+  }
 
  private:
+  QTableView* view_;
   const int rulerWidth_;
-  mutable int width_;
+  mutable int widest_;
 };
 
 QPushButton* MakeButton(const char* objectName, const QString& caption, QWidget* parent) {
@@ -68,21 +70,34 @@ QPushButton* MakeButton(const char* objectName, const QString& caption, QWidget*
 }
 
 // lstStatus: one line per row, never wrapped or shortened, single selection.
-QListView* MakeStatusList(StatusLogModel& model, QWidget* parent) {
-  auto* list = new QListView(parent);
+// A one-column table without headers or grid: unlike a list view, it adds a
+// row to a long log without laying out every row again.
+QTableView* MakeStatusList(StatusLogModel& model, QWidget* parent) {
+  auto* list = new QTableView(parent);
   list->setObjectName("lstStatus");
   list->setModel(&model);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list->setUniformItemSizes(true);
+  list->setTabKeyNavigation(false);
+  list->setShowGrid(false);
   list->setWordWrap(false);
   list->setTextElideMode(Qt::ElideNone);
   list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list->horizontalHeader()->hide();
+  list->horizontalHeader()->setStretchLastSection(false);
+  list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  QHeaderView* rows = list->verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+  rows->setDefaultSectionSize(list->fontMetrics().height() + 2);
   const int margin =
       2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
   const int rulerWidth = list->fontMetrics().horizontalAdvance(RulerText()) + margin;
   auto* delegate = new LogLineDelegate(rulerWidth, list);
   list->setItemDelegate(delegate);
+  delegate->resetWidth();
   QObject::connect(&model, &QAbstractItemModel::modelReset, delegate,
                    [delegate] { delegate->resetWidth(); });
   return list;
@@ -132,12 +147,13 @@ StatusViewer::StatusViewer(Prompter& prompter, StatusPrinterFactory& printers, Q
 void StatusViewer::appendLine(const std::string& line) { model_->append(line); }
 
 void StatusViewer::showViewer() {
+  model_->publish();
   show();
   raise();
   activateWindow();
 }
 
-int StatusViewer::lineCount() const { return model_->rowCount(); }
+int StatusViewer::lineCount() const { return model_->lineCount(); }
 
 std::string StatusViewer::line(int index) const {
   return model_->lines().at(static_cast<size_t>(index));

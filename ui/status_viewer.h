@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <string>
 
-class QListView;
+class QTableView;
 
 namespace parlune {
 
@@ -19,7 +19,8 @@ class StatusViewer : public QDialog {
   // printer in the program, a fake one in tests). Neither is owned.
   StatusViewer(Prompter& prompter, StatusPrinterFactory& printers, QWidget* parent = nullptr);
 
-  // Adds a line at the end of the log (the viewer shows it at once if visible).
+  // Adds a line at the end of the log; a visible viewer shows it within a
+  // tenth of a second.
   void appendLine(const std::string& line);
   // Makes the viewer visible and gives it the focus.
   void showViewer();
@@ -33,7 +34,7 @@ class StatusViewer : public QDialog {
   Prompter& prompter_;
   StatusPrinterFactory& printers_;
   StatusLogModel* model_;
-  QListView* list_;
+  QTableView* list_;
 };
 
 }  // namespace parlune

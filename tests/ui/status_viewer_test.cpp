@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include "ui/status_printing.h"
@@ -53,7 +54,7 @@ class StatusViewerTest : public testing::Test {
   LinesFactory printers;
   StatusViewer viewer{prompter, printers};
 
-  QListView* list() { return viewer.findChild<QListView*>("lstStatus"); }
+  QTableView* list() { return viewer.findChild<QTableView*>("lstStatus"); }
   QPushButton* button(const char* name) { return viewer.findChild<QPushButton*>(name); }
   QString shownRow(int row) {
     return list()->model()->data(list()->model()->index(row, 0)).toString();
@@ -105,9 +106,24 @@ TEST_F(StatusViewerTest, AppendedLinesAreShownAsUtf8OrLatin1) {
 TEST_F(StatusViewerTest, LinesAddedWhileShownAppearAtTheEnd) {
   showAndWait();
   viewer.appendLine("first");
+  EXPECT_EQ(list()->model()->rowCount(), 1);  // a single line shows at once
   viewer.appendLine("second");
-  EXPECT_EQ(list()->model()->rowCount(), 2);
+  EXPECT_EQ(viewer.lineCount(), 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list()->model()->rowCount() == 2; }));
   EXPECT_EQ(shownRow(1), "second");
+}
+
+// A run appends lines faster than anyone can read them; the list is given
+// them in a few insertions rather than one by one, and misses none.
+TEST_F(StatusViewerTest, ABurstOfLinesReachesTheListInFewInsertions) {
+  showAndWait();
+  QSignalSpy inserted(list()->model(), &QAbstractItemModel::rowsInserted);
+  for (int i = 0; i < 2000; ++i) viewer.appendLine("line " + std::to_string(i));
+  EXPECT_EQ(viewer.lineCount(), 2000);
+  EXPECT_EQ(viewer.line(1999), "line 1999");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list()->model()->rowCount() == 2000; }));
+  EXPECT_LE(inserted.count(), 3);
+  EXPECT_EQ(shownRow(1999), "line 1999");
 }
 
 // A font large enough that the ruler is wider than the list.
@@ -132,7 +148,7 @@ TEST(StatusViewerRuler, ListScrollsSidewaysOverTheRulerWidth) {
   viewer.appendLine("short");
   viewer.showViewer();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
-  auto* list = viewer.findChild<QListView*>("lstStatus");
+  auto* list = viewer.findChild<QTableView*>("lstStatus");
 
   QString ruler = QString(9, ' ') + "1" + QString(10, ' ') + "2";
   for (const char* digit : {"3", "4", "5", "6", "7", "8", "0", "1", "2", "3", "4"}) {
@@ -248,9 +264,8 @@ TEST_F(StatusViewerTest, HoldsAMillionLinesWhileShown) {
   for (int i = 0; i < kLines; ++i) {
     viewer.appendLine("Message " + std::to_string(i) + " written");
   }
-  QCoreApplication::processEvents();
   EXPECT_EQ(viewer.lineCount(), kLines);
-  EXPECT_EQ(list()->model()->rowCount(), kLines);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list()->model()->rowCount() == kLines; }));
   list()->scrollToBottom();
   EXPECT_EQ(shownRow(kLines - 1), "Message 999999 written");
   EXPECT_TRUE(list()->indexAt(QPoint(2, 2)).isValid());
