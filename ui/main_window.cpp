@@ -1,5 +1,5 @@
 // frmParlune: construction, start-up, the commands of the menus and the end
-// of the program.
+// of the program, and the toolbar buttons wired to those commands.
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 #include "engine/run.h"
 #include "filetime/file_time_dialog.h"
@@ -24,6 +25,7 @@
 #include "ui/prompter.h"
 #include "ui/status_viewer.h"
 #include "ui/text_edge.h"
+#include "ui/toolbar.h"
 
 namespace parlune {
 
@@ -61,6 +63,7 @@ MainWindow::MainWindow(OptionSet& options, SettingsStore& store, Prompter& promp
   LinkDriveToDirectory(*sourceDrives_, *sourceDirectories_);
   LinkDriveToDirectory(*destinationDrives_, *destinationDirectories_);
   connectCommands();
+  connectToolBar();
   mailboxes_->showDirectory(sourceDirectories_->path());
   options_.setAlerts(this);
 }
@@ -75,10 +78,12 @@ void MainWindow::start() {
   LoadOptions(options_, store_, *this);
   commands_.saveOnExit->setChecked(options_.isOn(Option::saveonexit));
   commands_.showToolTips->setChecked(options_.isOn(Option::tooltips));
+  toolBar_->setShowTips(commands_.showToolTips->isChecked());
   destinationText_->setText(FromLatin1(kNoneSelected));
   if (progress_ == nullptr) progress_ = new ProgressDialog(this);
-  // The toolbar's pictures for the attachment-directory and the two format
-  // buttons are set here once the toolbar has its buttons.
+  // "Copy Attachments" starts unchecked: picAttachdir disabled and grey.
+  toolBar_->setCopyAttachments(commands_.copyAttachments->isChecked());
+  toolBar_->setHtmlFormat(options_.isOn(Option::addhtml));
   updateSelectionSummary();
   blinkTimer_->start(1000);
   progress_->clearCancel();
@@ -114,6 +119,47 @@ void MainWindow::connectCommands() {
           [this] { attachmentDisplay_->setText(attachmentDirectoryDisplay()); });
   connect(attachmentDialog_, &AttachmentDirectoryDialog::choiceCancelled, this,
           [this] { attachmentDisplay_->setText(attachmentDirectoryDisplay()); });
+}
+
+// Each button that shares a command with the menus triggers the menu's
+// action, so a disabled entry leaves its button without effect too. The
+// pictures follow the states the commands change.
+void MainWindow::connectToolBar() {
+  const std::pair<void (ToolBar::*)(), QAction*> shared[] = {
+      {&ToolBar::attachClicked, commands_.copyAttachments},
+      {&ToolBar::attachDirClicked, commands_.attachmentDirectory},
+      {&ToolBar::optionsClicked, commands_.options},
+      {&ToolBar::convertClicked, commands_.extract},
+      {&ToolBar::statusClicked, commands_.viewStatus},
+      {&ToolBar::clockClicked, commands_.changeFileTimes},
+      {&ToolBar::exitClicked, commands_.exit},
+      {&ToolBar::helpClicked, commands_.help},
+  };
+  for (const auto& [clicked, action] : shared) {
+    connect(toolBar_, clicked, action, &QAction::trigger);
+  }
+  connect(toolBar_, &ToolBar::textClicked, this, &MainWindow::storeAsText);
+  connect(toolBar_, &ToolBar::htmlClicked, this, &MainWindow::storeAsHypertext);
+
+  connect(this, &MainWindow::commandsEnabledChanged, toolBar_,
+          [this](bool enabled) { toolBar_->setRunInProgress(!enabled); });
+  connect(commands_.showToolTips, &QAction::toggled, toolBar_, &ToolBar::setShowTips);
+  connect(optionsDialog_, &OptionsDialog::optionChanged, toolBar_, [this](Option option) {
+    if (option == Option::addhtml) toolBar_->setHtmlFormat(options_.isOn(Option::addhtml));
+  });
+}
+
+// The format commands work through the options dialog's controls (which
+// need not be shown), so its own reactions follow as if the user had
+// clicked there; the pictures are set afterwards whatever changed.
+void MainWindow::storeAsText() {
+  optionsDialog_->storeAsText();
+  toolBar_->setHtmlFormat(false);
+}
+
+void MainWindow::storeAsHypertext() {
+  optionsDialog_->storeAsHypertext();
+  toolBar_->setHtmlFormat(true);
 }
 
 // The options dialog comes with its own module; the command stays enabled

@@ -34,6 +34,7 @@ class ProgressDialog;
 class Prompter;
 class StatusPrinterFactory;
 class StatusViewer;
+class ToolBar;
 
 // The window's commands, one action each. The menus show them; the toolbar's
 // buttons trigger the same actions and follow their enabled and checked states.
@@ -68,8 +69,8 @@ class MainWindow : public QMainWindow,
   void start();
 
   const CommandSet& commands() const { return commands_; }
-  // The toolbar strip across the top (picToolBar); its buttons come with the toolbar.
-  QWidget* toolBarStrip() const { return toolBar_; }
+  // The toolbar strip across the top (picToolBar) with its ten picture buttons.
+  ToolBar* toolBarStrip() const { return toolBar_; }
   // cmbSourceFile: the chosen mailbox names in list order.
   const QStringList& selectedMailboxes() const { return selectedMailboxes_; }
   // False while a run has the commands disabled.
@@ -120,7 +121,7 @@ class MainWindow : public QMainWindow,
 
   // Building (main_window_layout.cpp)
   void buildMenus();
-  QWidget* buildToolBarStrip();
+  ToolBar* buildToolBarStrip(QWidget* parent);
   QGroupBox* buildSourceFrame();
   QGroupBox* buildDestinationFrame();
   QWidget* buildCentralWidget();
@@ -138,6 +139,9 @@ class MainWindow : public QMainWindow,
 
   // Commands
   void connectCommands();
+  void connectToolBar();
+  void storeAsText();
+  void storeAsHypertext();
   void extractMessages();
   RunInputs runInputs() const;
   void makeNewDirectory();  // main_window_make_directory.cpp
@@ -155,7 +159,7 @@ class MainWindow : public QMainWindow,
   // engine holds a message's attachment queues itself.
   bool running_ = false;
 
-  QWidget* toolBar_ = nullptr;
+  ToolBar* toolBar_ = nullptr;
   QLabel* summary_ = nullptr;     // lblNumberSelected
   QTimer* blinkTimer_ = nullptr;  // Timer1
   QLabel* attachmentLabel_ = nullptr;

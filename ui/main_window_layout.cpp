@@ -1,6 +1,7 @@
 // The main window's controls and menus: the toolbar strip across the top,
 // the frames "Souce" and "Destination" side by side, the three buttons under
-// them. Sizes are in twips, converted at the screen's logical DPI.
+// them. Sizes are in twips, converted at the screen's logical DPI. The pointer
+// moving over either frame takes the toolbar's tip away.
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
@@ -20,11 +21,11 @@
 #include "ui/drive_list.h"
 #include "ui/mailbox_list.h"
 #include "ui/main_window.h"
+#include "ui/toolbar.h"
 
 namespace parlune {
 namespace {
 
-constexpr int kToolBarHeight = 630;
 constexpr int kFrameWidth = 4200;
 constexpr int kSourceDirectoryHeight = 1800;
 constexpr int kMailboxListHeight = 1500;
@@ -67,13 +68,26 @@ void KeepPlaceWhenHidden(QWidget* widget) {
   widget->setSizePolicy(policy);
 }
 
-// The etched edge of the toolbar strip: a grey line with a white line below.
-QFrame* EtchedLine(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
-}
+// Hides the toolbar's tip whenever the pointer moves over a watched widget.
+// The frames track the pointer, so they hear of it without a button held.
+class HideTipOnMove : public QObject {
+ public:
+  HideTipOnMove(ToolBar* toolBar, QObject* parent) : QObject(parent), toolBar_(toolBar) {}
+
+  void watch(QWidget* widget) {
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseMove) toolBar_->hideTip();
+    return false;
+  }
+
+ private:
+  ToolBar* toolBar_;
+};
 
 // Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A and the like belong to the menus, not to
 // the text boxes and lists (which would otherwise take them for the
@@ -135,18 +149,8 @@ void MainWindow::buildMenus() {
   commands_.about = AddCommand(help, "mnuAbout", "About...", "Ctrl+A");
 }
 
-QWidget* MainWindow::buildToolBarStrip() {
-  auto* strip = new QWidget(this);
-  strip->setObjectName("picToolBar");
-  strip->setFixedHeight(Twips(this, kToolBarHeight));
-  auto* edges = new QVBoxLayout(strip);
-  edges->setContentsMargins(0, 0, 0, 0);
-  edges->setSpacing(0);
-  edges->addWidget(EtchedLine(strip));
-  edges->addStretch();
-  edges->addWidget(EtchedLine(strip));
-  return strip;
-}
+// The tip belongs to the window, so it may reach below the strip.
+ToolBar* MainWindow::buildToolBarStrip(QWidget* parent) { return new ToolBar(this, parent); }
 
 QGroupBox* MainWindow::buildSourceFrame() {
   auto* frame = new QGroupBox("Souce", this);
@@ -212,8 +216,7 @@ QGroupBox* MainWindow::buildDestinationFrame() {
 
 QWidget* MainWindow::buildCentralWidget() {
   auto* central = new QWidget(this);
-  toolBar_ = buildToolBarStrip();
-  toolBar_->setParent(central);
+  toolBar_ = buildToolBarStrip(central);
 
   selectAllButton_ = new QPushButton("&Select All", central);
   selectAllButton_->setObjectName("cmdSelectAll");
@@ -229,8 +232,13 @@ QWidget* MainWindow::buildCentralWidget() {
   auto* grid = new QGridLayout;
   grid->setContentsMargins(Twips(this, 120), Twips(this, 90), Twips(this, 120), Twips(this, 120));
   grid->setHorizontalSpacing(Twips(this, 180));
-  grid->addWidget(buildSourceFrame(), 0, 0);
-  grid->addWidget(buildDestinationFrame(), 0, 1);
+  QGroupBox* sourceFrame = buildSourceFrame();
+  QGroupBox* destinationFrame = buildDestinationFrame();
+  auto* tipHider = new HideTipOnMove(toolBar_, this);
+  tipHider->watch(sourceFrame);
+  tipHider->watch(destinationFrame);
+  grid->addWidget(sourceFrame, 0, 0);
+  grid->addWidget(destinationFrame, 0, 1);
   auto* sourceButtons = new QHBoxLayout;
   sourceButtons->addStretch();
   sourceButtons->addWidget(selectAllButton_);

@@ -1,6 +1,7 @@
 // The run's inputs as the main window keeps them: the chosen mailboxes
 // (cmbSourceFile) with their blinking summary, the source directory, and the
-// "Copy Attachments" check mark with its attachment-directory display.
+// "Copy Attachments" check mark with its attachment-directory display and
+// its two toolbar buttons.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "ui/mailbox_list.h"
 #include "ui/main_window.h"
 #include "ui/text_edge.h"
+#include "ui/toolbar.h"
 
 namespace parlune {
 namespace {
@@ -84,6 +86,7 @@ void MainWindow::blinkSummary() { summary_->setHidden(!summary_->isHidden()); }
 
 void MainWindow::copyAttachmentsToggled(bool checked) {
   commands_.attachmentDirectory->setEnabled(checked);
+  toolBar_->setCopyAttachments(checked);
   if (checked) {
     attachmentDisplay_->setText(attachmentDirectoryDisplay());
   } else {

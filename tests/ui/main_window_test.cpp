@@ -1,15 +1,17 @@
 // The main window driven as a user drives it: start-up and exit against an
 // in-memory settings store, the mailbox selection and its summary, whole runs
 // with Cancel and the commands locked, "&Make New Directory" and the
-// "Copy Attachments" toggle.
+// "Copy Attachments" toggle; the toolbar's buttons running the same commands
+// and following the window's state.
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCheckBox>
-#include <QDialog>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,8 @@
 #include "ui/progress_dialog.h"
 #include "ui/status_printing.h"
 #include "ui/status_viewer.h"
+#include "ui/tool_picture.h"
+#include "ui/toolbar.h"
 #include "ui_support/scripted_prompter.h"
 
 namespace parlune::test {
@@ -151,6 +155,17 @@ class MainWindowTest : public ::testing::Test {
   void extractWhile(const std::function<void()>& check) const {
     QTimer::singleShot(0, window.get(), check);
     window->commands().extract->trigger();
+  }
+
+  ToolPicture* toolButton(const char* name) const { return child<ToolPicture>(name); }
+  void clickTool(const char* name) const { QTest::mouseClick(toolButton(name), Qt::LeftButton); }
+  int pictureOf(const char* name) const { return window->toolBarStrip()->pictureOf(name); }
+  QDialog* optionsDialog() const { return child<QDialog>("frmOptions"); }
+  template <typename T>
+  T* optionsControl(const char* name) const {
+    T* found = optionsDialog()->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
   }
 
   OptionSet options;
@@ -675,6 +690,229 @@ TEST_F(MainWindowTest, AttachmentDirectoryStaysOffAfterARunUnlessCopying) {
   extractWhile([&] { enabledDuringRun = window->commands().attachmentDirectory->isEnabled(); });
   EXPECT_FALSE(enabledDuringRun);
   EXPECT_TRUE(window->commands().attachmentDirectory->isEnabled());
+}
+
+// ---- Toolbar ----
+
+struct ToolCommandCase {
+  const char* button;
+  const char* action;  // the menu entry's object name
+};
+
+void PrintTo(const ToolCommandCase& c, std::ostream* os) { *os << c.button; }
+
+class ToolCommandTest : public MainWindowTest,
+                        public ::testing::WithParamInterface<ToolCommandCase> {};
+
+TEST_P(ToolCommandTest, ButtonTriggersItsMenuEntryAndNoOther) {
+  startWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->commands().copyAttachments->trigger();  // picAttachdir works only while copying
+  std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+  for (QAction* action : window->findChildren<QAction*>()) {
+    if (action->objectName().startsWith("mnu")) {
+      spies[action->objectName()] = std::make_unique<QSignalSpy>(action, &QAction::triggered);
+    }
+  }
+  ASSERT_TRUE(spies.contains(GetParam().action));
+
+  clickTool(GetParam().button);
+
+  for (const auto& [name, spy] : spies) {
+    EXPECT_EQ(spy->count(), name == GetParam().action ? 1 : 0) << name.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ToolCommandTest,
+    ::testing::Values(ToolCommandCase{"picAttach", "mnuMoveAttachments"},
+                      ToolCommandCase{"picAttachdir", "mnuAttachmentDirectory"},
+                      ToolCommandCase{"picOptions", "mnuOptions"},
+                      ToolCommandCase{"picConvert", "mnuConvert"},
+                      ToolCommandCase{"picStatus", "mnuViewStatus"},
+                      ToolCommandCase{"picClock", "mnuChangeFileTimes"},
+                      ToolCommandCase{"picExit", "mnuExit"}, ToolCommandCase{"picHelp", "mnuHelp"}),
+    [](const auto& test) { return std::string(test.param.button); });
+
+struct FormatCase {
+  const char* name;
+  const char* button;
+  bool html;  // the format the button stores
+  const char* extension;
+  std::pair<int, int> picturesBefore;  // picText, picHTML with the other format in use
+  std::pair<int, int> picturesAfter;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class FormatButtonTest : public MainWindowTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// The window starts with the other format loaded; the button switches the
+// option set, the pictures and the options dialog's controls, which stays
+// hidden.
+TEST_P(FormatButtonTest, SwitchesOptionsPicturesAndDialogControls) {
+  const FormatCase& c = GetParam();
+  store.values["addhtml"] = c.html ? "0" : "1";
+  store.values["thread"] = c.html ? "0" : "1";
+  store.values["extetext"] = c.html ? "txt" : "htm";
+  store.values["collapseETF"] = c.html ? "1" : "0";
+  startWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_EQ(options.isOn(Option::addhtml), !c.html);
+  EXPECT_EQ(std::make_pair(pictureOf("picText"), pictureOf("picHTML")), c.picturesBefore);
+
+  clickTool(c.button);
+
+  EXPECT_EQ(options.isOn(Option::addhtml), c.html);
+  EXPECT_EQ(options.isOn(Option::thread), c.html);
+  EXPECT_EQ(options.text(Option::extetext), c.extension);
+  EXPECT_EQ(options.isOn(Option::collapseETF), !c.html);
+  EXPECT_EQ(std::make_pair(pictureOf("picText"), pictureOf("picHTML")), c.picturesAfter);
+
+  auto* addHtml = optionsControl<QCheckBox>("chkAddhtml");
+  auto* thread = optionsControl<QCheckBox>("chkThread");
+  auto* strip = optionsControl<QCheckBox>("chkcollapseETF");
+  EXPECT_EQ(addHtml->isChecked(), c.html);
+  EXPECT_EQ(thread->isChecked(), c.html);
+  EXPECT_EQ(thread->isEnabled(), c.html);
+  EXPECT_EQ(strip->isChecked(), !c.html);
+  EXPECT_EQ(strip->isEnabled(), !c.html);
+  EXPECT_EQ(optionsControl<QComboBox>("cmbExtension")->currentText(), c.extension);
+  EXPECT_FALSE(optionsDialog()->isVisible());
+  EXPECT_TRUE(prompter.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormatButtonTest,
+    ::testing::Values(FormatCase{"Text", "picText", false, "txt", {27, 30}, {28, 29}},
+                      FormatCase{"Hypertext", "picHTML", true, "htm", {28, 29}, {27, 30}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(MainWindowTest, FormatPicturesFollowTheDialogAndItsReset) {
+  startWindow();
+  auto formatPictures = [&] { return std::make_pair(pictureOf("picText"), pictureOf("picHTML")); };
+  ASSERT_FALSE(options.isOn(Option::addhtml));
+  EXPECT_EQ(formatPictures(), std::make_pair(28, 29));
+
+  window->commands().options->trigger();
+  optionsControl<QCheckBox>("chkAddhtml")->click();
+  EXPECT_TRUE(options.isOn(Option::addhtml));
+  EXPECT_EQ(formatPictures(), std::make_pair(27, 30));
+
+  optionsControl<QPushButton>("cmdReset")->click();
+  EXPECT_FALSE(options.isOn(Option::addhtml));
+  EXPECT_EQ(formatPictures(), std::make_pair(28, 29));
+}
+
+TEST_F(MainWindowTest, CopyAttachmentsPicturesFollowMenuAndButton) {
+  startWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QAction* copy = window->commands().copyAttachments;
+  struct Step {
+    const char* how;  // "start", "menu" or "button"
+    bool checked;
+    int attachPicture;
+    int directoryPicture;
+  };
+  const Step steps[] = {{"start", false, 14, 17},
+                        {"menu", true, 15, 16},
+                        {"button", false, 14, 17},
+                        {"button", true, 15, 16},
+                        {"menu", false, 14, 17}};
+  for (const Step& step : steps) {
+    if (std::string(step.how) == "menu") copy->trigger();
+    if (std::string(step.how) == "button") clickTool("picAttach");
+    SCOPED_TRACE(std::string(step.how) + (step.checked ? " on" : " off"));
+    EXPECT_EQ(copy->isChecked(), step.checked);
+    EXPECT_EQ(child<QLineEdit>("txtShowAttachmentDirectory")->isVisible(), step.checked);
+    EXPECT_EQ(pictureOf("picAttach"), step.attachPicture);
+    EXPECT_EQ(pictureOf("picAttachdir"), step.directoryPicture);
+    EXPECT_EQ(toolButton("picAttachdir")->isEnabled(), step.checked);
+  }
+}
+
+class ToolbarDuringRunTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
+
+// During the run the buttons of the commands it must not meet are dead (a
+// click on them changes nothing); afterwards all come back, the attachment
+// directory's only while copying.
+TEST_P(ToolbarDuringRunTest, RunDisablesItsButtonsUntilItEnds) {
+  const bool copying = GetParam();
+  const char* const locked[] = {"picConvert", "picAttach", "picAttachdir", "picOptions",
+                                "picExit",    "picText",   "picHTML"};
+  const char* const unlocked[] = {"picStatus", "picClock", "picHelp"};
+  source.write("a.mbx", Message("One"));
+  startWindow();
+  showSource(source.path());
+  showDestination(destination.path());
+  if (copying) window->commands().copyAttachments->trigger();
+  clickMailbox(0);
+
+  std::map<std::string, bool> enabledDuringRun;
+  bool stillVisible = false;
+  bool htmlAfterClick = true;
+  extractWhile([&] {
+    for (const char* name : locked) enabledDuringRun[name] = toolButton(name)->isEnabled();
+    for (const char* name : unlocked) enabledDuringRun[name] = toolButton(name)->isEnabled();
+    clickTool("picExit");
+    clickTool("picHTML");
+    stillVisible = window->isVisible();
+    htmlAfterClick = options.isOn(Option::addhtml);
+  });
+
+  ASSERT_FALSE(enabledDuringRun.empty());
+  for (const char* name : locked) EXPECT_FALSE(enabledDuringRun[name]) << name;
+  for (const char* name : unlocked) EXPECT_TRUE(enabledDuringRun[name]) << name;
+  EXPECT_TRUE(stillVisible);
+  EXPECT_FALSE(htmlAfterClick);
+  EXPECT_EQ(FilesIn(destination.path()).size(), 1u);
+
+  for (const char* name : locked) {
+    const bool expected = std::string(name) != "picAttachdir" || copying;
+    EXPECT_EQ(toolButton(name)->isEnabled(), expected) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAttachments, ToolbarDuringRunTest, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "On" : "Off"; });
+
+// "Show Tool Tips" decides whether a tick of Timer2 shows the tip; moving
+// over either frame hides a shown tip and stops Timer2.
+TEST_F(MainWindowTest, TipsFollowTheMenuAndHideOverTheFrames) {
+  store.values["tooltips"] = "False";
+  startWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ToolBar* toolBar = window->toolBarStrip();
+  auto* tip = child<QLineEdit>("txtToolTip");
+  auto* timer2 = child<QTimer>("Timer2");
+  auto restOn = [&](const char* name) {
+    QTest::mouseMove(toolButton(name));
+    toolBar->placeTip();  // the tick of Timer2
+  };
+
+  restOn("picConvert");
+  EXPECT_TRUE(timer2->isActive());
+  EXPECT_FALSE(tip->isVisible());
+
+  window->commands().showToolTips->trigger();
+  restOn("picConvert");
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->text(), "Start Extraction");
+
+  for (const char* frameName : {"fraSource", "fraDestination"}) {
+    restOn("picHelp");
+    ASSERT_TRUE(tip->isVisible()) << frameName;
+    auto* frame = child<QGroupBox>(frameName);
+    const QPoint edge(frame->width() - 2, frame->height() - 2);
+    ASSERT_EQ(frame->childAt(edge), nullptr) << frameName;
+    QTest::mouseMove(frame, edge);
+    EXPECT_FALSE(tip->isVisible()) << frameName;
+    EXPECT_FALSE(timer2->isActive()) << frameName;
+  }
+
+  window->commands().showToolTips->trigger();
+  restOn("picStatus");
+  EXPECT_FALSE(tip->isVisible());
 }
 
 struct ShortcutCase {
