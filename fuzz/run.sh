@@ -12,7 +12,9 @@
 # The build goes to $PARLUNE_FUZZ_BUILD (default build-fuzz at the top of the
 # tree); each target's growing corpus and any crashing input go below it
 # (corpus/TARGET, findings/TARGET). A summary line per target gives its
-# executions; the script fails when a target finds a fault.
+# executions; the script fails when a target finds a fault. FUZZ_FLAGS adds
+# libFuzzer flags (e.g. FUZZ_FLAGS=-len_control=0 lets inputs grow to their
+# full length at once, rather than slowly from short ones).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${PARLUNE_FUZZ_BUILD:-$ROOT/build-fuzz}"
@@ -86,7 +88,7 @@ for target in "${targets[@]}"; do
   log="$BUILD/$target.log"
   set +e
   "$binary" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
-    -artifact_prefix="$findings/" -timeout=25 -rss_limit_mb=4096 "${dict[@]}" "${corpora[@]}" \
+    -artifact_prefix="$findings/" -timeout=25 -rss_limit_mb=4096 ${FUZZ_FLAGS:-} "${dict[@]}" "${corpora[@]}" \
     >"$log" 2>&1
   status=$?
   set -e

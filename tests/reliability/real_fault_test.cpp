@@ -3,7 +3,6 @@
 // running the program (privileges dropped, since tests run as root), and a
 // process allowed only a few open files.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -12,10 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 
 #include "engine/run.h"
 #include "support/run_fixture.h"
@@ -152,34 +153,39 @@ std::string Joined(const RecordingObserver& observer) {
   return out;
 }
 
-// The mailbox's permissions forbid reading it: as root they would not, so
-// the run happens in a child that has dropped to nobody (65534).
+// The mailbox's permissions forbid reading it. Tests run as root, who may
+// read anything, so the real program runs as nobody (65534), dropped to by
+// setpriv; a user other than root runs it as themselves.
 TEST(RealUnreadableMailbox, EndsTheRunWithTheReadFailure) {
+  const fs::path extract =
+      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "parlune-extract";
+  if (!fs::exists(extract)) GTEST_SKIP() << "parlune-extract is not built: " << extract;
   RunFixture f;
-  f.addMailbox("locked.mbx", Message("Secret", "body"));
-  f.addMailbox("later.mbx", Message("Later", "body"));
+  const std::string locked = f.addMailbox("locked.mbx", Message("Secret", "body"));
+  const std::string later = f.addMailbox("later.mbx", Message("Later", "body"));
   chmod(f.temp.path().c_str(), 0755);
   chmod(f.sourceDir.c_str(), 0755);
   chmod(f.destDir.c_str(), 0777);
-  chmod((f.sourceDir + "/locked.mbx").c_str(), 0);
-  auto [status, out] = InChild([&] {
-    if (geteuid() == 0) {
-      const gid_t nobody = 65534;
-      if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-          setresuid(nobody, nobody, nobody) != 0)
-        _exit(96);
-    }
-    f.run();
-    return Joined(f.observer);
-  });
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(out,
-            "box failure:  70: Error reading mailbox file.\n"
-            "Read error encountered before finishing extraction on " +
-                kNow +
-                "\n"
-                "Finished Extraction, processed 2 mailbox(es) on " +
-                kNow + "\n");
+  chmod(locked.c_str(), 0);
+  const std::string dropPrivileges =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string out = f.temp.file("stdout");
+  const std::string err = f.temp.file("stderr");
+  const std::string command = dropPrivileges + "'" + extract.string() + "' -y --no-progress -d '" +
+                              f.destDir + "' '" + locked + "' '" + later + "' >'" + out + "' 2>'" +
+                              err + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << ReadWholeFile(err);
+  EXPECT_EQ(ReadWholeFile(err), " 70: Error reading mailbox file.\n");
+  const std::string now = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
+  EXPECT_TRUE(
+      std::regex_match(ReadWholeFile(out),
+                       std::regex("Read error encountered before finishing extraction on " + now +
+                                  "\n"
+                                  "Finished Extraction, processed 2 mailbox\\(es\\) on " +
+                                  now + "\n")))
+      << ReadWholeFile(out);
   EXPECT_TRUE(fs::is_empty(f.destDir));
 }
 
