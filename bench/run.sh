@@ -10,7 +10,9 @@
 #     and on 1 GB;
 #   - threading 100,000 messages of which half are replies, without and with;
 #   - peak memory (GNU time) for 10 MB and 1 GB;
-#   - 10,000 messages that all get the same file name.
+#   - 10,000 messages that all get the same file name;
+#   - the desktop program's run (offscreen, through gui_extract) against the
+#     batch run on 100 MB.
 # Prints every table and a summary of medians and ratios; raw results (JSON,
 # Markdown tables, logs) go to bench/data/results/.
 #
@@ -34,12 +36,14 @@ MODE="${1:-all}"
 
 # --- build -----------------------------------------------------------------
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARLUNE_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target parlune-extract >/dev/null
-cmake -S "$BENCH" -B "$BUILD/bench-tools" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" --target parlune-extract parlune_ui parlune_store parlune_core >/dev/null
+cmake -S "$BENCH" -B "$BUILD/bench-tools" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DPARLUNE_BUILD_DIR="$BUILD" >/dev/null
 cmake --build "$BUILD/bench-tools" >/dev/null
 EXTRACT="$BUILD/parlune-extract"
 FLOOR="$BUILD/bench-tools/floor_split"
 GENERATE="$BUILD/bench-tools/generate_mailbox"
+GUI="$BUILD/bench-tools/gui_extract"
 
 # --- mailboxes, generated once -------------------------------------------
 mkdir -p "$DATA" "$RESULTS"
@@ -110,6 +114,18 @@ peak_memory() {  # label, mailbox
 } | tee "$RESULTS/machine.txt"
 
 compare default-100M "$RUNS" "$MB100"
+
+# The desktop program reads a directory that holds only the mailboxes to
+# extract: the 100 MB mailbox, linked into a directory of its own.
+mkdir -p "$DATA/desktop"
+ln -f "$MB100" "$DATA/desktop/$(basename "$MB100")"
+echo
+echo "=== desktop program (offscreen) against the batch run: $(basename "$MB100")"
+QT_QPA_PLATFORM=offscreen hyperfine --style basic --runs "$RUNS" --prepare "$PREPARE" \
+  --export-json "$RESULTS/desktop.json" --export-markdown "$RESULTS/desktop.md" \
+  -n batch "'$EXTRACT' $DEFAULT_OPTIONS '$MB100'" \
+  -n desktop "'$GUI' '$DATA/desktop' '$OUT'"
+
 if [ "$MODE" = all ]; then
   compare default-1G "$RUNS_1G" "$MB1G"
 
@@ -137,11 +153,14 @@ if [ "$MODE" = all ]; then
   echo
   echo "=== 10,000 messages with one file name: $(basename "$SAME")"
   rm -rf "$OUT" && mkdir -p "$OUT"
+  # Every message after the first logs one line per name already taken, so
+  # the status log grows with the square of the count: it is counted as it
+  # streams past, not stored.
   /usr/bin/time -f '%e s elapsed, %M KB peak RSS' -o "$RESULTS/same-name.time" \
-    "$EXTRACT" -d "$OUT" -y --no-progress "$SAME" >"$RESULTS/same-name.status" 2>/dev/null
+    "$EXTRACT" -d "$OUT" -y --no-progress "$SAME" 2>/dev/null | wc -l -c >"$RESULTS/same-name.count"
   {
     echo "$(cat "$RESULTS/same-name.time")"
-    echo "status log: $(wc -l <"$RESULTS/same-name.status") lines, $(wc -c <"$RESULTS/same-name.status") bytes"
+    echo "status log: $(awk '{print $1 " lines, " $2 " bytes"}' "$RESULTS/same-name.count")"
     echo "files: $(find "$OUT" -type f | wc -l)"
   } | tee "$RESULTS/same-name.txt"
 fi
@@ -174,6 +193,12 @@ for label in ("default-100M", "default-1G"):
     for name in ("floor", "floor-with-checks", "parlune-default", "parlune-html", "git-mailsplit"):
         print(line(name, r[name], r["floor"]))
     print(f"  parlune-default / git-mailsplit: x{r['parlune-default']['median'] / r['git-mailsplit']['median']:.2f}")
+r = load("desktop")
+if r is not None:
+    a, b = r["batch"], r["desktop"]
+    print("desktop")
+    print(f"  batch {a['median']:.2f} s, desktop {b['median']:.2f} s: x{b['median'] / a['median']:.2f}"
+          f" (CPU x{(b['user'] + b['system']) / (a['user'] + a['system']):.2f})")
 r = load("threading")
 if r is not None:
     a, b = r["html-without-threading"], r["html-with-threading"]

@@ -88,20 +88,25 @@ std::string MarkUpBrackets(const OptionSet& options, std::string_view line) {
 
 }  // namespace
 
-// The text between brackets goes over in one piece; most texts have none.
-std::string EscapeAngleBrackets(std::string_view text) {
-  if (!Contains(text, "<") && !Contains(text, ">")) return std::string(text);
-  std::string escaped;
-  escaped.reserve(text.size());
+// The text between brackets goes over in one piece.
+void AppendEscapedAngleBrackets(std::string& out, std::string_view text) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '<' && c != '>') continue;
-    escaped.append(text.substr(from, i - from));
-    escaped += c == '<' ? "&lt;" : "&gt;";
+    out.append(text.data() + from, i - from);
+    out.append(c == '<' ? "&lt;" : "&gt;", 4);
     from = i + 1;
   }
-  escaped.append(text.substr(from));
+  out.append(text.data() + from, text.size() - from);
+}
+
+// Most texts have no bracket and are only copied.
+std::string EscapeAngleBrackets(std::string_view text) {
+  if (!Contains(text, "<") && !Contains(text, ">")) return std::string(text);
+  std::string escaped;
+  escaped.reserve(text.size() + 16);
+  AppendEscapedAngleBrackets(escaped, text);
   return escaped;
 }
 

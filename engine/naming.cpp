@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "engine/numbers.h"
 #include "engine/text.h"
@@ -96,8 +97,8 @@ std::string TwoDigitYear(std::int16_t year) {
 }
 
 // `part` between its enclosure characters, at the front of `name` or at its end.
-void AddEnclosed(std::string& name, bool atFront, const std::string& open,
-                 const std::string& part, const std::string& close) {
+void AddEnclosed(std::string& name, bool atFront, const std::string& open, const std::string& part,
+                 const std::string& close) {
   if (atFront) {
     name.insert(0, close);
     name.insert(0, part);
@@ -126,10 +127,11 @@ std::string WithDateAndSender(const RunContext& ctx) {
   return name;
 }
 
+// `room` is reserved on top, for the extension that follows.
 std::string WithoutIllegalCharacters(std::string_view name, bool deleteThem,
-                                     const std::string& substitute) {
+                                     const std::string& substitute, std::size_t room) {
   std::string out;
-  out.reserve(name.size());
+  out.reserve(name.size() + room);
   for (char c : name) {
     if (!kIllegalInFileName[static_cast<unsigned char>(c)])
       out += c;
@@ -140,7 +142,10 @@ std::string WithoutIllegalCharacters(std::string_view name, bool deleteThem,
 }
 
 std::string WithExtension(std::string name, const std::string& extension) {
-  if (!extension.empty()) name += "." + extension;
+  if (!extension.empty()) {
+    name += '.';
+    name += extension;
+  }
   return name;
 }
 
@@ -165,15 +170,18 @@ std::string NumberedCandidate(const std::string& capped, const std::string& exte
   return capped.substr(0, stemLength) + number + "." + tail;
 }
 
-std::string FirstFreeName(RunContext& ctx, const std::string& capped) {
+// The capped name itself is handed back when it is free, without a copy.
+std::string FirstFreeName(RunContext& ctx, std::string capped) {
   const std::string& dir = ctx.run.destinationDir;
-  std::string candidate = capped;
-  for (std::uint64_t n = 1; ctx.platform.entryExists(dir, candidate); ++n) {
-    ctx.observer.appendStatus("File '" + dir + candidate +
+  std::string candidate;
+  const std::string* tested = &capped;
+  for (std::uint64_t n = 1; ctx.platform.entryExists(dir, *tested); ++n) {
+    ctx.observer.appendStatus("File '" + dir + *tested +
                               "' already exists, creating a unique name ...");
     candidate = NumberedCandidate(capped, ctx.run.extension, n);
+    tested = &candidate;
   }
-  return candidate;
+  return tested == &capped ? std::move(capped) : std::move(candidate);
 }
 
 }  // namespace
@@ -199,15 +207,22 @@ void TakeNamingValues(const OptionSet& options, RunValues& run) {
 }
 
 std::string ChooseFileName(RunContext& ctx) {
-  std::string name = WithoutIllegalCharacters(
-      WithDateAndSender(ctx), ctx.options.isOn(Option::collille), ctx.run.substituteChar);
-  if (name.empty() && ctx.run.extension.empty()) name = kEmptyNameFallback;
+  std::string name =
+      WithoutIllegalCharacters(WithDateAndSender(ctx), ctx.options.isOn(Option::collille),
+                               ctx.run.substituteChar, ctx.run.extension.size() + 1);
+  if (name.empty() && ctx.run.extension.empty()) name.append(kEmptyNameFallback);
   name = WithExtension(std::move(name), ctx.run.extension);
   if (name.size() > kLongestName) name.resize(kLongestName);
 
-  std::string fileName = FirstFreeName(ctx, name);
+  std::string fileName = FirstFreeName(ctx, std::move(name));
 
-  std::string saving = "Saving '" + ctx.run.destinationDir + fileName + "'";
+  const std::string& dir = ctx.run.destinationDir;
+  std::string saving;
+  saving.reserve(dir.size() + fileName.size() + 9);
+  saving += "Saving '";
+  saving += dir;
+  saving += fileName;
+  saving += '\'';
   ctx.observer.setProgressStatus(saving);
   if (ctx.traceAll()) ctx.observer.appendStatus(saving);
   return fileName;

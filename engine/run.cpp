@@ -173,14 +173,13 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
     if (end != MailboxEnd::Done) return end;
   }
   AppendSummaryLines(ctx, name);
-  if (ctx.options.isOn(Option::thread) && ctx.options.isOn(Option::addhtml)) ThreadReplies(ctx);
+  if (WillThreadReplies(ctx.options)) ThreadReplies(ctx);
   return MailboxEnd::Done;
 }
 
 // A mailbox that needs more memory than there is (a line of gigabytes, say)
 // cannot be read: it ends the run as a read failure does, not the program.
-MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name,
-                                      std::size_t index) {
+MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name, std::size_t index) {
   try {
     return ProcessMailbox(ctx, name, index);
   } catch (const std::bad_alloc&) {

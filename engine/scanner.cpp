@@ -6,6 +6,7 @@
 #include "engine/scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,8 +27,11 @@ bool ContainsAny(std::string_view line, const auto& names) {
 }
 
 // The marks a skip stops at: "From ", "@" and ":", without the name tests.
+// The at sign is looked for first: most lines have none, and one memchr
+// tells that.
 bool HasSeparatorMarks(std::string_view line) {
-  return Contains(line, "From ") && Contains(line, "@") && Contains(line, ":");
+  return line.find('@') != std::string_view::npos && line.find(':') != std::string_view::npos &&
+         Contains(line, "From ");
 }
 
 bool BeginsWithBlank(std::string_view line) { return !line.empty() && line.front() == ' '; }
@@ -46,30 +50,67 @@ ScanOutcome EndOfReading(const LineReader& reader) {
 }
 
 // Spare line strings are kept up to these bounds, so that the memory they
-// hold stays small whatever the mailbox holds.
+// hold stays small whatever the mailbox holds. A spare that grows gets room
+// for an ordinary line at once (the string may double that).
 constexpr std::size_t kSpareLines = 4096;
-constexpr std::size_t kSpareLineCapacity = 256;
+constexpr std::size_t kSpareLineRoom = 256;
+constexpr std::size_t kSpareLineCapacity = 2 * kSpareLineRoom;
 
-// Empties the record for a new message. The line list keeps its capacity,
-// and the strings of its lines become spares whose buffers the next lines
-// reuse: most lines are then stored without allocating.
-void ResetMessage(MessageRecord& message, std::vector<std::string>& spares) {
-  std::vector<std::string> lines = std::move(message.lines);
+// The texts a header fills; they keep their buffers from message to message.
+constexpr std::array<std::string MessageRecord::*, 6> kReusedTexts = {
+    &MessageRecord::subjectText, &MessageRecord::subjectLine,  &MessageRecord::fromValue,
+    &MessageRecord::senderName,  &MessageRecord::xSenderValue, &MessageRecord::xMailerValue};
+
+// Empties `lines`, keeping its capacity; its strings become spares.
+void GiveToSpares(std::vector<std::string>& lines, std::vector<std::string>& spares) {
   for (std::string& line : lines) {
     if (spares.size() >= kSpareLines) break;
     if (line.capacity() <= kSpareLineCapacity) spares.push_back(std::move(line));
   }
   lines.clear();
-  message = MessageRecord{};
-  message.lines = std::move(lines);
 }
 
-// A new last line of the message, empty, in a spare string when one is left.
-std::string& AddLine(std::vector<std::string>& lines, std::vector<std::string>& spares) {
-  if (spares.empty()) return lines.emplace_back();
-  lines.push_back(std::move(spares.back()));
-  spares.pop_back();
-  return lines.back();
+// Empties the record for a new message. The line lists keep their capacity,
+// the strings of their lines become spares whose buffers the next lines
+// reuse, and the header texts keep their buffers: most messages are then
+// stored without allocating.
+void ResetMessage(MessageRecord& message, std::vector<std::string>& spares) {
+  std::vector<std::string> lines = std::move(message.lines);
+  std::vector<std::string> toLines = std::move(message.toLines);
+  std::vector<std::string> ccLines = std::move(message.ccLines);
+  GiveToSpares(lines, spares);
+  GiveToSpares(toLines, spares);
+  GiveToSpares(ccLines, spares);
+  std::array<std::string, kReusedTexts.size()> texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    texts[i] = std::move(message.*kReusedTexts[i]);
+    texts[i].clear();
+  }
+  message = MessageRecord{};
+  message.lines = std::move(lines);
+  message.toLines = std::move(toLines);
+  message.ccLines = std::move(ccLines);
+  for (std::size_t i = 0; i < texts.size(); ++i) message.*kReusedTexts[i] = std::move(texts[i]);
+}
+
+// A new last line of the message, in a spare string when one is left, with
+// room for `size` characters. A string that must grow gets the room of the
+// ordinary line at once, so that it serves any such line when it is reused
+// and the pool soon stops allocating.
+std::string& AddLine(std::vector<std::string>& lines, std::vector<std::string>& spares,
+                     std::size_t size) {
+  if (spares.empty()) {
+    lines.emplace_back();
+  } else {
+    lines.push_back(std::move(spares.back()));
+    spares.pop_back();
+  }
+  std::string& line = lines.back();
+  // Beyond what the pool keeps, lines get only what they need: the room
+  // must not multiply the memory of a message made of many short lines.
+  if (line.capacity() < size)
+    line.reserve(lines.size() <= kSpareLines ? std::max(size, kSpareLineRoom) : size);
+  return line;
 }
 
 void TakeOpeningSeparator(RunContext& ctx) {
@@ -139,9 +180,10 @@ void TakeSubject(RunContext& ctx, std::string_view line) {
 
 // Keeps the first line that begins with `name` and the blank-led lines after it.
 void KeepAddressBlock(std::string_view line, std::string_view name, bool keep, bool& inBlock,
-                      bool blockDone, std::vector<std::string>& kept) {
+                      bool blockDone, std::vector<std::string>& kept,
+                      std::vector<std::string>& spares) {
   if (!keep || blockDone || !(inBlock || StartsWith(line, name))) return;
-  kept.emplace_back(line);
+  AddLine(kept, spares, line.size()).assign(line);
   inBlock = true;
 }
 
@@ -175,9 +217,9 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
   }
   TakeSubject(ctx, line);
   KeepAddressBlock(line, "To: ", options.isOn(Option::keepto), message.inToBlock,
-                   message.toBlockDone, message.toLines);
+                   message.toBlockDone, message.toLines, ctx.scanner.spareLines);
   KeepAddressBlock(line, "Cc: ", options.isOn(Option::keepcc), message.inCcBlock,
-                   message.ccBlockDone, message.ccLines);
+                   message.ccBlockDone, message.ccLines, ctx.scanner.spareLines);
   KeepTrimmedValue(line, "X-Sender: ", options.isOn(Option::keepxsender), message.xSenderFound,
                    message.xSenderValue);
   KeepTrimmedValue(line, "X-Mailer: ", options.isOn(Option::keepxmailer), message.xMailerFound,
@@ -240,7 +282,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
       ctx.scanner.examiningCarriedLine = false;
       if (skipped) return *skipped;
     }
-    std::string& stored = AddLine(message.lines, ctx.scanner.spareLines);
+    std::string& stored = AddLine(message.lines, ctx.scanner.spareLines, line.size());
     MarkUpLineInto(ctx.options, line, stored);
     ExamineReceivedLine(ctx, stored);
 

@@ -6,6 +6,11 @@
 
 namespace parlune {
 
+// Whether a mailbox's replies get linked at its end: HTML with threading.
+inline bool WillThreadReplies(const OptionSet& options) {
+  return options.isOn(Option::thread) && options.isOn(Option::addhtml);
+}
+
 // Links the replies among ctx.box.writtenFiles to the files they answer.
 void ThreadReplies(RunContext& ctx);
 

@@ -14,16 +14,11 @@ std::string WriteFailureText(int code) {
          "\r\n\r\nCorrect the problem and click OK to continue, or Cancel to quit";
 }
 
-bool RetryUntilWritten(RunContext& ctx, const std::function<int()>& attempt) {
-  for (;;) {
-    int error = attempt();
-    if (error == 0) return true;
-    ctx.observer.beep();
-    bool retry = ctx.observer.askRetryOrQuit(WriteFailureText(FailureCode(error)));
-    ctx.observer.appendStatus("Output error encountered before finishing extraction on " +
-                              ctx.now());
-    if (!retry) return false;
-  }
+bool AskAfterWriteFailure(RunContext& ctx, int error) {
+  ctx.observer.beep();
+  bool retry = ctx.observer.askRetryOrQuit(WriteFailureText(FailureCode(error)));
+  ctx.observer.appendStatus("Output error encountered before finishing extraction on " + ctx.now());
+  return retry;
 }
 
 }  // namespace parlune

@@ -19,6 +19,7 @@
 
 #include "engine/markup.h"
 #include "engine/text.h"
+#include "engine/threading.h"
 #include "engine/write_failure.h"
 
 namespace parlune {
@@ -28,6 +29,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kNoDate = "No Date";
 constexpr std::string_view kNoSubject = "No Subject";
 constexpr std::string_view kTextRule = "______________________________________";
+// Enough for either date text with every field at its widest: one allocation.
+constexpr std::size_t kDateTextRoom = 64;
 
 // Out-of-table numbers (the fields hold whatever the date text said) name nothing.
 std::string_view MonthName(int month) {
@@ -52,7 +55,9 @@ void AppendSignColumn(std::string& text, int number) {
 
 // «Date: Mar  5,  1996   [ 14: 5: 9]»: the heading of the layouts that keep no fields.
 std::string HeadingDateText(const DateParts& d) {
-  std::string text = "Date: ";
+  std::string text;
+  text.reserve(kDateTextRoom);
+  text = "Date: ";
   text += MonthName(d.month);
   text += ' ';
   AppendSignColumn(text, d.day);
@@ -70,7 +75,9 @@ std::string HeadingDateText(const DateParts& d) {
 
 // «Date: Mar  5, 1996 (Tue, 14:5:9)»: the kept date field.
 std::string FieldDateText(const DateParts& d) {
-  std::string text = "Date: ";
+  std::string text;
+  text.reserve(kDateTextRoom);
+  text = "Date: ";
   text += MonthName(d.month);
   text += ' ';
   AppendSignColumn(text, d.day);
@@ -118,12 +125,7 @@ class FileContent {
 
   // A kept field whose text comes from mail: escaped for HTML, as it stands
   // (and without a copy) for plain text.
-  void mailField(std::string_view text) {
-    if (html_)
-      field(EscapeAngleBrackets(text));
-    else
-      field(text);
-  }
+  void mailField(std::string_view text) { namedMailField("", text); }
 
   // A kept field: a heading line in HTML, the text alone otherwise.
   // `text` is already as it must appear (escaped where it comes from mail).
@@ -151,6 +153,21 @@ class FileContent {
   void bodyLine(std::string_view text) {
     out_ += text;
     if (html_) out_ += "<br>";
+    out_.push_back('\r');
+    out_.push_back('\n');
+  }
+
+  // A kept field made of a name and a value from mail: as field(name +
+  // value), without building that text. The names hold no angle bracket.
+  void namedMailField(std::string_view name, std::string_view value) {
+    if (html_) out_ += openTag_;
+    out_ += name;
+    if (html_) {
+      AppendEscapedAngleBrackets(out_, value);
+      out_ += closeTag_;
+    } else {
+      out_ += value;
+    }
     out_ += kLineEnd;
   }
 
@@ -194,7 +211,7 @@ void WriteBlock(FileContent& file, const std::vector<std::string>& block) {
 
 void WriteValueField(FileContent& file, bool keep, std::string_view name,
                      const std::string& value) {
-  if (keep && !value.empty()) file.mailField(std::string(name) + value);
+  if (keep && !value.empty()) file.namedMailField(name, value);
 }
 
 // The header ended: the kept fields in a fixed order, whatever their order
@@ -270,7 +287,7 @@ int StoreFile(Platform& platform, const std::string& path, std::string_view cont
 }
 
 bool WriteMessageFile(RunContext& ctx, const std::string& fileName) {
-  const std::string path = ctx.run.destinationDir + fileName;
+  std::string path = ctx.run.destinationDir + fileName;
   const std::string content = RenderMessageFile(ctx);
   bool created = false;
   bool written =
@@ -281,7 +298,10 @@ bool WriteMessageFile(RunContext& ctx, const std::string& fileName) {
     return false;
   }
   ++ctx.box.messagesWritten;
-  ctx.box.writtenFiles.push_back({path, ctx.message.subjectLine, 0});
+  // Only reply threading reads the files before the last one; without it the
+  // list stays one entry long, so memory does not grow with the mailbox.
+  if (!WillThreadReplies(ctx.options)) ctx.box.writtenFiles.clear();
+  ctx.box.writtenFiles.push_back({std::move(path), ctx.message.subjectLine, 0});
   return true;
 }
 

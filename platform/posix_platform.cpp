@@ -118,6 +118,13 @@ bool SameFile(int a, int b) {
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_NOFOLLOW;
 
+// The effective user does not change while the program runs: asked once,
+// not once per dated file.
+bool RunsAsRoot() {
+  static const bool root = ::geteuid() == 0;
+  return root;
+}
+
 // Copies everything from `in` to `out` in large blocks; 0 or errno.
 int CopyBytes(InputFile& in, OutputFile& out) {
   std::vector<char> block(1 << 20);
@@ -249,7 +256,7 @@ class PosixPlatform : public Platform {
     if (::stat(path.c_str(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     if ((st.st_mode & 0222) == 0) return EACCES;
-    if (::geteuid() != 0 && ::access(path.c_str(), W_OK) != 0) return errno;
+    if (!RunsAsRoot() && ::access(path.c_str(), W_OK) != 0) return errno;
     return 0;
   }
 

@@ -65,19 +65,31 @@ class OpenChainDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-DirectoryList::DirectoryList(QWidget* parent)
-    : QTreeView(parent), model_(new QFileSystemModel(this)), path_(CleanAbsolute(".")) {
-  model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  model_->setReadOnly(true);
-  model_->setRootPath(path_);
-  setModel(model_);
-  for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
+DirectoryList::DirectoryList(QWidget* parent) : QTreeView(parent), path_(CleanAbsolute(".")) {
+  attachNewModel();
   header()->hide();
   setItemDelegate(new OpenChainDelegate(path_, this));
   setExpandsOnDoubleClick(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   connect(this, &QTreeView::doubleClicked, this, &DirectoryList::openIndex);
+  const auto stopFollowing = [this] { followCurrent_ = false; };
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, stopFollowing);
+  connect(this, &QTreeView::expanded, this, stopFollowing);
+  connect(this, &QTreeView::collapsed, this, stopFollowing);
+  showCurrent();
+}
+
+// A fresh model, watching the disk, in place of the one before (if any).
+void DirectoryList::attachNewModel() {
+  QFileSystemModel* old = model_;
+  QItemSelectionModel* oldSelection = selectionModel();
+  model_ = new QFileSystemModel(this);
+  model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  model_->setReadOnly(true);
+  model_->setRootPath(path_);
+  setModel(model_);
+  for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
   // The model reads directories in the background; rows arriving above the
   // current directory would push it out of sight, until the user looks elsewhere.
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
@@ -85,10 +97,19 @@ DirectoryList::DirectoryList(QWidget* parent)
       scrollTo(model_->index(path_), PositionAtCenter);
     }
   });
-  const auto stopFollowing = [this] { followCurrent_ = false; };
-  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, stopFollowing);
-  connect(this, &QTreeView::expanded, this, stopFollowing);
-  connect(this, &QTreeView::collapsed, this, stopFollowing);
+  if (old != nullptr) old->deleteLater();
+  if (oldSelection != nullptr) oldSelection->deleteLater();
+}
+
+// A model that stopped watching would not watch the directories it has read
+// again, so watching starts over with a new model, read afresh.
+void DirectoryList::setWatching(bool watching) {
+  if (!watching) {
+    model_->setOption(QFileSystemModel::DontWatchForChanges, true);
+    return;
+  }
+  if (!model_->testOption(QFileSystemModel::DontWatchForChanges)) return;
+  attachNewModel();
   showCurrent();
 }
 

@@ -22,6 +22,10 @@ class DirectoryList : public QTreeView {
   // not an existing, readable directory. Emits pathChanged when the current
   // directory changed (not when it is set to the one it already is).
   bool setPath(const QString& path);
+  // Off: the list stops following changes on the disk (a run writing
+  // thousands of files would have it read their directory after each one).
+  // On again: the list reads the disk afresh and follows it.
+  void setWatching(bool watching);
 
  signals:
   // The current directory changed: the user opened a directory (double-click
@@ -34,8 +38,9 @@ class DirectoryList : public QTreeView {
  private:
   void openIndex(const QModelIndex& index);
   void showCurrent();
+  void attachNewModel();
 
-  QFileSystemModel* model_;
+  QFileSystemModel* model_ = nullptr;
   QString path_;
   bool followCurrent_ = true;  // keep the current directory in sight while rows load
 };

@@ -1,6 +1,8 @@
 // The main window as a run's RunObserver: its commands, pointer and message
 // boxes, with the status lines going to the status viewer and the progress
-// and the cancel flag to the progress dialog.
+// and the cancel flag to the progress dialog. While the dialog is up, its
+// values are shown at the pace an eye can follow (see ProgressDialog), and
+// in full whenever a box asks the user something.
 #include <QAction>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -16,7 +18,18 @@
 
 namespace parlune {
 
+// A run writes thousands of files into a directory the directory lists
+// show; a list that watched it would read the whole directory again after
+// every file. The lists are disabled while a run works, so they stop
+// watching until it ends.
+namespace {
+void WatchDirectories(QObject* window, bool watch) {
+  for (DirectoryList* list : window->findChildren<DirectoryList*>()) list->setWatching(watch);
+}
+}  // namespace
+
 void MainWindow::setCommandsEnabled(bool enabled) {
+  WatchDirectories(this, enabled);
   running_ = !enabled;
   for (QAction* command :
        {commands_.extract, commands_.copyAttachments, commands_.options, commands_.exit}) {
@@ -39,11 +52,13 @@ void MainWindow::setCommandsEnabled(bool enabled) {
 void MainWindow::beep() { prompter_.beep(); }
 
 void MainWindow::showError(const std::string& text) {
+  progress_->flush();
   prompter_.message(this, "Error", FromStatusLine(text), MessageIcon::Exclamation,
                     MessageButtons::Ok);
 }
 
 bool MainWindow::askOkCancel(const std::string& text) {
+  progress_->flush();
   return prompter_.message(this, "Warning", FromStatusLine(text), MessageIcon::Question,
                            MessageButtons::OkCancel) == MessageAnswer::Ok;
 }
@@ -78,9 +93,16 @@ void MainWindow::setProgressPercentText(const std::string& text) {
   progress_->setPercentText(FromLatin1(text));
 }
 
-void MainWindow::showProgress() { progress_->show(); }
+void MainWindow::showProgress() {
+  progress_->setThrottled(true);
+  progress_->show();
+}
 
-void MainWindow::hideProgress() { progress_->hide(); }
+// The last values are shown before the dialog goes.
+void MainWindow::hideProgress() {
+  progress_->setThrottled(false);
+  progress_->hide();
+}
 
 void MainWindow::refreshProgress() { progress_->refresh(); }
 
@@ -91,11 +113,13 @@ bool MainWindow::cancelRequested() { return progress_->cancelRequested(); }
 void MainWindow::clearCancel() { progress_->clearCancel(); }
 
 bool MainWindow::askRetryOrQuit(const std::string& text) {
+  progress_->flush();
   return prompter_.message(this, "Error", FromStatusLine(text), MessageIcon::Critical,
                            MessageButtons::OkCancel) == MessageAnswer::Ok;
 }
 
 void MainWindow::showFailure(const std::string& text) {
+  progress_->flush();
   prompter_.message(this, "Error", FromStatusLine(text), MessageIcon::Critical, MessageButtons::Ok);
 }
 
@@ -106,6 +130,7 @@ void MainWindow::clearMailboxSelection() {
 }
 
 void MainWindow::showWarning(const std::string& text) {
+  progress_->flush();
   prompter_.message(this, "Warning", FromStatusLine(text), MessageIcon::Critical,
                     MessageButtons::Ok);
 }

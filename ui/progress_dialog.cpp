@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace parlune {
 namespace {
@@ -146,13 +147,69 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   }
 }
 
-void ProgressDialog::setCaption(const QString& text) { frame_->setTitle(text); }
+void ProgressDialog::setCaption(const QString& text) {
+  if (!throttled_) return frame_->setTitle(text);
+  pending_.caption = text;
+  flushWhenDue();
+}
 
-void ProgressDialog::setStatus(const QString& text) { status_->setText(text); }
+void ProgressDialog::setStatus(const QString& text) {
+  if (!throttled_) return status_->setText(text);
+  pending_.status = text;
+  flushWhenDue();
+}
 
-void ProgressDialog::setNote(const QString& text) { note_->setText(text); }
+void ProgressDialog::setNote(const QString& text) {
+  if (!throttled_) return note_->setText(text);
+  pending_.note = text;
+  flushWhenDue();
+}
 
 void ProgressDialog::setFraction(double f) {
+  if (!throttled_) return showFraction(f);
+  pending_.fraction = f;
+  pending_.hideBar = false;
+  flushWhenDue();
+}
+
+void ProgressDialog::hideBar() {
+  if (!throttled_) return fill_->hide();
+  pending_.hideBar = true;
+  flushWhenDue();
+}
+
+void ProgressDialog::setPercentText(const QString& text) {
+  if (!throttled_) return percent_->setText(text);
+  pending_.percentText = text;
+  flushWhenDue();
+}
+
+void ProgressDialog::refresh() {
+  flush();
+  repaint();
+}
+
+void ProgressDialog::setThrottled(bool throttled) {
+  if (!throttled) flush();
+  throttled_ = throttled;
+}
+
+void ProgressDialog::flush() {
+  Pending pending = std::exchange(pending_, Pending{});
+  if (pending.caption) frame_->setTitle(*pending.caption);
+  if (pending.status) status_->setText(*pending.status);
+  if (pending.note) note_->setText(*pending.note);
+  if (pending.fraction) showFraction(*pending.fraction);
+  if (pending.hideBar) fill_->hide();
+  if (pending.percentText) percent_->setText(*pending.percentText);
+  shownAt_.start();
+}
+
+void ProgressDialog::flushWhenDue() {
+  if (!shownAt_.isValid() || shownAt_.elapsed() >= kShowInterval) flush();
+}
+
+void ProgressDialog::showFraction(double f) {
   // Starts 30 twips left of the box's inside; a fraction over 1 runs past
   // the right edge and is cut off by the box. Only the pixel width is kept
   // within what a widget can be (a nonsense fraction shows an empty or a full bar).
@@ -161,11 +218,5 @@ void ProgressDialog::setFraction(double f) {
   fill_->setGeometry(Twips(this, -30), 0, width, Twips(this, 195));
   fill_->show();
 }
-
-void ProgressDialog::hideBar() { fill_->hide(); }
-
-void ProgressDialog::setPercentText(const QString& text) { percent_->setText(text); }
-
-void ProgressDialog::refresh() { repaint(); }
 
 }  // namespace parlune

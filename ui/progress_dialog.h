@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -24,12 +26,34 @@ class ProgressDialog : public QDialog {
   void setFraction(double f);                // picFill, f not clamped
   void hideBar();                            // picFill hidden
   void setPercentText(const QString& text);  // txtProgressPercent
-  void refresh();                            // repaint at once
+  void refresh();                            // show the latest values and repaint at once
+
+  // A run reports its progress after every message, far more often than an
+  // eye can follow, and showing each value would cost more than the message.
+  // While throttled, the setters keep their values and the controls take the
+  // latest of them at most every kShowInterval, on refresh(), on flush() and
+  // when the throttle is lifted: what is shown is always exact, only less often.
+  static constexpr qint64 kShowInterval = 60;  // milliseconds
+  void setThrottled(bool throttled);
+  void flush();  // the controls take every value kept back
 
   bool cancelRequested() const { return cancelFlag_ != 0; }
   void clearCancel() { cancelFlag_ = 0; }
 
  private:
+  // Values set while throttled and not yet shown.
+  struct Pending {
+    std::optional<QString> caption, status, note, percentText;
+    std::optional<double> fraction;
+    bool hideBar = false;  // after the fraction, as the setters were called
+  };
+
+  void flushWhenDue();
+  void showFraction(double f);
+
+  bool throttled_ = false;
+  Pending pending_;
+  QElapsedTimer shownAt_;
   short cancelFlag_ = 0;
   // widgets are the implementation's
   QGroupBox* frame_ = nullptr;

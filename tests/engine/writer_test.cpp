@@ -814,19 +814,28 @@ TEST_F(WriteMessageFileTest, SymbolicLinkAtTheTargetIsNotFollowed) {
   EXPECT_EQ(ctx.box.messagesWritten, 0);
 }
 
-// The list of written files has no cap.
-TEST_F(WriteMessageFileTest, KeepsEveryWrittenFile) {
-  options.setOn(Option::addhtml, false);
-  ctx.message.lines = {"x"};
-  ctx.message.headerEndLine = 0;
-  constexpr int kCount = 5001;
-  for (int i = 1; i <= kCount; ++i)
-    ASSERT_TRUE(WriteMessageFile(ctx, "m" + std::to_string(i) + ".txt"));
-  EXPECT_EQ(ctx.box.messagesWritten, kCount);
-  ASSERT_EQ(ctx.box.writtenFiles.size(), static_cast<std::size_t>(kCount));
-  EXPECT_EQ(ctx.box.writtenFiles.front().path, temp.file("m1.txt"));
-  EXPECT_EQ(ctx.box.writtenFiles.back().path, temp.file("m5001.txt"));
-  EXPECT_EQ(test::ReadWholeFile(temp.file("m5001.txt")), "x\r\n");
+// With reply threading to come, the list of written files keeps every file
+// (it has no cap); without it, only the last one.
+TEST_F(WriteMessageFileTest, KeepsEveryWrittenFileOnlyForThreading) {
+  for (const bool threading : {true, false}) {
+    SCOPED_TRACE(threading ? "threading" : "no threading");
+    options.setOn(Option::addhtml, true);
+    options.setOn(Option::thread, threading);
+    ctx.box = MailboxValues{};
+    ctx.message.lines = {"x"};
+    ctx.message.headerEndLine = 0;
+    constexpr int kCount = 5001;
+    const std::string prefix = threading ? "t" : "n";
+    for (int i = 1; i <= kCount; ++i)
+      ASSERT_TRUE(WriteMessageFile(ctx, prefix + std::to_string(i) + ".htm"));
+    EXPECT_EQ(ctx.box.messagesWritten, kCount);
+    ASSERT_EQ(ctx.box.writtenFiles.size(), threading ? std::size_t{kCount} : 1u);
+    if (threading) {
+      EXPECT_EQ(ctx.box.writtenFiles.front().path, temp.file("t1.htm"));
+    }
+    EXPECT_EQ(ctx.box.writtenFiles.back().path, temp.file(prefix + "5001.htm"));
+    EXPECT_TRUE(std::filesystem::exists(temp.file(prefix + "5001.htm")));
+  }
 }
 
 // ------------------------------------------------------------ failure table

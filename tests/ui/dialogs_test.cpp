@@ -371,6 +371,25 @@ TEST(DirectoryList, SetPathRefusesWhatIsNotADirectory) {
   EXPECT_EQ(changed.count(), 1);
 }
 
+// While a run writes, the list stops watching the disk; afterwards it shows
+// what changed meanwhile and follows the disk again.
+TEST(DirectoryList, FollowsTheDiskAgainAfterNotWatching) {
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const QString base = QDir(temp.path()).canonicalPath();
+  DirectoryList list;
+  ASSERT_TRUE(list.setPath(base));
+  // The current directory is opened in the tree, so its rows are read.
+  const auto subdirectories = [&] { return list.model()->rowCount(list.currentIndex()); };
+  list.setWatching(false);
+  ASSERT_TRUE(QDir(base).mkdir("during"));
+  list.setWatching(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return subdirectories() == 1; }));
+  EXPECT_EQ(list.path(), base);
+  ASSERT_TRUE(QDir(base).mkdir("after"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return subdirectories() == 2; }));
+}
+
 // ---- About box ----
 
 TEST(AboutBox, ShowsTitleVersionAndPictureAndClosesOnOk) {

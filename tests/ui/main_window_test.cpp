@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -580,6 +582,21 @@ TEST_F(MakeDirectoryTest, CreatesTheDirectoryAndMakesItTheDestination) {
             std::vector<std::string>{"Created directory " + destination.file("new")});
   EXPECT_EQ(destinationText(), inDestination("new"));
   EXPECT_TRUE(prompter.boxes.empty());
+}
+
+// A run stops the directory lists watching the disk while it writes; a
+// directory made afterwards still becomes the destination, shown in the list.
+TEST_F(MakeDirectoryTest, WorksAfterARunAsBefore) {
+  window->setCommandsEnabled(false);
+  window->setCommandsEnabled(true);
+  prompter.inputs = {inDestination("after")};
+  click("cmdCreateDirectory");
+  EXPECT_EQ(destinationText(), inDestination("after"));
+  const QTreeView* list = child<QTreeView>("dirDestinationDirectory");
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return list->currentIndex().data(QFileSystemModel::FilePathRole).toString() ==
+           inDestination("after");
+  }));
 }
 
 TEST_F(MakeDirectoryTest, RelativeAnswerLiesUnderTheDestinationList) {
