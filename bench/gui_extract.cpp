@@ -9,7 +9,10 @@
 //
 // Prints the number of status lines on standard output.
 #include <QApplication>
+#include <QEventLoop>
+#include <QFileSystemModel>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -59,8 +62,7 @@ class AnsweringPrompter : public Prompter {
         return MessageAnswer::Ok;
     }
   }
-  std::optional<QString> input(QWidget*, const QString&, const QString&,
-                               const QString&) override {
+  std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&) override {
     return std::nullopt;
   }
   void beep() override {}
@@ -84,6 +86,25 @@ T* Child(MainWindow& window, const char* name) {
   return found;
 }
 
+// A user chooses the directories and only then starts: the lists have read
+// the directories they show by then. Started at once, the run would race the
+// lists' background reading of the destination it fills.
+void WaitForDirectoryListings(MainWindow& window) {
+  const QList<QFileSystemModel*> models = window.findChildren<QFileSystemModel*>();
+  int loading = 0;
+  QEventLoop loop;
+  for (QFileSystemModel* model : models) {
+    if (model->rootPath().isEmpty()) continue;
+    ++loading;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &loop,
+                     [&loop, &loading, model](const QString& path) {
+                       if (path == model->rootPath() && --loading == 0) loop.quit();
+                     });
+  }
+  QTimer::singleShot(2000, &loop, &QEventLoop::quit);  // whatever is loaded by then
+  if (loading > 0) loop.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,12 +121,14 @@ int main(int argc, char** argv) {
   MainWindow window(options, store, prompter, SystemPlatform(), printers);
   window.start();
 
-  if (!Child<DirectoryList>(window, "dirSourceDirectory")->setPath(QString::fromLocal8Bit(argv[1])) ||
+  if (!Child<DirectoryList>(window, "dirSourceDirectory")
+           ->setPath(QString::fromLocal8Bit(argv[1])) ||
       !Child<DirectoryList>(window, "dirDestinationDirectory")
            ->setPath(QString::fromLocal8Bit(argv[2]))) {
     std::fputs("gui_extract: a directory could not be shown\n", stderr);
     return 1;
   }
+  WaitForDirectoryListings(window);
   Child<QPushButton>(window, "cmdSelectAll")->click();
   if (window.selectedMailboxes().isEmpty()) {
     std::fputs("gui_extract: no mailbox selected\n", stderr);

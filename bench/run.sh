@@ -35,15 +35,15 @@ MODE="${1:-all}"
 "$ROOT/tools/ensure-packages.sh" $(grep -v '^#' "$ROOT/tools/packages.txt")
 
 # --- build -----------------------------------------------------------------
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARLUNE_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target parlune-extract parlune_ui parlune_store parlune_core >/dev/null
-cmake -S "$BENCH" -B "$BUILD/bench-tools" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DPARLUNE_BUILD_DIR="$BUILD" >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARLUNE_TESTS=OFF \
+  -DPARLUNE_BENCH_GUI=ON >/dev/null
+cmake --build "$BUILD" --target parlune-extract gui_extract >/dev/null
+cmake -S "$BENCH" -B "$BUILD/bench-tools" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD/bench-tools" >/dev/null
 EXTRACT="$BUILD/parlune-extract"
 FLOOR="$BUILD/bench-tools/floor_split"
 GENERATE="$BUILD/bench-tools/generate_mailbox"
-GUI="$BUILD/bench-tools/gui_extract"
+GUI="$BUILD/gui_extract"
 
 # --- mailboxes, generated once -------------------------------------------
 mkdir -p "$DATA" "$RESULTS"

@@ -4,6 +4,7 @@
 #include "ui/directory_list.h"
 
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -20,6 +21,27 @@ QString CleanAbsolute(const QString& path) { return QDir::cleanPath(QDir(path).a
 bool IsAtOrBelow(const QString& directory, const QString& path) {
   if (directory == "/") return true;
   return path == directory || path.startsWith(directory + '/');
+}
+
+// Icons and type names by kind alone. The model asks for them for every
+// entry of a directory it reads, files included (they are filtered out only
+// afterwards); the default provider looks each file's content type up, which
+// dominates reading a directory of many thousand messages.
+class KindIconProvider : public QFileIconProvider {
+ public:
+  using QFileIconProvider::icon;
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return icon(Drive);
+    return icon(info.isDir() ? Folder : File);
+  }
+  QString type(const QFileInfo& info) const override {
+    return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+  }
+};
+
+QFileIconProvider& SharedIconProvider() {
+  static KindIconProvider provider;
+  return provider;
 }
 
 // Marks the open chain: open-folder icons from the root down to the current
@@ -87,6 +109,7 @@ void DirectoryList::attachNewModel() {
   model_ = new QFileSystemModel(this);
   model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   model_->setReadOnly(true);
+  model_->setIconProvider(&SharedIconProvider());
   model_->setRootPath(path_);
   setModel(model_);
   for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
