@@ -9,32 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/memory_store.h"
 #include "support/recording_observer.h"
 
 namespace parlune {
 namespace {
 
+using test::MemoryStore;
 using test::RecordingObserver;
 using Entries = std::vector<std::pair<std::string, std::string>>;
-
-// A settings store in memory that also records every write in order.
-class MemoryStore : public SettingsStore {
- public:
-  MemoryStore() = default;
-  explicit MemoryStore(const Entries& entries) : values(entries.begin(), entries.end()) {}
-
-  std::string read(std::string_view key) override {
-    auto found = values.find(std::string(key));
-    return found == values.end() ? std::string() : found->second;
-  }
-  void write(std::string_view key, std::string_view value) override {
-    values[std::string(key)] = std::string(value);
-    writes.emplace_back(key, value);
-  }
-
-  std::map<std::string, std::string> values;
-  Entries writes;
-};
 
 class RecordingNotifier : public LoadNotifier {
  public:

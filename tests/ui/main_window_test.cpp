@@ -32,6 +32,7 @@
 
 #include "platform/platform.h"
 #include "settings/option_store.h"
+#include "support/memory_store.h"
 #include "support/temp_dir.h"
 #include "ui/attachment_directory_dialog.h"
 #include "ui/directory_list.h"
@@ -45,6 +46,8 @@
 namespace parlune::test {
 namespace {
 
+using test::MemoryStore;
+
 namespace fs = std::filesystem;
 
 const QString kOptionsReset = QStringLiteral(
@@ -53,22 +56,6 @@ const QString kOptionsReset = QStringLiteral(
     "the utility after upgrading to a newer version.");
 const QString kPleaseSelect = QStringLiteral("Please select mailbox(es)");
 const QString kMessagesDirectory = QStringLiteral("(use directory specified in messages)");
-
-// The settings store in memory; remembers which keys were written, in order.
-class MemoryStore : public SettingsStore {
- public:
-  std::map<std::string, std::string, std::less<>> values;
-  std::vector<std::string> written;
-
-  std::string read(std::string_view key) override {
-    auto it = values.find(key);
-    return it == values.end() ? std::string() : it->second;
-  }
-  void write(std::string_view key, std::string_view value) override {
-    values[std::string(key)] = std::string(value);
-    written.emplace_back(key);
-  }
-};
 
 // Printing is not exercised here: every printout finds no printer.
 class NoPrinters : public StatusPrinterFactory {
@@ -108,7 +95,7 @@ class MainWindowTest : public ::testing::Test {
   void startWindow() {
     window = std::make_unique<MainWindow>(options, store, prompter, SystemPlatform(), printers);
     window->start();
-    store.written.clear();
+    store.writes.clear();
   }
 
   template <typename T>
@@ -339,12 +326,12 @@ TEST_P(ExitTest, ExitSavesAsSaveSettingsOnExitSays) {
 
   EXPECT_FALSE(window->isVisible());
   if (saveAll) {
-    EXPECT_EQ(store.written.size(), kOptionCount);
+    EXPECT_EQ(store.writes.size(), kOptionCount);
     EXPECT_EQ(store.values["saveonexit"], "True");
     EXPECT_EQ(store.values["trun"], "60");
     EXPECT_EQ(store.values["statline"], "True");
   } else {
-    EXPECT_EQ(store.written, std::vector<std::string>{"saveonexit"});
+    EXPECT_EQ(store.writtenKeys(), std::vector<std::string>{"saveonexit"});
     EXPECT_EQ(store.values["saveonexit"], "False");
     EXPECT_EQ(store.values["trun"], "50");
   }
@@ -356,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(SaveSettingsOnExit, ExitTest, ::testing::Bool(),
 TEST_F(MainWindowTest, ClosingTheWindowSavesToo) {
   startWindow();
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(store.written, std::vector<std::string>{"saveonexit"});
+  EXPECT_EQ(store.writtenKeys(), std::vector<std::string>{"saveonexit"});
 }
 
 TEST_F(MainWindowTest, SummaryCountsTheChosenMailboxesAndTheirSize) {
@@ -474,7 +461,7 @@ TEST_F(MainWindowTest, RunWritesEveryMessageWithTheCommandsLocked) {
   EXPECT_TRUE(seen.stillVisible);
   EXPECT_TRUE(seen.busy);
   EXPECT_TRUE(seen.progress);
-  EXPECT_TRUE(store.written.empty());  // the refused close saved nothing
+  EXPECT_TRUE(store.writes.empty());  // the refused close saved nothing
 
   EXPECT_EQ(FilesIn(destination.path()).size(), 3u);
   const std::vector<std::string> lines = statusLines();

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "settings/option_store.h"
 #include "support/case_names.h"
+#include "support/memory_store.h"
 #include "support/temp_dir.h"
 #include "ui/directory_list.h"
 #include "ui/main_window.h"
@@ -34,6 +35,8 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace parlune {
 namespace {
+
+using test::MemoryStore;
 
 using test::CaseName;
 using test::PrintTo;
@@ -141,20 +144,6 @@ INSTANTIATE_TEST_SUITE_P(Calls, ProgressThrottle, testing::ValuesIn(kThrottleCas
                          CaseName<ThrottleCase>);
 
 // ---- A run in the main window ----
-
-class MemoryStore : public SettingsStore {
- public:
-  std::string read(std::string_view key) override {
-    auto it = values_.find(std::string(key));
-    return it == values_.end() ? std::string() : it->second;
-  }
-  void write(std::string_view key, std::string_view value) override {
-    values_[std::string(key)] = std::string(value);
-  }
-
- private:
-  std::map<std::string, std::string> values_;
-};
 
 class NoPrinters : public StatusPrinterFactory {
  public:
