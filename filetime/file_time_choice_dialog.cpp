@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "filetime/file_time_dialog.h"
-#include "filetime/file_time_list_dialog.h"
 #include "ui/directory_list.h"
+#include "ui/pattern_file_list.h"
 
 namespace parlune {
 namespace {

@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "filetime/file_time_list_dialog.h"
 #include "platform/platform.h"
 #include "ui/directory_list.h"
 #include "ui/drive_list.h"
+#include "ui/pattern_file_list.h"
 
 namespace parlune {
 

@@ -13,9 +13,9 @@
 #include <cmath>
 
 #include "filetime/file_time_dialog.h"
-#include "filetime/file_time_list_dialog.h"
 #include "ui/directory_list.h"
 #include "ui/drive_list.h"
+#include "ui/pattern_file_list.h"
 
 namespace parlune {
 namespace {

@@ -1,6 +1,6 @@
-// filFiles of the file time dialog: the files of one directory that match a
-// pattern ("*.*" by default), sorted by name. Several entries can be
-// selected; a click toggles one.
+// A file list: the files of one directory that match a pattern ("*.*" by
+// default), sorted by name. Several entries can be selected; a click toggles
+// one. The file time dialog's filFiles, and the main window's mailbox list.
 #pragma once
 
 #include <QListView>

@@ -1,7 +1,7 @@
-// The file time dialog's file list reads its directory synchronously with
-// QDir, so the dialog knows at once whether the list has entries after a
-// change of directory or pattern.
-#include "filetime/file_time_list_dialog.h"
+// The file list reads its directory synchronously with QDir, so its window
+// knows at once whether the list has entries after a change of directory or
+// pattern (and enables its Select All / Deselect All from that).
+#include "ui/pattern_file_list.h"
 
 #include <QDir>
 #include <QItemSelectionModel>
