@@ -184,7 +184,11 @@ void ProgressDialog::setPercentText(const QString& text) {
   flushWhenDue();
 }
 
+// While throttled, a refresh within kShowInterval of the last showing paints
+// nothing: the values wait for the next one that is due (a run refreshes for
+// every skipped message and every reply link).
 void ProgressDialog::refresh() {
+  if (throttled_ && shownAt_.isValid() && !shownAt_.hasExpired(kShowInterval)) return;
   flush();
   repaint();
 }

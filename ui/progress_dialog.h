@@ -31,8 +31,9 @@ class ProgressDialog : public QDialog {
   // A run reports its progress after every message, far more often than an
   // eye can follow, and showing each value would cost more than the message.
   // While throttled, the setters keep their values and the controls take the
-  // latest of them at most every kShowInterval, on refresh(), on flush() and
-  // when the throttle is lifted: what is shown is always exact, only less often.
+  // latest of them at most every kShowInterval (refresh() included), on
+  // flush() and when the throttle is lifted: what is shown is always exact,
+  // only less often.
   static constexpr qint64 kShowInterval = 60;  // milliseconds
   void setThrottled(bool throttled);
   void flush();  // the controls take every value kept back

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -125,12 +126,15 @@ TEST_P(ProgressThrottle, LiftingTheThrottleShowsWhatEveryCallSet) {
   EXPECT_EQ(ShownBy(throttled), ShownBy(plain));
 }
 
-TEST_P(ProgressThrottle, RefreshShowsWhatEveryCallSetWhileStillThrottled) {
+// A refresh soon after a showing waits for the next due one; once due, it
+// shows every value set.
+TEST_P(ProgressThrottle, DueRefreshShowsWhatEveryCallSetWhileStillThrottled) {
   ProgressDialog plain;
   ProgressDialog throttled;
   throttled.setThrottled(true);
   GetParam().calls(plain);
   GetParam().calls(throttled);
+  QTest::qWait(ProgressDialog::kShowInterval + 10);
   throttled.refresh();
   EXPECT_EQ(ShownBy(throttled), ShownBy(plain));
   // Still throttled: later values are kept as exactly.
