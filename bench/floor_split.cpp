@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
     end += static_cast<std::size_t>(count);
     std::size_t start = 0;
     for (;;) {
-      const void* hit = scanned + kSeparatorLength <= end
-                            ? ::memmem(buffer.data() + scanned, end - scanned, kSeparator,
-                                       kSeparatorLength)
-                            : nullptr;
+      const void* hit =
+          scanned + kSeparatorLength <= end
+              ? ::memmem(buffer.data() + scanned, end - scanned, kSeparator, kSeparatorLength)
+              : nullptr;
       if (hit == nullptr) break;
       std::size_t cut = static_cast<std::size_t>(static_cast<const char*>(hit) - buffer.data()) + 1;
       if (cut > start && !splitter.writeMessage(buffer.data() + start, cut - start)) return 1;

@@ -66,27 +66,32 @@ constexpr std::array<std::string_view, 24> kFirstNames = {
     "James", "Helen",  "Thomas", "Anne",  "Walter", "Ruth",    "George", "Alice",
     "Frank", "Martha", "Joseph", "Grace", "Henry",  "Dorothy", "Carl",   "Irene"};
 constexpr std::array<std::string_view, 24> kLastNames = {
-    "Smith",  "Jones",  "Miller", "Brown", "Wilson", "Taylor", "Clark",  "Walker",
-    "Hall",   "Young",  "King",   "Wright", "Lopez", "Hill",   "Scott",  "Green",
-    "Adams",  "Baker",  "Nelson", "Carter", "Mitchell", "Perez", "Roberts", "Turner"};
+    "Smith", "Jones", "Miller", "Brown",  "Wilson",   "Taylor", "Clark",   "Walker",
+    "Hall",  "Young", "King",   "Wright", "Lopez",    "Hill",   "Scott",   "Green",
+    "Adams", "Baker", "Nelson", "Carter", "Mitchell", "Perez",  "Roberts", "Turner"};
 constexpr std::array<std::string_view, 12> kHosts = {
-    "cs.example.edu",   "mail.example.com", "acme.example.net",  "physics.example.edu",
+    "cs.example.edu",    "mail.example.com",  "acme.example.net", "physics.example.edu",
     "lists.example.org", "sales.example.com", "hq.example.gov",   "pop.example.net",
     "news.example.org",  "lab.example.edu",   "corp.example.com", "home.example.net"};
 constexpr std::array<std::string_view, 8> kMailers = {
-    "Eudora Pro 3.0", "Eudora Light 1.5.4", "QUALCOMM Windows Eudora Version 3.0.1",
-    "Pegasus Mail for Windows (v2.42)", "Microsoft Exchange Server Internet Mail Connector",
-    "Mozilla 3.01 (Win95; I)", "Z-Mail (3.2.1 10oct95)", "ELM [version 2.4 PL24]"};
+    "Eudora Pro 3.0",
+    "Eudora Light 1.5.4",
+    "QUALCOMM Windows Eudora Version 3.0.1",
+    "Pegasus Mail for Windows (v2.42)",
+    "Microsoft Exchange Server Internet Mail Connector",
+    "Mozilla 3.01 (Win95; I)",
+    "Z-Mail (3.2.1 10oct95)",
+    "ELM [version 2.4 PL24]"};
 constexpr std::array<std::string_view, 16> kTopics = {
-    "budget",   "meeting",  "schedule", "report",  "proposal", "conference", "server", "network",
+    "budget",  "meeting",  "schedule", "report",  "proposal", "conference", "server", "network",
     "printer", "contract", "travel",   "seminar", "deadline", "release",    "survey", "workshop"};
 constexpr std::array<std::string_view, 16> kTopicWords = {
-    "for next week", "draft",        "update",   "question",   "minutes",  "changes",
-    "is down again", "revised",      "agenda",   "follow-up",  "request",  "summary",
+    "for next week", "draft",        "update",   "question",   "minutes", "changes",
+    "is down again", "revised",      "agenda",   "follow-up",  "request", "summary",
     "status",        "and the plan", "problems", "in the fall"};
 // Subjects that recur in many unrelated threads.
-constexpr std::array<std::string_view, 6> kCommonSubjects = {
-    "Lunch?", "Meeting", "Hello", "Question", "FYI", "Thanks"};
+constexpr std::array<std::string_view, 6> kCommonSubjects = {"Lunch?",   "Meeting", "Hello",
+                                                             "Question", "FYI",     "Thanks"};
 constexpr std::array<std::string_view, 64> kWords = {
     "the",      "of",      "and",     "to",      "in",       "that",    "is",      "for",
     "it",       "as",      "was",     "with",    "be",       "on",      "not",     "he",
@@ -162,9 +167,10 @@ class MailboxWriter {
   // replies due by n grows there.
   void ordinaryMessage() {
     ++ordinaryCount_;
-    bool reply = static_cast<std::uint64_t>(static_cast<double>(ordinaryCount_) * replies_) >
-                     static_cast<std::uint64_t>(static_cast<double>(ordinaryCount_ - 1) * replies_) &&
-                 !threads_.empty();
+    bool reply =
+        static_cast<std::uint64_t>(static_cast<double>(ordinaryCount_) * replies_) >
+            static_cast<std::uint64_t>(static_cast<double>(ordinaryCount_ - 1) * replies_) &&
+        !threads_.empty();
     Thread& thread = reply ? threads_[random_.below(threads_.size())] : newThread();
     std::size_t sender = thread.people[random_.below(thread.people.size())];
     std::string subject = thread.subject;
@@ -181,7 +187,8 @@ class MailboxWriter {
   // A message whose body is `bytes` long, in base64-looking lines: a converted
   // attachment pasted into the text.
   void largeMessage(std::size_t bytes) {
-    Thread thread{"Scanned documents " + std::to_string(++largeCount_), {random_.below(people_.size())}};
+    Thread thread{"Scanned documents " + std::to_string(++largeCount_),
+                  {random_.below(people_.size())}};
     beginMessage(thread.people[0]);
     headers(thread.people[0], thread, thread.subject, false);
     static constexpr char kBase64[] =
@@ -228,7 +235,8 @@ class MailboxWriter {
       thread.subject[0] = static_cast<char>(thread.subject[0] - 32);
     }
     std::size_t members = random_.between(2, 6);
-    for (std::size_t i = 0; i < members; ++i) thread.people.push_back(random_.below(people_.size()));
+    for (std::size_t i = 0; i < members; ++i)
+      thread.people.push_back(random_.below(people_.size()));
     threads_.push_back(std::move(thread));
     if (threads_.size() > 400) threads_.pop_front();  // replies answer recent threads
     return threads_.back();
@@ -305,7 +313,8 @@ class MailboxWriter {
     addressBlock("To:", random_.chance(0.3) ? random_.between(2, 9) : 1);
     line("From: " + fromValue(sender));
     line("Subject: " + subject);
-    if (thread.people.size() > 2 && random_.chance(0.35)) addressBlock("Cc:", random_.between(1, 6));
+    if (thread.people.size() > 2 && random_.chance(0.35))
+      addressBlock("Cc:", random_.between(1, 6));
     if (random_.chance(0.5)) line("X-Mailer: " + std::string(random_.pick(kMailers)));
     line("Message-Id: <" + std::to_string(random_.next() % 1000000000) + "@" +
          std::string(random_.pick(kHosts)) + ">");
@@ -380,7 +389,8 @@ class MailboxWriter {
     if (random_.chance(0.3)) {
       line("--");
       line(people_[random_.below(people_.size())].name + ", phone (555) " +
-           std::to_string(100 + random_.below(900)) + "-" + std::to_string(1000 + random_.below(9000)));
+           std::to_string(100 + random_.below(900)) + "-" +
+           std::to_string(1000 + random_.below(9000)));
     }
     line("");
   }
@@ -405,7 +415,7 @@ class MailboxWriter {
   std::size_t threadCount_ = 0;
   std::uint64_t ordinaryCount_ = 0;
   std::size_t largeCount_ = 0;
-  bool fixedFrom_ = false;  // one form of From: line for every message
+  bool fixedFrom_ = false;          // one form of From: line for every message
   std::int64_t clock_ = 788918400;  // 1995-01-01 00:00:00
   CivilDate date_{1995, 1, 1};
   int weekday_ = 0, hour_ = 0, minute_ = 0, second_ = 0;

@@ -10,19 +10,26 @@ namespace {
 
 QMessageBox::Icon ToQt(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Exclamation: return QMessageBox::Warning;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::Critical: return QMessageBox::Critical;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Exclamation:
+      return QMessageBox::Warning;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::Critical:
+      return QMessageBox::Critical;
   }
   return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons ToQt(MessageButtons buttons) {
   switch (buttons) {
-    case MessageButtons::Ok: return QMessageBox::Ok;
-    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::Ok:
+      return QMessageBox::Ok;
+    case MessageButtons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::AbortRetryIgnore:
       return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
   }
@@ -31,20 +38,27 @@ QMessageBox::StandardButtons ToQt(MessageButtons buttons) {
 
 MessageAnswer FromQt(int button) {
   switch (button) {
-    case QMessageBox::Ok: return MessageAnswer::Ok;
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
-    case QMessageBox::Abort: return MessageAnswer::Abort;
-    case QMessageBox::Retry: return MessageAnswer::Retry;
-    case QMessageBox::Ignore: return MessageAnswer::Ignore;
-    default: return MessageAnswer::Cancel;
+    case QMessageBox::Ok:
+      return MessageAnswer::Ok;
+    case QMessageBox::Yes:
+      return MessageAnswer::Yes;
+    case QMessageBox::No:
+      return MessageAnswer::No;
+    case QMessageBox::Abort:
+      return MessageAnswer::Abort;
+    case QMessageBox::Retry:
+      return MessageAnswer::Retry;
+    case QMessageBox::Ignore:
+      return MessageAnswer::Ignore;
+    default:
+      return MessageAnswer::Cancel;
   }
 }
 
 class QtPrompter : public Prompter {
  public:
-  MessageAnswer message(QWidget* owner, const QString& title, const QString& text,
-                        MessageIcon icon, MessageButtons buttons) override {
+  MessageAnswer message(QWidget* owner, const QString& title, const QString& text, MessageIcon icon,
+                        MessageButtons buttons) override {
     QString shown = text;
     shown.replace("\r\n", "\n");
     QMessageBox box(ToQt(icon), title, shown, ToQt(buttons), owner);

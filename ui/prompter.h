@@ -20,8 +20,8 @@ class Prompter {
   virtual MessageAnswer message(QWidget* owner, const QString& title, const QString& text,
                                 MessageIcon icon, MessageButtons buttons) = 0;
   // A modal input box; nothing when the user cancels.
-  virtual std::optional<QString> input(QWidget* owner, const QString& title,
-                                       const QString& prompt, const QString& defaultAnswer) = 0;
+  virtual std::optional<QString> input(QWidget* owner, const QString& title, const QString& prompt,
+                                       const QString& defaultAnswer) = 0;
   virtual void beep() = 0;
 };
 

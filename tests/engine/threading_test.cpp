@@ -172,7 +172,6 @@ struct SubjectCase {
   const char* nearLine;    // a close subject line that must not be linked
 };
 
-
 class SubjectLineTest : public ThreadingTest, public ::testing::WithParamInterface<SubjectCase> {};
 
 TEST_P(SubjectLineTest, LinksOnlyTheAnsweredLine) {
@@ -224,7 +223,6 @@ struct AttributeCase {
   bool readonlyOption;
   bool startsReadOnly;
 };
-
 
 class AttributeTest : public ThreadingTest, public ::testing::WithParamInterface<AttributeCase> {};
 
@@ -300,7 +298,6 @@ struct FaultCase {
   Op op;
   bool firstLinkAppended;
 };
-
 
 class FaultTest : public ThreadingTest, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -37,9 +37,12 @@ class ScriptedPrompter : public Prompter {
       return a;
     }
     switch (buttons) {
-      case MessageButtons::YesNo: return MessageAnswer::Yes;
-      case MessageButtons::AbortRetryIgnore: return MessageAnswer::Abort;
-      default: return MessageAnswer::Ok;
+      case MessageButtons::YesNo:
+        return MessageAnswer::Yes;
+      case MessageButtons::AbortRetryIgnore:
+        return MessageAnswer::Abort;
+      default:
+        return MessageAnswer::Ok;
     }
   }
 
