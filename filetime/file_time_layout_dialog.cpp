@@ -16,6 +16,7 @@
 #include "ui/directory_list.h"
 #include "ui/drive_list.h"
 #include "ui/pattern_file_list.h"
+#include "ui/twips.h"
 
 namespace parlune {
 namespace {
@@ -39,10 +40,6 @@ const char* const kHeadings[] = {"Year", "Mo", "Day", "Hr", "Min", "Sec", "mS"};
 const QString kCreationNote = QStringLiteral(
     "This system cannot set a file's creation time: the Creation row is checked, but each file "
     "keeps the creation time it has.");
-
-int Twips(const QWidget* widget, double twips) {
-  return static_cast<int>(std::lround(twips * widget->logicalDpiX() / 1440.0));
-}
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int widthTwips) {
   auto* button = new QPushButton(caption, parent);

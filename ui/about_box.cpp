@@ -1,6 +1,7 @@
 // frmAbout: the program's title and version over the picture of bitmap 11,
 // built for each showing, shown modally and thrown away when it closes.
 #include "ui/about_box.h"
+#include "ui/twips.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -16,10 +17,6 @@
 
 namespace parlune {
 namespace {
-
-int Twips(const QWidget* widget, double twips) {
-  return static_cast<int>(std::lround(twips * widget->logicalDpiX() / 1440.0));
-}
 
 QLabel* HeadingLabel(const QString& text, const QString& name, QWidget* parent) {
   auto* label = new QLabel(text, parent);

@@ -19,6 +19,7 @@
 #include "ui/directory_list.h"
 #include "ui/drive_list.h"
 #include "ui/prompter.h"
+#include "ui/twips.h"
 
 namespace parlune {
 namespace {
@@ -28,10 +29,6 @@ const QString kNote = QStringLiteral(
     "If you have MOVED the attachments to a directory OTHER than the one the attachments were "
     "originally saved to, specify the directory by double clicking on it in the box to the left "
     "of this note.");
-
-int Twips(const QWidget* widget, double twips) {
-  return static_cast<int>(std::lround(twips * widget->logicalDpiX() / 1440.0));
-}
 
 QLineEdit* ChoiceField(const QDialog* dialog) {
   return dialog->findChild<QLineEdit*>("txtAttachmentDirectory");

@@ -22,6 +22,7 @@
 #include "ui/mailbox_list.h"
 #include "ui/main_window.h"
 #include "ui/toolbar.h"
+#include "ui/twips.h"
 
 namespace parlune {
 namespace {
@@ -30,10 +31,6 @@ constexpr int kFrameWidth = 4200;
 constexpr int kSourceDirectoryHeight = 1800;
 constexpr int kMailboxListHeight = 1500;
 constexpr int kButtonWidth = 1900;
-
-int Twips(const QWidget* widget, double twips) {
-  return static_cast<int>(std::lround(twips * widget->logicalDpiY() / 1440.0));
-}
 
 QAction* AddCommand(QMenu* menu, const char* name, const char* caption, const char* shortcut) {
   QAction* action = menu->addAction(QString::fromLatin1(caption));
@@ -155,7 +152,7 @@ ToolBar* MainWindow::buildToolBarStrip(QWidget* parent) { return new ToolBar(thi
 QGroupBox* MainWindow::buildSourceFrame() {
   auto* frame = new QGroupBox("Souce", this);
   frame->setObjectName("fraSource");
-  frame->setFixedWidth(Twips(this, kFrameWidth));
+  frame->setFixedWidth(TwipsDown(this, kFrameWidth));
 
   auto* summaryBox = new QFrame(frame);
   summaryBox->setObjectName("shpNumberSelected");
@@ -179,10 +176,10 @@ QGroupBox* MainWindow::buildSourceFrame() {
   sourceDrives_->setObjectName("drvSourceDrive");
   sourceDirectories_ = new DirectoryList(frame);
   sourceDirectories_->setObjectName("dirSourceDirectory");
-  sourceDirectories_->setFixedHeight(Twips(this, kSourceDirectoryHeight));
+  sourceDirectories_->setFixedHeight(TwipsDown(this, kSourceDirectoryHeight));
   mailboxes_ = new MailboxList(frame);
   mailboxes_->setObjectName("filSourceFile");
-  mailboxes_->setFixedHeight(Twips(this, kMailboxListHeight));
+  mailboxes_->setFixedHeight(TwipsDown(this, kMailboxListHeight));
 
   auto* column = new QVBoxLayout(frame);
   column->addWidget(summaryBox);
@@ -198,7 +195,7 @@ QGroupBox* MainWindow::buildSourceFrame() {
 QGroupBox* MainWindow::buildDestinationFrame() {
   auto* frame = new QGroupBox("Destination", this);
   frame->setObjectName("fraDestination");
-  frame->setFixedWidth(Twips(this, kFrameWidth));
+  frame->setFixedWidth(TwipsDown(this, kFrameWidth));
 
   destinationText_ = ReadOnlyText("txtDestinationDirectory", frame);
   destinationDrives_ = new DriveList(frame);
@@ -226,12 +223,13 @@ QWidget* MainWindow::buildCentralWidget() {
   createDirectoryButton_->setObjectName("cmdCreateDirectory");
   for (QPushButton* button : {selectAllButton_, deselectAllButton_, createDirectoryButton_}) {
     button->setAutoDefault(false);
-    button->setFixedWidth(Twips(this, kButtonWidth));
+    button->setFixedWidth(TwipsDown(this, kButtonWidth));
   }
 
   auto* grid = new QGridLayout;
-  grid->setContentsMargins(Twips(this, 120), Twips(this, 90), Twips(this, 120), Twips(this, 120));
-  grid->setHorizontalSpacing(Twips(this, 180));
+  grid->setContentsMargins(TwipsDown(this, 120), TwipsDown(this, 90), TwipsDown(this, 120),
+                           TwipsDown(this, 120));
+  grid->setHorizontalSpacing(TwipsDown(this, 180));
   QGroupBox* sourceFrame = buildSourceFrame();
   QGroupBox* destinationFrame = buildDestinationFrame();
   auto* tipHider = new HideTipOnMove(toolBar_, this);

@@ -2,6 +2,7 @@
 // Cancel, which only raises the cancel flag (the run looks at it when it
 // pumps events). The dialog stays up until the run hides it.
 #include "ui/progress_dialog.h"
+#include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -18,10 +19,6 @@
 
 namespace parlune {
 namespace {
-
-int Twips(const QWidget* widget, double twips) {
-  return static_cast<int>(std::lround(twips * widget->logicalDpiX() / 1440.0));
-}
 
 const QColor kGrey(192, 192, 192);
 const QColor kBlue(0, 0, 255);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ui/tool_picture.h"
+#include "ui/twips.h"
 
 namespace parlune {
 namespace {
@@ -57,8 +58,6 @@ static_assert(std::size(kButtons) == 10);
 // The buttons of the commands that must wait while a run works.
 const char* const kRunLockedButtons[] = {"picConvert", "picAttach", "picAttachdir", "picOptions",
                                          "picExit",    "picText",   "picHTML"};
-
-int ToPixels(int twips, int dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
 
 }  // namespace
 
@@ -193,7 +192,7 @@ ToolPicture* ToolBar::button(const char* name) const {
   return nullptr;
 }
 
-int ToolBar::twipsX(int twips) const { return ToPixels(twips, logicalDpiX()); }
-int ToolBar::twipsY(int twips) const { return ToPixels(twips, logicalDpiY()); }
+int ToolBar::twipsX(int twips) const { return TwipsToPixels(twips, logicalDpiX()); }
+int ToolBar::twipsY(int twips) const { return TwipsToPixels(twips, logicalDpiY()); }
 
 }  // namespace parlune
