@@ -19,14 +19,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
-#include "settings/option_set.h"
-#include "settings/option_store.h"
-#include "ui/directory_list.h"
-#include "ui/main_window.h"
-#include "ui/prompter.h"
-#include "ui/status_printing.h"
-#include "ui/status_viewer.h"
+#include "core/platform/platform.h"
+#include "core/options/option_set.h"
+#include "core/options/option_store.h"
+#include "desktop/widgets/directory_list.h"
+#include "desktop/main_window.h"
+#include "desktop/widgets/prompter.h"
+#include "desktop/status_printing.h"
+#include "desktop/status_viewer.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "cli/arguments.h"
 #include "cli/console_observer.h"
-#include "engine/run.h"
-#include "filetime/file_times.h"
-#include "settings/option_set.h"
-#include "settings/option_store.h"
-#include "settings/qsettings_store.h"
+#include "core/engine/run.h"
+#include "core/filetime/file_times.h"
+#include "core/options/option_set.h"
+#include "core/options/option_store.h"
+#include "store/qsettings_store.h"
 
 namespace parlune::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 
 namespace parlune::cli {
 

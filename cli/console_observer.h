@@ -7,8 +7,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "engine/run_observer.h"
-#include "settings/option_set.h"
+#include "core/engine/run.h"
+#include "core/options/option_set.h"
 
 namespace parlune::cli {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/naming.h"
-#include "engine/sender_date.h"
+#include "core/engine/naming.h"
+#include "core/engine/sender_date.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

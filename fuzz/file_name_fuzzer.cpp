@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/naming.h"
+#include "core/engine/naming.h"
 #include "fuzz_check.h"
 #include "support/memory_platform.h"
 #include "support/output_checks.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/markup.h"
+#include "core/engine/markup.h"
 #include "fuzz_check.h"
 #include "support/strict_html.h"
 

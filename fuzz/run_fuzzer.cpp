@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/numbers.h"
-#include "engine/run.h"
+#include "core/base/numbers.h"
+#include "core/engine/run.h"
 #include "fuzz_check.h"
 #include "support/memory_platform.h"
 #include "support/output_checks.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/sender_date.h"
+#include "core/engine/sender_date.h"
 #include "fuzz_check.h"
 #include "support/memory_platform.h"
 #include "support/recording_observer.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "settings/qsettings_store.h"
+#include "store/qsettings_store.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run.h"
+#include "core/engine/run.h"
 #include "support/case_names.h"
 #include "support/output_checks.h"
 #include "support/run_fixture.h"

@@ -23,8 +23,8 @@
 #include <map>
 #include <memory>
 
-#include "engine/numbers.h"
-#include "engine/run.h"
+#include "core/base/numbers.h"
+#include "core/engine/run.h"
 #include "support/case_names.h"
 #include "support/fault_platform.h"
 #include "support/recording_observer.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/run.h"
+#include "core/engine/run.h"
 #include "support/output_checks.h"
 #include "support/run_fixture.h"
 

@@ -25,7 +25,7 @@
 #include <fstream>
 #include <map>
 
-#include "engine/run.h"
+#include "core/engine/run.h"
 #include "support/case_names.h"
 #include "support/output_checks.h"
 #include "support/run_fixture.h"

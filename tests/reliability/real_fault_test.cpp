@@ -18,7 +18,7 @@
 #include <map>
 #include <regex>
 
-#include "engine/run.h"
+#include "core/engine/run.h"
 #include "support/run_fixture.h"
 
 namespace parlune::test {

@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 
 namespace parlune::test {
 

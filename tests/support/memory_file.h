@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/line_reader.h"
-#include "platform/platform.h"
+#include "core/platform/line_reader.h"
+#include "core/platform/platform.h"
 
 namespace parlune::test {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/option_store.h"
+#include "core/options/option_store.h"
 
 namespace parlune::test {
 

@@ -1,6 +1,6 @@
 #include "support/output_checks.h"
 
-#include "engine/scanner.h"
+#include "core/engine/scanner.h"
 
 namespace parlune::test {
 

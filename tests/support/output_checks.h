@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/option_set.h"
+#include "core/options/option_set.h"
 
 namespace parlune::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_observer.h"
-#include "settings/option_set.h"
+#include "core/engine/run.h"
+#include "core/options/option_set.h"
 
 namespace parlune::test {
 

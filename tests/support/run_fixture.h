@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run.h"
+#include "core/engine/run.h"
 #include "support/fault_platform.h"
 #include "support/recording_observer.h"
 #include "support/temp_dir.h"

@@ -1,0 +1,184 @@
+// Per-line markup of the lines stored for a message.
+//
+// For HTML output a line's angle brackets are escaped, or its enriched-text
+// codes converted and every other tag-like "<" escaped, and then web and
+// file-transfer addresses become links. For plain-text output enriched-text
+// codes may be stripped; plain text never gets links. Each line stands alone.
+#include "core/engine/markup.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "core/engine/enriched.h"
+#include "core/base/text.h"
+
+namespace parlune {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// The three link passes, in the order they run.
+constexpr std::string_view kBareWebMarker = " www.";
+constexpr std::array<std::string_view, 3> kLinkMarkers = {"http://", "ftp://", kBareWebMarker};
+
+constexpr std::string_view kLinkOpen = "<a href=\"";
+constexpr std::string_view kLinkClose = "</a>";
+
+// A double quote would end the href early and let the rest of the address
+// be read as attributes, so inside the href it is written as %22.
+void AppendHref(std::string& out, std::string_view address) {
+  for (char c : address) {
+    if (c == '"') {
+      out += "%22";
+    } else {
+      out += c;
+    }
+  }
+}
+
+void AppendLink(std::string& out, std::string_view hrefPrefix, std::string_view address) {
+  out += kLinkOpen;
+  out += hrefPrefix;
+  AppendHref(out, address);
+  out += "\">";
+  out += address;
+  out += kLinkClose;
+}
+
+// False when no link marker can be in the text: "http://" and "ftp://" hold
+// "://", " www." holds "www.", and these are quick to look for, where the
+// markers' own first characters (a blank, an "h") are everywhere.
+bool MayHoldAddress(std::string_view text) {
+  return Contains(text, "://") || Contains(text, "www.");
+}
+
+// Just past the "</a>" of the link that begins at `link`.
+std::size_t EndOfLink(std::string_view line, std::size_t link) {
+  const std::size_t close = line.find(kLinkClose, link);
+  return close == kNone ? line.size() : close + kLinkClose.size();
+}
+
+// Where an address that could run from `start` to `stop` ends. With
+// converted enriched text the line may hold a tag with a blank in it
+// ("<P ALIGN=RIGHT>"), and an address that ended at that blank would put its
+// "</a>" inside the tag: such an address ends before the unfinished tag.
+std::size_t EndBeforeUnfinishedTag(std::string_view line, std::size_t start, std::size_t stop) {
+  const std::string_view address = line.substr(start, stop - start);
+  const std::size_t lastClose = address.find_last_of('>');
+  const std::size_t unfinished = address.find('<', lastClose == kNone ? 0 : lastClose + 1);
+  return unfinished == kNone ? stop : start + unfinished;
+}
+
+std::string MarkUpBrackets(const OptionSet& options, std::string_view line) {
+  const bool html = options.isOn(Option::addhtml);
+  const bool convert = options.isOn(Option::ETFtoHTML);
+  std::string marked(line);
+  if (Contains(line, "<")) {
+    if (html) {
+      marked =
+          convert ? NeutraliseForeignTags(ConvertEnrichedLine(line)) : EscapeAngleBrackets(line);
+    } else if (options.isOn(Option::collapseETF)) {
+      marked = StripEnrichedLine(line);
+    }
+  }
+  if (html && !convert && Contains(marked, ">")) marked = EscapeAngleBrackets(marked);
+  return marked;
+}
+
+}  // namespace
+
+// The text between brackets goes over in one piece.
+void AppendEscapedAngleBrackets(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '<' && c != '>') continue;
+    out.append(text.data() + from, i - from);
+    out.append(c == '<' ? "&lt;" : "&gt;", 4);
+    from = i + 1;
+  }
+  out.append(text.data() + from, text.size() - from);
+}
+
+// Most texts have no bracket and are only copied.
+std::string EscapeAngleBrackets(std::string_view text) {
+  if (!Contains(text, "<") && !Contains(text, ">")) return std::string(text);
+  std::string escaped;
+  escaped.reserve(text.size() + 16);
+  AppendEscapedAngleBrackets(escaped, text);
+  return escaped;
+}
+
+// An address ends before the first blank, or before an unfinished tag. It
+// also ends where a link made by an earlier pass begins, and a marker inside
+// such a link is not linked again: otherwise an address holding another
+// pass's marker ("http://a/?u=ftp://b", "www.a/?u=http://b") would get a link
+// nested in a link, whose quotes would let address text be read as
+// attributes. Any "<a href=\"" in the line is such a link: mail text reaches
+// these passes with its own "<" escaped.
+std::string LinkPass(std::string_view line, std::string_view marker) {
+  if (marker.empty()) return std::string(line);  // an empty marker would match without end
+  const bool bareWeb = marker == kBareWebMarker;
+  std::string out;
+  out.reserve(line.size());
+  std::size_t from = 0;
+  std::size_t at = line.find(marker);
+  std::size_t link = line.find(kLinkOpen);
+  std::size_t blank = line.find(' ');
+  while (at != kNone) {
+    if (link <= at) {
+      const std::size_t end = EndOfLink(line, link);
+      out.append(line.substr(from, end - from));
+      from = end;
+      link = line.find(kLinkOpen, from);
+      if (at < from) at = line.find(marker, from);
+      continue;
+    }
+    // For " www." the blank stays in front of the link.
+    const std::size_t start = bareWeb ? at + 1 : at;
+    if (blank < start) blank = line.find(' ', start);
+    const std::size_t stop =
+        EndBeforeUnfinishedTag(line, start, std::min({blank, link, line.size()}));
+    if (stop == start) {  // only a marker that begins with "<" can leave no address
+      at = line.find(marker, at + 1);
+      continue;
+    }
+    out.append(line.substr(from, start - from));
+    AppendLink(out, bareWeb ? "http://" : "", line.substr(start, stop - start));
+    from = stop;
+    at = line.find(marker, from);
+  }
+  out.append(line.substr(from));
+  return out;
+}
+
+// A pass whose marker is not in the line would only copy it.
+std::string MarkUpLine(const OptionSet& options, std::string_view line) {
+  std::string marked = MarkUpBrackets(options, line);
+  if (!options.isOn(Option::addhtml) || !MayHoldAddress(marked)) return marked;
+  for (std::string_view marker : kLinkMarkers)
+    if (Contains(marked, marker)) marked = LinkPass(marked, marker);
+  return marked;
+}
+
+// Most lines come out as they went in: plain text with no enriched-text code
+// to strip, or HTML whose brackets stay as they are (no "<", and no ">" that
+// gets escaped) and that holds no address. Such a line is copied into
+// `out`'s own buffer; any other is marked up in full.
+void MarkUpLineInto(const OptionSet& options, std::string_view line, std::string& out) {
+  bool unchanged;
+  if (!options.isOn(Option::addhtml)) {
+    unchanged = !options.isOn(Option::collapseETF) || !Contains(line, "<");
+  } else {
+    const bool bracketsStay =
+        !Contains(line, "<") && (options.isOn(Option::ETFtoHTML) || !Contains(line, ">"));
+    unchanged = bracketsStay && !MayHoldAddress(line);
+  }
+  if (unchanged)
+    out.assign(line);
+  else
+    out = MarkUpLine(options, line);
+}
+
+}  // namespace parlune

@@ -1,0 +1,29 @@
+// The per-line markup of stored message lines: angle brackets escaped and
+// addresses linked for HTML, enriched-text codes stripped or converted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/options/option_set.h"
+
+namespace parlune {
+
+// The line as it is stored in the message, marked up as the options
+// addhtml, ETFtoHTML and collapseETF ask.
+std::string MarkUpLine(const OptionSet& options, std::string_view line);
+
+// MarkUpLine into `out`, reusing its buffer for a line that needs no markup.
+void MarkUpLineInto(const OptionSet& options, std::string_view line, std::string& out);
+
+// "<" becomes "&lt;", ">" becomes "&gt;"; nothing else changes.
+std::string EscapeAngleBrackets(std::string_view text);
+
+// EscapeAngleBrackets(text) appended to `out`.
+void AppendEscapedAngleBrackets(std::string& out, std::string_view text);
+
+// Turns every address that begins with `marker` ("http://", "ftp://" or
+// " www.") into a link.
+std::string LinkPass(std::string_view line, std::string_view marker);
+
+}  // namespace parlune

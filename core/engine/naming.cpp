@@ -1,0 +1,231 @@
+// Naming of message files.
+//
+// A message file is named from the message's subject, optionally its date and
+// its sender, each wrapped in the enclosure characters the options choose.
+// Characters that may not stand in a file name are replaced or deleted, the
+// extension is added, the length is capped, and a counter is appended until
+// the name is free in the destination directory. Also the short date text
+// that such names carry ("96- 3- 5").
+#include "core/engine/naming.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "core/base/numbers.h"
+#include "core/base/text.h"
+
+namespace parlune {
+namespace {
+
+constexpr std::size_t kLongestName = 253;
+
+// Used when every character of the name was deleted and no extension
+// follows: an empty name would be no file at all.
+constexpr const char* kEmptyNameFallback = "_";
+
+struct Enclosure {
+  std::string open, close;
+};
+
+// By the first character of the choice text: "parenthesis", "brackets",
+// "underlines", "curly braces", "dashes"; anything else ("(nothing)") encloses
+// in nothing.
+Enclosure EnclosureFor(std::string_view choice) {
+  switch (choice.empty() ? '\0' : choice.front()) {
+    case 'p':
+      return {"(", ")"};
+    case 'b':
+      return {"[", "]"};
+    case 'u':
+      return {"_", "_"};
+    case 'c':
+      return {"{", "}"};
+    case 'd':
+      return {"-", "-"};
+    default:
+      return {"", ""};
+  }
+}
+
+// By the first character of "blanks", "underlines", "dashes".
+std::string SubstituteFor(std::string_view choice) {
+  switch (choice.empty() ? '\0' : choice.front()) {
+    case 'u':
+      return "_";
+    case 'd':
+      return "-";
+    default:
+      return " ";
+  }
+}
+
+// Control and non-ASCII bytes, the separators and wildcards of path names,
+// and the period (so that only the extension's period ever stands in a name).
+constexpr bool IsIllegalInFileName(unsigned char c) {
+  if (c < 32 || c > 126) return true;
+  switch (c) {
+    case '\\':
+    case '/':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '.':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// IsIllegalInFileName of every byte, looked up once per character of a name.
+constexpr std::array<bool, 256> kIllegalInFileName = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c)
+    table[c] = IsIllegalInFileName(static_cast<unsigned char>(c));
+  return table;
+}();
+
+std::string TwoDigitYear(std::int16_t year) {
+  int lastTwo = year < 0 ? -(year % 100) : year % 100;
+  return {static_cast<char>('0' + lastTwo / 10), static_cast<char>('0' + lastTwo % 10)};
+}
+
+// `part` between its enclosure characters, at the front of `name` or at its end.
+void AddEnclosed(std::string& name, bool atFront, const std::string& open, const std::string& part,
+                 const std::string& close) {
+  if (atFront) {
+    name.insert(0, close);
+    name.insert(0, part);
+    name.insert(0, open);
+  } else {
+    name += open;
+    name += part;
+    name += close;
+  }
+}
+
+std::string WithDateAndSender(const RunContext& ctx) {
+  const OptionSet& options = ctx.options;
+  const MessageRecord& message = ctx.message;
+  const RunValues& run = ctx.run;
+  std::string name;
+  name.reserve(message.subjectText.size() + message.dateText.size() + message.senderName.size() +
+               8);
+  name = message.subjectText;
+  if (options.isOn(Option::incldate))
+    AddEnclosed(name, options.isOn(Option::datefrst), run.dateOpen, message.dateText,
+                run.dateClose);
+  if (options.isOn(Option::inclsend))
+    AddEnclosed(name, options.isOn(Option::sendfrst), run.senderOpen, message.senderName,
+                run.senderClose);
+  return name;
+}
+
+// `room` is reserved on top, for the extension that follows.
+std::string WithoutIllegalCharacters(std::string_view name, bool deleteThem,
+                                     const std::string& substitute, std::size_t room) {
+  std::string out;
+  out.reserve(name.size() + room);
+  for (char c : name) {
+    if (!kIllegalInFileName[static_cast<unsigned char>(c)])
+      out += c;
+    else if (!deleteThem)
+      out += substitute;
+  }
+  return out;
+}
+
+std::string WithExtension(std::string name, const std::string& extension) {
+  if (!extension.empty()) {
+    name += '.';
+    name += extension;
+  }
+  return name;
+}
+
+// The n-th retry: the counter goes before the period and the extension. The
+// tail is taken from the capped name itself, so a cap that cut into the
+// extension leaves the same cut characters at the end of every candidate.
+// A candidate stays within the cap too (a longer name would fail to be
+// created, every retry again): the stem gives way to the counter first,
+// then the front of the tail.
+std::string NumberedCandidate(const std::string& capped, const std::string& extension,
+                              std::uint64_t n) {
+  const std::string number = std::to_string(n);
+  if (extension.empty())
+    return capped.substr(0, std::min(capped.size(), kLongestName - number.size())) + number;
+  // A very long extension may leave a capped name shorter than what is cut off.
+  std::size_t cut = std::min(capped.size(), extension.size() + 1);
+  std::size_t tailLength = std::min(capped.size(), extension.size());
+  std::string tail = capped.substr(capped.size() - tailLength);
+  const std::size_t room = kLongestName - number.size() - 1;  // for stem and tail
+  if (tail.size() > room) tail.erase(0, tail.size() - room);
+  const std::size_t stemLength = std::min(capped.size() - cut, room - tail.size());
+  return capped.substr(0, stemLength) + number + "." + tail;
+}
+
+// The capped name itself is handed back when it is free, without a copy.
+std::string FirstFreeName(RunContext& ctx, std::string capped) {
+  const std::string& dir = ctx.run.destinationDir;
+  std::string candidate;
+  const std::string* tested = &capped;
+  for (std::uint64_t n = 1; ctx.platform.entryExists(dir, *tested); ++n) {
+    ctx.observer.appendStatus("File '" + dir + *tested +
+                              "' already exists, creating a unique name ...");
+    candidate = NumberedCandidate(capped, ctx.run.extension, n);
+    tested = &candidate;
+  }
+  return tested == &capped ? std::move(capped) : std::move(candidate);
+}
+
+}  // namespace
+
+std::string FormatDateText(const DateParts& date, bool usemmddyy) {
+  std::string month = SignColumn(date.month);
+  std::string day = SignColumn(date.day);
+  std::string year = TwoDigitYear(date.year);
+  std::string text = usemmddyy ? month + "-" + day + "-" + year : year + "-" + month + "-" + day;
+  return std::string(TrimBlanks(text));
+}
+
+void TakeNamingValues(const OptionSet& options, RunValues& run) {
+  const std::string& extension = options.text(Option::extetext);
+  run.extension = extension == "(no extension)" ? "" : extension;
+  Enclosure date = EnclosureFor(options.text(Option::dateencl));
+  run.dateOpen = date.open;
+  run.dateClose = date.close;
+  Enclosure sender = EnclosureFor(options.text(Option::sendencl));
+  run.senderOpen = sender.open;
+  run.senderClose = sender.close;
+  run.substituteChar = SubstituteFor(options.text(Option::altechar));
+}
+
+std::string ChooseFileName(RunContext& ctx) {
+  std::string name =
+      WithoutIllegalCharacters(WithDateAndSender(ctx), ctx.options.isOn(Option::collille),
+                               ctx.run.substituteChar, ctx.run.extension.size() + 1);
+  if (name.empty() && ctx.run.extension.empty()) name.append(kEmptyNameFallback);
+  name = WithExtension(std::move(name), ctx.run.extension);
+  if (name.size() > kLongestName) name.resize(kLongestName);
+
+  std::string fileName = FirstFreeName(ctx, std::move(name));
+
+  const std::string& dir = ctx.run.destinationDir;
+  std::string saving;
+  saving.reserve(dir.size() + fileName.size() + 9);
+  saving += "Saving '";
+  saving += dir;
+  saving += fileName;
+  saving += '\'';
+  ctx.observer.setProgressStatus(saving);
+  if (ctx.traceAll()) ctx.observer.appendStatus(saving);
+  return fileName;
+}
+
+}  // namespace parlune

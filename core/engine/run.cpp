@@ -1,0 +1,267 @@
+// The extraction run: checks, questions, the mailbox loop and the closing
+// lines. It only sequences the stages; each stage lives in its own file.
+#include "core/engine/run.h"
+
+#include <cerrno>
+#include <cmath>
+#include <new>
+
+#include "core/engine/attachments.h"
+#include "core/base/failure_codes.h"
+#include "core/engine/naming.h"
+#include "core/base/numbers.h"
+#include "core/engine/run_texts.h"
+#include "core/engine/scanner.h"
+#include "core/engine/sender_date.h"
+#include "core/engine/threading.h"
+#include "core/engine/writer.h"
+#include "core/filetime/file_times.h"
+
+namespace parlune {
+namespace {
+
+// How the processing of one mailbox ended.
+enum class MailboxEnd { Done, ReadFailed, WriteAbandoned, Cancelled };
+
+std::int32_t RangeDay(const OptionSet& options, Option year, Option month, Option day) {
+  auto number = [&](Option o) { return ToInt16(NumericValue(options.text(o))); };
+  return DayNumber(number(year), number(month), number(day));
+}
+
+// Steps before anything is read: the two refusals and the two questions.
+bool CheckPreconditions(RunContext& ctx) {
+  RunObserver& obs = ctx.observer;
+  if (ctx.inputs.selectedMailboxes.empty()) {
+    obs.beep();
+    obs.showError(kNoMailboxText);
+    return false;
+  }
+  if (!ctx.inputs.destinationDirectory) {
+    obs.beep();
+    obs.showError(kNoDestinationText);
+    return false;
+  }
+  std::int64_t totalK = TotalMailboxSizeK(ctx.inputs, ctx.platform);
+  if (NumericValue(ctx.options.text(Option::warnconv)) < static_cast<double>(totalK)) {
+    obs.beep();
+    if (!obs.askOkCancel(SizeQuestionText(totalK))) return false;
+  }
+  const std::string& destination = *ctx.inputs.destinationDirectory;
+  if (!destination.empty() && destination.back() == '/') {
+    if (!obs.askOkCancel(kRootQuestionText)) return false;
+    ctx.run.destinationDir = destination;
+  } else {
+    ctx.run.destinationDir = destination + "/";
+  }
+  return true;
+}
+
+void ReportReadFailure(RunContext& ctx, int error) {
+  ctx.observer.beep();
+  ctx.observer.showFailure(ReadFailureText(FailureCode(error)));
+  ctx.observer.appendStatus("Read error encountered before finishing extraction on " + ctx.now());
+}
+
+void ShowProgress(RunContext& ctx, double fraction) {
+  ctx.observer.setProgressFraction(fraction);
+  ctx.observer.setProgressPercentText(PercentText(fraction));
+}
+
+// The written file gets the message date and the read-only attribute.
+// Failures here leave the file as it was written.
+void FinishMessageFile(RunContext& ctx, const std::string& path) {
+  if (ctx.options.isOn(Option::chanfiledate)) {
+    const DateParts& d = ctx.message.messageDate;
+    StampFileWithDate(ctx.platform, ctx.observer, path, d.year, d.month, d.weekday, d.day, d.hour,
+                      d.minute, d.second);
+  }
+  if (ctx.options.isOn(Option::readonly)) ctx.platform.setReadOnly(path, true);
+}
+
+// The per-message stages after a message was scanned and settled. Returns
+// false when the user ended the run after a write failure.
+bool ProcessMessage(RunContext& ctx) {
+  std::string fileName = ChooseFileName(ctx);
+  if (!WriteMessageFile(ctx, fileName)) return false;
+  if (!CopyQueuedAttachments(ctx)) return false;
+  ctx.observer.pumpEvents();
+  FinishMessageFile(ctx, ctx.run.destinationDir + fileName);
+  ShowProgress(ctx,
+               static_cast<double>(ctx.box.bytesRead) / static_cast<double>(ctx.box.mailboxSize));
+  return true;
+}
+
+MailboxEnd MessageLoop(RunContext& ctx) {
+  for (;;) {
+    ScanOutcome outcome = ScanMessage(ctx);
+    if (outcome == ScanOutcome::Complete) outcome = SettleMessage(ctx);
+    if (outcome == ScanOutcome::ReadFailed) {
+      ReportReadFailure(ctx, ctx.scanner.mailbox->error());
+      return MailboxEnd::ReadFailed;
+    }
+    if (outcome == ScanOutcome::MailboxEnded) return MailboxEnd::Done;
+    if (outcome == ScanOutcome::Skipped) continue;
+    if (!ProcessMessage(ctx)) return MailboxEnd::WriteAbandoned;
+    if (ctx.scanner.mailbox->atEnd()) {
+      if (ctx.scanner.mailbox->error() != 0) {
+        ReportReadFailure(ctx, ctx.scanner.mailbox->error());
+        return MailboxEnd::ReadFailed;
+      }
+      // A separator line that ended the last message opens one more, which
+      // still belongs to this mailbox's end: no Cancel comes in between.
+      if (!ctx.scanner.pending) return MailboxEnd::Done;
+      continue;
+    }
+    if (ctx.observer.cancelRequested()) return MailboxEnd::Cancelled;
+  }
+}
+
+void AppendSummaryLines(RunContext& ctx, const std::string& name) {
+  const MailboxValues& box = ctx.box;
+  ctx.observer.appendStatus(SignColumn(box.messagesWritten) + " messages extracted from " + name +
+                            " at " + ctx.now());
+  auto attachmentLine = [&](int copied, int missing, int repeated, const char* kind) {
+    ctx.observer.appendStatus(SignColumn(copied) + " of " + SignColumn(copied + missing) +
+                              " specified " + kind + " attachments copied for " + name + " (" +
+                              SignColumn(repeated) + " repeated reference(s) not copied)");
+  };
+  if (!ctx.inputs.copyAttachments) return;
+  if (ctx.options.isOn(Option::copyxatt))
+    attachmentLine(box.transmittedCopied, box.transmittedMissing, box.transmittedRepeated,
+                   "transmitted");
+  if (ctx.options.isOn(Option::copyrecatt))
+    attachmentLine(box.receivedCopied, box.receivedMissing, box.receivedRepeated, "received");
+}
+
+void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::string& name,
+                     std::size_t index) {
+  ctx.observer.appendStatus(statusText + " on " + ctx.now());
+  if (!ctx.options.isOn(Option::alldates)) {
+    if (auto range = DateRangeLine(ctx.options)) ctx.observer.appendStatus(*range);
+  }
+  ctx.observer.setProgressStatus(statusText);
+  ctx.observer.setProgressFraction(0);
+  ctx.observer.setProgressCaption(
+      ProgressCaption(name, ctx.box.mailboxSize, index, ctx.inputs.selectedMailboxes.size()));
+  ctx.observer.showProgress();
+  ctx.observer.refreshProgress();
+}
+
+// One mailbox from opening to its summary lines. The mailbox is closed when
+// this returns.
+MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t index) {
+  ctx.box = MailboxValues{};
+  std::string path = MailboxPath(ctx.inputs, index);
+  int error = 0;
+  auto file = ctx.platform.openForReading(path, error);
+  std::int64_t size = file ? ctx.platform.fileLength(path, error) : -1;
+  if (!file || size < 0) {
+    ReportReadFailure(ctx, error);
+    return MailboxEnd::ReadFailed;
+  }
+  LineReader mailbox(std::move(file));
+  ctx.box.mailboxSize = size;
+  AnnounceMailbox(ctx, "Extracting messages from '" + path + "'", name, index);
+  if (size == 0) {
+    std::string line = "Mailbox '" + name + "' was empty.";
+    ctx.observer.appendStatus(line);
+    ctx.observer.setProgressCaption(line);
+  } else {
+    StartMailbox(ctx.scanner, mailbox);
+    MailboxEnd end = MessageLoop(ctx);
+    ctx.scanner.mailbox = nullptr;
+    if (end != MailboxEnd::Done) return end;
+  }
+  AppendSummaryLines(ctx, name);
+  if (WillThreadReplies(ctx.options)) ThreadReplies(ctx);
+  return MailboxEnd::Done;
+}
+
+// A mailbox that needs more memory than there is (a line of gigabytes, say)
+// cannot be read: it ends the run as a read failure does, not the program.
+MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name, std::size_t index) {
+  try {
+    return ProcessMailbox(ctx, name, index);
+  } catch (const std::bad_alloc&) {
+    ctx.scanner.mailbox = nullptr;  // the reader went with the unwound stack
+    ctx.message = MessageRecord{};  // gives back what the message held
+    ReportReadFailure(ctx, ENOMEM);
+    return MailboxEnd::ReadFailed;
+  }
+}
+
+void FinishRun(RunContext& ctx) {
+  RunObserver& obs = ctx.observer;
+  obs.beep();
+  obs.setProgressCaption("");
+  if (obs.cancelRequested()) {
+    obs.appendStatus("Quit before finishing extraction on " + ctx.now());
+  } else {
+    obs.appendStatus("Finished Extraction, processed " +
+                     Plain(static_cast<std::int64_t>(ctx.inputs.selectedMailboxes.size())) +
+                     " mailbox(es) on " + ctx.now());
+  }
+  obs.setProgressStatus("");
+  obs.setProgressNote("");
+  obs.hideProgressBar();
+  obs.setProgressPercentText("");
+  obs.hideProgress();
+  obs.clearCancel();
+  obs.clearMailboxSelection();
+}
+
+RunResult WorkThroughMailboxes(RunContext& ctx) {
+  ctx.observer.setBusyPointer(true);
+  ctx.run.rangeStartDay = RangeDay(ctx.options, Option::syear, Option::smonth, Option::sday);
+  ctx.run.rangeEndDay = RangeDay(ctx.options, Option::eyear, Option::emonth, Option::eday);
+  RunResult result = RunResult::Completed;
+  const auto& names = ctx.inputs.selectedMailboxes;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (ProcessMailboxWithinMemory(ctx, names[i], i) != MailboxEnd::Done) {
+      result = RunResult::EndedEarly;
+      break;
+    }
+  }
+  if (ctx.observer.cancelRequested()) result = RunResult::EndedEarly;
+  FinishRun(ctx);
+  return result;
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+std::string MailboxPath(const RunInputs& inputs, std::size_t index) {
+  const std::string& directory = index < inputs.mailboxDirectories.size()
+                                     ? inputs.mailboxDirectories[index]
+                                     : inputs.sourceDirectory;
+  return JoinPath(directory, inputs.selectedMailboxes[index]);
+}
+
+std::int64_t TotalMailboxSizeK(const RunInputs& inputs, Platform& platform) {
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < inputs.selectedMailboxes.size(); ++i) {
+    int error = 0;
+    std::int64_t size = platform.fileLength(MailboxPath(inputs, i), error);
+    if (size > 0) bytes += size;
+  }
+  double hundredths = std::trunc(static_cast<double>(bytes) / 1024.0 * 100.0);
+  return static_cast<std::int64_t>(std::nearbyint(hundredths / 100.0));
+}
+
+RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver& observer,
+                        Platform& platform) {
+  RunContext ctx(inputs, options, observer, platform);
+  observer.setCommandsEnabled(false);
+  TakeNamingValues(options, ctx.run);
+  RunResult result = RunResult::Refused;
+  if (CheckPreconditions(ctx)) result = WorkThroughMailboxes(ctx);
+  observer.setBusyPointer(false);
+  observer.setCommandsEnabled(true);
+  return result;
+}
+
+}  // namespace parlune

@@ -1,0 +1,33 @@
+// One extraction run: every selected mailbox turned into message files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/engine/run_context.h"
+
+namespace parlune {
+
+enum class RunResult {
+  Refused,     // a precondition failed or a question was answered Cancel; nothing was read
+  Completed,   // every mailbox was processed
+  EndedEarly,  // a read failure, a write failure answered Cancel, or Cancel during the run
+};
+
+// Performs one whole run with the given inputs (copied when the run starts),
+// reading the options as each stage needs them. Talks to the shell only
+// through `observer` and to the file system only through `platform`.
+RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver& observer,
+                        Platform& platform);
+
+// `directory` and `name` joined by "/" (not doubled when `directory` ends with one).
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+// The path of selected mailbox `index`.
+std::string MailboxPath(const RunInputs& inputs, std::size_t index);
+
+// Total size of the selected mailboxes in K, rounded as the size question
+// and the selection summary show it. A mailbox whose size cannot be read counts 0.
+std::int64_t TotalMailboxSizeK(const RunInputs& inputs, Platform& platform);
+
+}  // namespace parlune

@@ -1,0 +1,101 @@
+// What one extraction run works with: its inputs, the values fixed for the
+// run, the per-mailbox values and the scanner's state. Every stage receives
+// the RunContext of the run it serves.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/engine/message_record.h"
+#include "core/engine/run_observer.h"
+#include "core/platform/line_reader.h"
+#include "core/platform/platform.h"
+#include "core/options/option_set.h"
+
+namespace parlune {
+
+inline constexpr const char* kNoneSelected = "(none selected)";
+
+// Read from the shell when a run starts.
+struct RunInputs {
+  std::vector<std::string> selectedMailboxes;  // names without directory, in list order
+  std::string sourceDirectory;
+  // When not empty, mailbox i lives in mailboxDirectories[i] instead of
+  // sourceDirectory (the batch front end takes mailboxes from anywhere).
+  std::vector<std::string> mailboxDirectories;
+  std::optional<std::string> destinationDirectory;  // none: no destination chosen
+  bool copyAttachments = false;
+  std::string attachmentDirectory = kNoneSelected;
+};
+
+// Fixed once per run.
+struct RunValues {
+  std::string extension;
+  std::string dateOpen, dateClose;
+  std::string senderOpen, senderClose;
+  std::string substituteChar;
+  std::string destinationDir;  // ends with "/"
+  std::int32_t rangeStartDay = 0;
+  std::int32_t rangeEndDay = 0;
+};
+
+// Set to zero or empty before each mailbox is opened.
+struct MailboxValues {
+  std::int64_t mailboxSize = 0;
+  std::int64_t bytesRead = 0;
+  int messagesWritten = 0;
+  int transmittedCopied = 0, transmittedMissing = 0, transmittedRepeated = 0;
+  int receivedCopied = 0, receivedMissing = 0, receivedRepeated = 0;
+  std::vector<WrittenFile> writtenFiles;
+};
+
+// A separator line that ended a message, waiting to open the next one.
+struct PendingSeparator {
+  std::string line;
+  DateParts date;
+  std::string dateText;
+};
+
+// The scanner's state for the open mailbox.
+struct ScannerState {
+  LineReader* mailbox = nullptr;  // not owned
+  bool awaitingFirstSeparator = true;
+  std::optional<PendingSeparator> pending;
+  std::optional<std::string> carried;
+  // The carried line is being examined as line 1 of a message. A skip that
+  // it starts must not stop at it again: the line would be carried for ever.
+  bool examiningCarriedLine = false;
+  // Strings of earlier messages' lines, kept for their buffers (see scanner.cpp).
+  std::vector<std::string> spareLines;
+};
+
+enum class ScanOutcome {
+  Complete,      // the record holds a whole message
+  Skipped,       // the date filter rejected the message; its record is to be ignored
+  MailboxEnded,  // a skip ran into the end of the mailbox; no further message
+  ReadFailed,    // the mailbox could not be read on; ScannerState::mailbox->error() tells why
+};
+
+struct RunContext {
+  RunContext(const RunInputs& in, const OptionSet& opts, RunObserver& obs, Platform& plat)
+      : inputs(in), options(opts), observer(obs), platform(plat) {}
+
+  const RunInputs& inputs;
+  const OptionSet& options;
+  RunObserver& observer;
+  Platform& platform;
+
+  RunValues run;
+  MailboxValues box;
+  ScannerState scanner;
+  MessageRecord message;
+
+  // "Everything" in the status list option: routine lines are logged too.
+  bool traceAll() const { return options.text(Option::stattext) == "Everything"; }
+  // The current local date and time as status lines show it.
+  std::string now() { return FormatLocalDateTime(platform.now()); }
+};
+
+}  // namespace parlune

@@ -1,0 +1,33 @@
+// The texts an extraction run shows: questions, status lines and captions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/options/option_set.h"
+
+namespace parlune {
+
+inline constexpr const char* kNoMailboxText = "No source mailbox(es) selected.";
+inline constexpr const char* kNoDestinationText = "No destination directory selected.";
+inline constexpr const char* kRootQuestionText =
+    "Your are selecting a root directory as the destination.\r\n\r\n"
+    "Root directories are limited in the number of files they can hold.  OK to continue?";
+
+std::string SizeQuestionText(std::int64_t totalK);
+
+// "that fall on or between Jan  1, 1980 and Jan  1, 2001"; nothing when a
+// month of the range lies outside 1 to 12.
+std::optional<std::string> DateRangeLine(const OptionSet& options);
+
+// "Converting: IN.MBX [2. K] - Mailbox 1 of 3"
+std::string ProgressCaption(const std::string& name, std::int64_t mailboxSize, std::size_t index,
+                            std::size_t count);
+
+// "57%", or "%" alone below 1 %.
+std::string PercentText(double fraction);
+
+std::string ReadFailureText(int code);
+
+}  // namespace parlune

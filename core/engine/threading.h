@@ -1,0 +1,17 @@
+// Reply links: the file of each message answered by a reply in the same
+// mailbox gets a numbered link to the reply's file.
+#pragma once
+
+#include "core/engine/run_context.h"
+
+namespace parlune {
+
+// Whether a mailbox's replies get linked at its end: HTML with threading.
+inline bool WillThreadReplies(const OptionSet& options) {
+  return options.isOn(Option::thread) && options.isOn(Option::addhtml);
+}
+
+// Links the replies among ctx.box.writtenFiles to the files they answer.
+void ThreadReplies(RunContext& ctx);
+
+}  // namespace parlune

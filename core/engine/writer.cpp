@@ -1,0 +1,308 @@
+// Message files.
+//
+// A message file is built whole in memory, then written in one go, so that
+// a write failure can be answered by writing the same bytes again from the
+// start. Five sections, each line ended by CR LF: the HTML prologue, the
+// message's separator line (when the entire header is kept and the separator
+// is not among the stored lines), the header part in one of three layouts,
+// the body and the HTML epilogue. Stored lines were marked up when they were
+// read and go out as they stand; header texts that enter HTML here are
+// escaped, so that no mail text becomes markup of its own.
+#include "core/engine/writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/engine/markup.h"
+#include "core/base/text.h"
+#include "core/engine/threading.h"
+#include "core/engine/write_failure.h"
+
+namespace parlune {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kNoDate = "No Date";
+constexpr std::string_view kNoSubject = "No Subject";
+constexpr std::string_view kTextRule = "______________________________________";
+// Enough for either date text with every field at its widest: one allocation.
+constexpr std::size_t kDateTextRoom = 64;
+
+// Out-of-table numbers (the fields hold whatever the date text said) name nothing.
+std::string_view MonthName(int month) {
+  return month >= 1 && month <= 12 ? kMonthNames[static_cast<std::size_t>(month - 1)] : "";
+}
+
+std::string_view WeekdayName(int weekday) {
+  return weekday >= 1 && weekday <= 7 ? kWeekdayNames[static_cast<std::size_t>(weekday - 1)] : "";
+}
+
+// The number forms of Plain and SignColumn, appended in place: the date
+// texts below are made once per message.
+void AppendPlain(std::string& text, int number) {
+  char digits[16];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+void AppendSignColumn(std::string& text, int number) {
+  if (number >= 0) text += ' ';
+  AppendPlain(text, number);
+}
+
+// «Date: Mar  5,  1996   [ 14: 5: 9]»: the heading of the layouts that keep no fields.
+std::string HeadingDateText(const DateParts& d) {
+  std::string text;
+  text.reserve(kDateTextRoom);
+  text = "Date: ";
+  text += MonthName(d.month);
+  text += ' ';
+  AppendSignColumn(text, d.day);
+  text += ", ";
+  AppendSignColumn(text, d.year);
+  text += "   [";
+  AppendSignColumn(text, d.hour);
+  text += ':';
+  AppendSignColumn(text, d.minute);
+  text += ':';
+  AppendSignColumn(text, d.second);
+  text += ']';
+  return text;
+}
+
+// «Date: Mar  5, 1996 (Tue, 14:5:9)»: the kept date field.
+std::string FieldDateText(const DateParts& d) {
+  std::string text;
+  text.reserve(kDateTextRoom);
+  text = "Date: ";
+  text += MonthName(d.month);
+  text += ' ';
+  AppendSignColumn(text, d.day);
+  text += ',';
+  AppendSignColumn(text, d.year);
+  text += " (";
+  text += WeekdayName(d.weekday);
+  text += ", ";
+  AppendPlain(text, d.hour);
+  text += ':';
+  AppendPlain(text, d.minute);
+  text += ':';
+  AppendPlain(text, d.second);
+  text += ')';
+  return text;
+}
+
+bool HasFirstLine(const std::vector<std::string>& block) {
+  return !block.empty() && !block.front().empty();
+}
+
+// Collects the file's content line by line; knows whether the file is HTML
+// and how its headings are tagged.
+class FileContent {
+ public:
+  FileContent(const OptionSet& options, std::size_t expectedSize)
+      : html_(options.isOn(Option::addhtml)) {
+    const std::string& level = options.text(Option::HTMLheadlevel);
+    openTag_ = "<h" + level + ">";
+    closeTag_ = "</h" + level + ">";
+    out_.reserve(expectedSize);
+  }
+
+  bool html() const { return html_; }
+
+  void line(std::string_view text) {
+    out_ += text;
+    out_ += kLineEnd;
+  }
+
+  // Mail text for HTML: its angle brackets are shown, never taken as tags.
+  std::string mailText(std::string_view text) const {
+    return html_ ? EscapeAngleBrackets(text) : std::string(text);
+  }
+
+  // A kept field whose text comes from mail: escaped for HTML, as it stands
+  // (and without a copy) for plain text.
+  void mailField(std::string_view text) { namedMailField("", text); }
+
+  // A kept field: a heading line in HTML, the text alone otherwise.
+  // `text` is already as it must appear (escaped where it comes from mail).
+  void field(std::string_view text) {
+    if (html_) {
+      out_ += openTag_;
+      out_ += text;
+      out_ += closeTag_;
+    } else {
+      out_ += text;
+    }
+    out_ += kLineEnd;
+  }
+
+  // A heading line with "<hr>" on the same line.
+  void headingWithRule(std::string_view text) {
+    out_ += openTag_;
+    out_ += text;
+    out_ += closeTag_;
+    out_ += "<hr>";
+    out_ += kLineEnd;
+  }
+
+  // A stored line: "<br>" keeps the line break in HTML.
+  void bodyLine(std::string_view text) {
+    out_ += text;
+    if (html_) out_ += "<br>";
+    out_.push_back('\r');
+    out_.push_back('\n');
+  }
+
+  // A kept field made of a name and a value from mail: as field(name +
+  // value), without building that text. The names hold no angle bracket.
+  void namedMailField(std::string_view name, std::string_view value) {
+    if (html_) out_ += openTag_;
+    out_ += name;
+    if (html_) {
+      AppendEscapedAngleBrackets(out_, value);
+      out_ += closeTag_;
+    } else {
+      out_ += value;
+    }
+    out_ += kLineEnd;
+  }
+
+  std::string take() { return std::move(out_); }
+
+ private:
+  bool html_;
+  std::string openTag_, closeTag_;
+  std::string out_;
+};
+
+void WritePrologue(FileContent& file, const MessageRecord& message) {
+  file.line("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">");
+  file.line("<HTML>");
+  file.line("<HEAD><TITLE>" + file.mailText(message.subjectLine) + "</TITLE></HEAD>");
+  file.line("");
+}
+
+// The entire header is kept but this message's separator was met before its
+// lines began (every message but a mailbox's first).
+void WriteSeparator(FileContent& file, const MessageRecord& message) {
+  if (file.html())
+    file.line(file.mailText(message.separatorLine) + "<br>");
+  else
+    file.line(message.separatorLine);
+}
+
+// Layouts that keep no fields (the entire header is kept in the body, or the
+// header never ended): in HTML, date, subject and sender as headings; in text
+// nothing.
+void WriteHeadings(FileContent& file, const MessageRecord& message) {
+  if (!file.html()) return;
+  if (message.dateText != kNoDate) file.field(HeadingDateText(message.messageDate));
+  file.mailField(message.subjectLine);
+  file.headingWithRule(file.mailText("From: " + message.senderName));
+}
+
+void WriteBlock(FileContent& file, const std::vector<std::string>& block) {
+  for (const std::string& entry : block) file.mailField(entry);
+}
+
+void WriteValueField(FileContent& file, bool keep, std::string_view name,
+                     const std::string& value) {
+  if (keep && !value.empty()) file.namedMailField(name, value);
+}
+
+// The header ended: the kept fields in a fixed order, whatever their order
+// in the message, then a rule.
+void WriteKeptFields(FileContent& file, const OptionSet& options, const MessageRecord& message) {
+  if (options.isOn(Option::keepdate) && message.dateText != kNoDate)
+    file.field(FieldDateText(message.messageDate));
+  if (options.isOn(Option::keepto) && HasFirstLine(message.toLines))
+    WriteBlock(file, message.toLines);
+  WriteValueField(file, options.isOn(Option::keepfrom), "From: ", message.fromValue);
+  if (options.isOn(Option::keepsubject) && message.subjectText != kNoSubject)
+    file.mailField(message.subjectLine);
+  if (options.isOn(Option::keepcc) && HasFirstLine(message.ccLines))
+    WriteBlock(file, message.ccLines);
+  WriteValueField(file, options.isOn(Option::keepxsender), "X-Sender: ", message.xSenderValue);
+  WriteValueField(file, options.isOn(Option::keepxmailer), "X-Mailer: ", message.xMailerValue);
+  for (const std::string& userField : message.userFieldLines)
+    if (!userField.empty()) file.mailField(userField);
+  if (file.html()) {
+    file.line("<hr>");
+  } else {
+    file.line(kTextRule);
+    file.line("");
+  }
+}
+
+std::size_t ExpectedSize(const MessageRecord& message) {
+  constexpr std::size_t kHeaderAllowance = 1024;
+  constexpr std::size_t kPerLine = 6;  // "<br>" and CR LF
+  std::size_t size = kHeaderAllowance + message.separatorLine.size();
+  for (const std::string& line : message.lines) size += line.size() + kPerLine;
+  return size;
+}
+
+}  // namespace
+
+std::string RenderMessageFile(const RunContext& ctx) {
+  const OptionSet& options = ctx.options;
+  const MessageRecord& message = ctx.message;
+  FileContent file(options, ExpectedSize(message));
+
+  if (file.html()) WritePrologue(file, message);
+
+  std::size_t bodyStart = 0;  // index into lines
+  if (options.isOn(Option::keephead)) {
+    if (!message.separatorInLines) WriteSeparator(file, message);
+    WriteHeadings(file, message);
+  } else if (message.headerEndLine > 0) {
+    WriteKeptFields(file, options, message);
+    bodyStart = std::min(message.headerEndLine, message.lines.size());
+  } else {
+    WriteHeadings(file, message);
+  }
+
+  for (std::size_t i = bodyStart; i < message.lines.size(); ++i) file.bodyLine(message.lines[i]);
+
+  if (file.html()) {
+    file.line("</HTML>");
+    file.line("");
+  }
+  return file.take();
+}
+
+int StoreFile(Platform& platform, const std::string& path, std::string_view content,
+              bool& created) {
+  int error = 0;
+  std::unique_ptr<OutputFile> file = platform.createFile(path, error);
+  if (!file) return error != 0 ? error : EIO;
+  created = true;
+  int writeError = file->write(content);
+  int closeError = file->close();
+  return writeError != 0 ? writeError : closeError;
+}
+
+bool WriteMessageFile(RunContext& ctx, const std::string& fileName) {
+  std::string path = ctx.run.destinationDir + fileName;
+  const std::string content = RenderMessageFile(ctx);
+  bool created = false;
+  bool written =
+      RetryUntilWritten(ctx, [&] { return StoreFile(ctx.platform, path, content, created); });
+  if (!written) {
+    // A file that could not be written whole must not look complete.
+    if (created) ctx.platform.removeFile(path);
+    return false;
+  }
+  ++ctx.box.messagesWritten;
+  // Only reply threading reads the files before the last one; without it the
+  // list stays one entry long, so memory does not grow with the mailbox.
+  if (!WillThreadReplies(ctx.options)) ctx.box.writtenFiles.clear();
+  ctx.box.writtenFiles.push_back({std::move(path), ctx.message.subjectLine, 0});
+  return true;
+}
+
+}  // namespace parlune

@@ -1,0 +1,46 @@
+// Reads a mailbox as lines ended by a carriage return.
+//
+// A line ends at CR; a line feed directly after the CR belongs to the line
+// end; a lone LF is an ordinary byte of the line. The last line may lack its
+// CR. Bytes are read in large blocks and lines are found with memchr, so the
+// cost is one pass over the file. Lines of any length are returned whole.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/platform/platform.h"
+
+namespace parlune {
+
+class LineReader {
+ public:
+  // Takes ownership of `file`. `blockSize` is the size of one read.
+  explicit LineReader(std::unique_ptr<InputFile> file, std::size_t blockSize = 1 << 20);
+
+  // Reads the next line into `line` (without its line end). Returns false at
+  // the end of the file or after a read failure (see error()). The view stays
+  // valid until the next call to nextLine().
+  bool nextLine(std::string_view& line);
+
+  // True when no byte is left to read: the line last returned was the last.
+  // A read failure also counts as the end; error() tells them apart.
+  bool atEnd();
+
+  // errno of the read failure that stopped the reader, or 0.
+  int error() const { return error_; }
+
+ private:
+  bool fill();  // reads one more block; false at the end or on failure
+
+  std::unique_ptr<InputFile> file_;
+  std::size_t blockSize_;
+  std::string buffer_;  // unread bytes start at begin_
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  int error_ = 0;
+};
+
+}  // namespace parlune

@@ -1,0 +1,400 @@
+// frmOptions: binds each control to its field, shows every change of the
+// option set in the controls and in their enabled states, asks the HTML
+// question on "&OK", resets to the program defaults, and checks the date
+// range when one of its boxes loses the focus.
+#include "desktop/dialogs/options/options_dialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <initializer_list>
+
+#include "core/base/numbers.h"
+#include "core/filetime/field_checks.h"
+#include "desktop/widgets/field_messages_dialog.h"
+#include "desktop/dialogs/options/options_pages_dialog.h"
+#include "desktop/widgets/prompter.h"
+#include "desktop/widgets/text_edge.h"
+
+namespace parlune {
+namespace {
+
+struct Binding {
+  Option option;
+  const char* control;
+};
+
+// The control that shows each field on the pages.
+constexpr Binding kBindings[] = {
+    {Option::trun, "txtTruncateFilenames"},
+    {Option::inclsend, "chkIncludeSender"},
+    {Option::sendencl, "cmbSenderEnclose"},
+    {Option::usefriend, "chkUseFriendlyName"},
+    {Option::deledoma, "chkDeleteDomain"},
+    {Option::incldate, "chkIncludeDate"},
+    {Option::dateencl, "cmbDateEnclose"},
+    {Option::chanfiledate, "chkChangeFileDate"},
+    {Option::stattext, "cmbStatus"},
+    {Option::extetext, "cmbExtension"},
+    {Option::warnconv, "txtWarnConvert"},
+    {Option::keephead, "chkKeepEntireHeader"},
+    {Option::copyxatt, "chkCopyxattachments"},
+    {Option::copyrecatt, "chkCopyReceivedAttachments"},
+    {Option::altechar, "cmbAlternateCharacter"},
+    {Option::datefrst, "chkDateFirst"},
+    {Option::sendfrst, "chkSenderFirst"},
+    {Option::usemmddyy, "chkmmddyy"},
+    {Option::collille, "chkCollapseIllegal"},
+    {Option::statline, "optStatuslinefound"},
+    {Option::blankline, "optBlanklinefound"},
+    {Option::addhtml, "chkAddhtml"},
+    {Option::thread, "chkThread"},
+    {Option::readonly, "chkReadOnly"},
+    {Option::collapseETF, "chkcollapseETF"},
+    {Option::ETFtoHTML, "chkETFtoHTML"},
+    {Option::HTMLheadlevel, "cmbHTMLHeadingLevel"},
+    {Option::alldates, "chkAllDatedMessages"},
+    {Option::smonth, "Text1_0"},
+    {Option::sday, "Text1_1"},
+    {Option::syear, "Text1_2"},
+    {Option::emonth, "Text1_3"},
+    {Option::eday, "Text1_4"},
+    {Option::eyear, "Text1_5"},
+    {Option::keepdate, "chkKeepDate"},
+    {Option::keepto, "chkKeepTo"},
+    {Option::keepfrom, "chkKeepFrom"},
+    {Option::keepsubject, "chkKeepSubject"},
+    {Option::keepcc, "chkKeepCC"},
+    {Option::keepxsender, "chkKeepXSender"},
+    {Option::keepxmailer, "chkKeepXMailer"},
+    {Option::userfield0, "txtUserField_0"},
+    {Option::userfield1, "txtUserField_1"},
+    {Option::userfield2, "txtUserField_2"},
+};
+
+// Controls enabled exactly when `option` is on (or off, when `whenOn` is false).
+struct EnabledRule {
+  Option option;
+  bool whenOn;
+  std::initializer_list<const char*> controls;
+};
+
+const EnabledRule kEnabledRules[] = {
+    {Option::incldate, true, {"chkmmddyy", "chkDateFirst"}},
+    {Option::dateenclenab, true, {"cmbDateEnclose"}},
+    {Option::label11enab, true, {"Label11"}},
+    {Option::inclsend, true, {"chkSenderFirst"}},
+    {Option::sendenab, true, {"cmbSenderEnclose"}},
+    {Option::label12enab, true, {"Label12"}},
+    {Option::usefriendenab, true, {"chkUseFriendlyName"}},
+    {Option::deledomaenab, true, {"chkDeleteDomain"}},
+    {Option::collille, false, {"cmbAlternateCharacter", "lblSubstitute", "lblIllegalCharacters"}},
+    {Option::addhtml,
+     true,
+     {"cmbHTMLHeadingLevel", "lblHeadingLevel", "lblHeaderFields", "chkETFtoHTML", "chkThread"}},
+    {Option::addhtml, false, {"chkcollapseETF"}},
+    {Option::keephead,
+     false,
+     {"chkKeepDate", "chkKeepTo", "chkKeepFrom", "chkKeepSubject", "chkKeepCC", "chkKeepXSender",
+      "chkKeepXMailer", "lblOnlyKeep", "lblUserFields", "txtUserField_0", "txtUserField_1",
+      "txtUserField_2"}},
+    {Option::alldates,
+     false,
+     {"Text1_0", "Text1_1", "Text1_2", "Text1_3", "Text1_4", "Text1_5", "lblDateRange", "lblAnd",
+      "lblYearMonthDay_0", "lblYearMonthDay_1"}},
+};
+
+// "&Reset to Program Defaults": the fields up to the HTML group, then (after
+// the HTML group's two check boxes are disabled) the rest.
+constexpr Option kResetFirst[] = {
+    Option::trun,         Option::inclsend,     Option::sendencl,      Option::sendenab,
+    Option::label12enab,  Option::usefriend,    Option::usefriendenab, Option::deledoma,
+    Option::deledomaenab, Option::incldate,     Option::dateencl,      Option::dateenclenab,
+    Option::label11enab,  Option::chanfiledate, Option::stattext,      Option::extetext,
+    Option::warnconv,     Option::copyxatt,     Option::copyrecatt,    Option::altechar,
+    Option::datefrst,     Option::sendfrst,     Option::usemmddyy,     Option::collille,
+    Option::statline,     Option::addhtml,      Option::ETFtoHTML,     Option::thread,
+};
+constexpr Option kResetThen[] = {
+    Option::HTMLheadlevel, Option::collapseETF, Option::keephead,    Option::readonly,
+    Option::alldates,      Option::smonth,      Option::sday,        Option::syear,
+    Option::emonth,        Option::eday,        Option::eyear,       Option::keepdate,
+    Option::keepto,        Option::keepfrom,    Option::keepsubject, Option::keepcc,
+    Option::keepxsender,   Option::keepxmailer, Option::userfield0,  Option::userfield1,
+    Option::userfield2,
+};
+
+// The lists, filled in this order.
+constexpr Option kListsInFillOrder[] = {Option::stattext, Option::extetext, Option::dateencl,
+                                        Option::sendencl, Option::altechar, Option::HTMLheadlevel};
+
+std::size_t IndexOf(Option option) { return static_cast<std::size_t>(option); }
+
+QString HtmlQuestion(const QString& extension) {
+  return QStringLiteral(
+             "You are specifiying that HTML be added to the messages,\r\n"
+             "and that files be saved with a extension of \"%1\".\r\n"
+             "\r\n"
+             "In general, HTML files have an extension of \"htm\" or \"html\"\r\n"
+             "Do you want the files to be saved with an extension of \"htm\"?\r\n"
+             "\r\n"
+             "Click Yes to use \"htm\"\r\n"
+             "Click No to keep \"%1\"")
+      .arg(extension);
+}
+
+// Raises a flag for the scope's life and restores it afterwards.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = saved_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+}  // namespace
+
+OptionsDialog::OptionsDialog(OptionSet& options, Prompter& prompter, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      options_(options),
+      prompter_(prompter) {
+  setObjectName("frmOptions");
+  setWindowTitle("Options");
+  setModal(false);
+
+  auto* reset = new QPushButton("&Reset to Program Defaults", this);
+  reset->setObjectName("cmdReset");
+  auto* ok = new QPushButton("&OK", this);
+  ok->setObjectName("cmdOK");
+  for (QPushButton* button : {reset, ok}) button->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(reset);
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(BuildOptionPages(this));
+  column->addLayout(buttons);
+
+  bindControls();
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    showOption(static_cast<Option>(i));
+    applyEnabledStates(static_cast<Option>(i));
+  }
+  options_.setListener(&listener_);
+
+  connect(ok, &QPushButton::clicked, this, &OptionsDialog::confirmAndHide);
+  connect(reset, &QPushButton::clicked, this, &OptionsDialog::resetToProgramDefaults);
+
+  setFixedSize(QSize(335, 442).expandedTo(sizeHint()));
+  if (const QScreen* screen = this->screen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+// The children outlive this part of the dialog: none may call back into it
+// while they are taken down (a focused box loses the focus then).
+OptionsDialog::~OptionsDialog() {
+  options_.setListener(nullptr);
+  for (DateRangeBox* box : dateBoxes_) box->disconnect(this);
+  for (QWidget* control : controls_)
+    if (control != nullptr) control->disconnect(this);
+}
+
+void OptionsDialog::showDialog() {
+  show();
+  raise();
+  activateWindow();
+}
+
+// ---- Controls and fields ----
+
+void OptionsDialog::bindControls() {
+  for (const Binding& binding : kBindings) {
+    auto* control = findChild<QWidget*>(binding.control);
+    Q_ASSERT(control != nullptr);
+    controls_[IndexOf(binding.option)] = control;
+  }
+  for (Option list : kListsInFillOrder) {
+    auto* combo = static_cast<QComboBox*>(controls_[IndexOf(list)]);
+    auto items = list == Option::extetext ? ExtensionSuggestions() : InfoOf(list).items;
+    for (std::string_view item : items) combo->addItem(FromLatin1(std::string(item)));
+  }
+  auto* extension = static_cast<QComboBox*>(controls_[IndexOf(Option::extetext)]);
+  extension->setCompleter(nullptr);  // typed text stays as typed
+  extension->setInsertPolicy(QComboBox::NoInsert);
+  for (const Binding& binding : kBindings)
+    bindControl(binding.option, controls_[IndexOf(binding.option)]);
+
+  for (int i = 0; i < 6; ++i) {
+    auto* box = findChild<DateRangeBox*>(QStringLiteral("Text1_%1").arg(i));
+    Q_ASSERT(box != nullptr);
+    connect(box, &DateRangeBox::focusLost, this, &OptionsDialog::dateBoxLostFocus);
+    dateBoxes_[static_cast<std::size_t>(i)] = box;
+  }
+}
+
+void OptionsDialog::bindControl(Option option, QWidget* control) {
+  auto writeText = [this, option](const QString& text) { writeFromControl(option, text); };
+  if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+    connect(radio, &QRadioButton::toggled, this, [writeText](bool on) {
+      if (on) writeText("True");  // the rules clear the other button's field
+    });
+  } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    connect(check, &QCheckBox::toggled, this, [writeText](bool on) { writeText(on ? "1" : "0"); });
+  } else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->isEditable()) {
+    connect(combo, &QComboBox::editTextChanged, this, writeText);
+  } else if (combo != nullptr) {
+    connect(combo, &QComboBox::currentIndexChanged, this, [combo, writeText](int index) {
+      if (index >= 0) writeText(combo->itemText(index));
+    });
+  } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
+    connect(box, &QLineEdit::textChanged, this, writeText);
+  }
+}
+
+// A control the user (or the toolbar, or the dialog's own buttons) changed.
+// While the dialog itself shows a field, the control's echo is not a change.
+void OptionsDialog::writeFromControl(Option option, const QString& text) {
+  if (showing_) return;
+  options_.set(option, ToLatin1(text));
+}
+
+void OptionsDialog::fieldChanged(Option option) {
+  showOption(option);
+  applyEnabledStates(option);
+  emit optionChanged(option);
+}
+
+void OptionsDialog::showOption(Option option) {
+  QWidget* control = controls_[IndexOf(option)];
+  if (control == nullptr) return;
+  FlagScope showing(showing_);
+  const QString value = FromLatin1(options_.text(option));
+  if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+    // Exclusive buttons: the one whose field is True checks itself.
+    if (options_.isOn(option)) radio->setChecked(true);
+  } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    check->setChecked(options_.isOn(option));
+  } else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->isEditable()) {
+    if (combo->currentText() != value) combo->setEditText(value);
+  } else if (combo != nullptr) {
+    combo->setCurrentIndex(combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
+    if (box->text() != value) box->setText(value);
+  }
+}
+
+void OptionsDialog::applyEnabledStates(Option option) {
+  for (const EnabledRule& rule : kEnabledRules) {
+    if (rule.option != option) continue;
+    const bool enabled = options_.isOn(option) == rule.whenOn;
+    for (const char* name : rule.controls) findChild<QWidget*>(name)->setEnabled(enabled);
+  }
+}
+
+// ---- Buttons ----
+
+void OptionsDialog::confirmAndHide() {
+  askForHtmlExtension();
+  hide();
+}
+
+void OptionsDialog::askForHtmlExtension() {
+  if (!options_.isOn(Option::addhtml)) return;
+  const QString extension = FromLatin1(options_.text(Option::extetext));
+  if (extension == "htm" || extension == "html") return;
+  prompter_.beep();
+  const MessageAnswer answer = prompter_.message(this, "HTML Question", HtmlQuestion(extension),
+                                                 MessageIcon::Question, MessageButtons::YesNo);
+  if (answer == MessageAnswer::Yes) {
+    static_cast<QComboBox*>(controls_[IndexOf(Option::extetext)])->setEditText("htm");
+  }
+}
+
+void OptionsDialog::resetToProgramDefaults() {
+  auto reset = [this](Option option) { options_.set(option, InfoOf(option).defaultValue); };
+  for (Option option : kResetFirst) reset(option);
+  for (const char* name : {"chkThread", "chkETFtoHTML"})
+    findChild<QWidget*>(name)->setEnabled(false);
+  for (Option option : kResetThen) reset(option);
+}
+
+void OptionsDialog::storeAsHypertext() {
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::addhtml)])->setChecked(true);
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::thread)])->setChecked(true);
+  static_cast<QComboBox*>(controls_[IndexOf(Option::extetext)])->setEditText("htm");
+}
+
+void OptionsDialog::storeAsText() {
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::addhtml)])->setChecked(false);
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::thread)])->setChecked(false);
+  static_cast<QComboBox*>(controls_[IndexOf(Option::extetext)])->setEditText("txt");
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::collapseETF)])->setChecked(true);
+}
+
+void OptionsDialog::reject() { confirmAndHide(); }
+
+// The window system's close box counts as "&OK"; a close from the program
+// (at its end) only hides the dialog.
+void OptionsDialog::closeEvent(QCloseEvent* event) {
+  if (event->spontaneous()) {
+    event->ignore();
+    confirmAndHide();
+    return;
+  }
+  hide();
+  event->accept();
+}
+
+// ---- Date range ----
+
+// Leaving a box for another control of the dialog checks the range; the
+// window losing the focus (another window, a menu, a message box) does not.
+void OptionsDialog::dateBoxLostFocus(Qt::FocusReason reason) {
+  if (checking_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+  checkDateRange();
+}
+
+QLineEdit* OptionsDialog::dateBox(int index) const {
+  return dateBoxes_[static_cast<std::size_t>(index)];
+}
+
+void OptionsDialog::checkDateRange() {
+  FlagScope checking(checking_);
+  QLineEdit* lastFailed = nullptr;
+  checkDay(0, 1, 2, lastFailed);
+  checkDay(3, 4, 5, lastFailed);
+  if (lastFailed != nullptr) lastFailed->setFocus(Qt::OtherFocusReason);
+}
+
+// One day of the range: month, day and year box by box, then the day for the
+// month. Each failing box is emptied (its field with it) and noted.
+void OptionsDialog::checkDay(int monthBox, int dayBox, int yearBox, QLineEdit*& lastFailed) {
+  PromptedFieldMessages messages(prompter_, this);
+  auto fail = [this, &lastFailed](int index, bool beep) {
+    if (beep) prompter_.beep();
+    dateBox(index)->clear();
+    lastFailed = dateBox(index);
+  };
+  auto text = [this](int index) { return ToLatin1(dateBox(index)->text()); };
+  if (MonthFieldInvalid(text(monthBox))) fail(monthBox, true);
+  if (DayFieldInvalid(text(dayBox))) fail(dayBox, true);
+  if (YearFieldInvalid(text(yearBox), messages)) fail(yearBox, true);
+  auto number = [&text](int index) { return ToInt16(NumericValue(text(index))); };
+  if (DayNotInMonth(number(yearBox), number(monthBox), number(dayBox), messages)) {
+    fail(dayBox, false);
+  }
+}
+
+}  // namespace parlune

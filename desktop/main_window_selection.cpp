@@ -1,0 +1,104 @@
+// The run's inputs as the main window keeps them: the chosen mailboxes
+// (cmbSourceFile) with their blinking summary, the source directory, and the
+// "Copy Attachments" check mark with its attachment-directory display and
+// its two toolbar buttons.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/base/numbers.h"
+#include "core/engine/run.h"
+#include "desktop/dialogs/attachment_directory_dialog.h"
+#include "desktop/widgets/directory_list.h"
+#include "desktop/widgets/mailbox_list.h"
+#include "desktop/main_window.h"
+#include "desktop/widgets/text_edge.h"
+#include "desktop/toolbar.h"
+
+namespace parlune {
+namespace {
+
+const QString kPleaseSelect = QStringLiteral("Please select mailbox(es)");
+const QString kMessagesDirectory = QStringLiteral("(use directory specified in messages)");
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+}  // namespace
+
+void MainWindow::sourceDirectoryChanged(const QString& path) {
+  mailboxes_->showDirectory(path);
+  selectedMailboxes_.clear();
+  updateSelectionSummary();
+}
+
+void MainWindow::mailboxSelectionEdited() {
+  selectedMailboxes_ = mailboxes_->selectedNames();
+  updateSelectionSummary();
+}
+
+void MainWindow::selectAllMailboxes() {
+  mailboxes_->setAllSelected(true);
+  selectedMailboxes_.clear();
+  for (int row = 0; row < mailboxes_->entryCount(); ++row) {
+    selectedMailboxes_.append(mailboxes_->entryName(row));
+  }
+  updateSelectionSummary();
+}
+
+void MainWindow::deselectAllMailboxes() {
+  mailboxes_->setAllSelected(false);
+  selectedMailboxes_.clear();
+  updateSelectionSummary();
+}
+
+void MainWindow::updateSelectionSummary() {
+  if (selectedMailboxes_.isEmpty()) {
+    if (!blinkTimer_->isActive()) blinkTimer_->start();
+    QFont bold = summary_->font();
+    bold.setBold(true);
+    summary_->setFont(bold);
+    summary_->setText(kPleaseSelect);
+    SetTextColour(summary_, QColor(255, 0, 0));
+  } else {
+    const auto count = selectedMailboxes_.size();
+    const std::int64_t sizeK = TotalMailboxSizeK(runInputs(), platform_);
+    summary_->setText(QString::number(count) +
+                      (count == 1 ? " mailbox selected, " : " mailboxes selected, ") +
+                      FromLatin1(SignColumn(sizeK)) + " K bytes");
+    blinkTimer_->stop();
+    summary_->setVisible(true);
+    SetTextColour(summary_, QColor(0, 0, 0));
+  }
+  // While a run works both stay disabled; it updates the summary when it ends.
+  const bool haveEntries = mailboxes_->entryCount() > 0 && !running_;
+  selectAllButton_->setEnabled(haveEntries);
+  deselectAllButton_->setEnabled(haveEntries);
+}
+
+void MainWindow::blinkSummary() { summary_->setHidden(!summary_->isHidden()); }
+
+void MainWindow::copyAttachmentsToggled(bool checked) {
+  commands_.attachmentDirectory->setEnabled(checked);
+  toolBar_->setCopyAttachments(checked);
+  if (checked) {
+    attachmentDisplay_->setText(attachmentDirectoryDisplay());
+  } else {
+    attachmentDialog_->resetChoice();
+  }
+  attachmentLabel_->setVisible(checked);
+  attachmentDisplay_->setVisible(checked);
+}
+
+QString MainWindow::attachmentDirectoryDisplay() const {
+  const QString choice = attachmentDialog_->choice();
+  return choice == kNoDirectoryChosen ? kMessagesDirectory : choice;
+}
+
+}  // namespace parlune

@@ -1,0 +1,458 @@
+// Tests of message file naming: the date text, the per-run naming values, the
+// name built from subject, date and sender, and the search for a free name in
+// a real directory.
+#include "core/engine/naming.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/case_names.h"
+#include "support/recording_observer.h"
+#include "support/temp_dir.h"
+
+namespace parlune {
+namespace {
+
+using test::RecordingObserver;
+using test::TempDir;
+
+DateParts Date(int year, int month, int day) {
+  DateParts d;
+  d.year = static_cast<std::int16_t>(year);
+  d.month = static_cast<std::int16_t>(month);
+  d.day = static_cast<std::int16_t>(day);
+  return d;
+}
+
+using test::CaseName;
+using test::PrintTo;
+
+// ---------------------------------------------------------------- date text
+
+struct DateTextCase {
+  const char* name;
+  DateParts date;
+  bool usemmddyy;
+  const char* expected;
+};
+
+class DateTextTest : public ::testing::TestWithParam<DateTextCase> {};
+
+TEST_P(DateTextTest, Formats) {
+  EXPECT_EQ(FormatDateText(GetParam().date, GetParam().usemmddyy), GetParam().expected);
+}
+
+const DateTextCase kDateTextCases[] = {
+    {"YearFirst", Date(1996, 3, 5), false, "96- 3- 5"},
+    {"YearFirstTwoDigitParts", Date(1996, 12, 25), false, "96- 12- 25"},
+    {"MonthFirst", Date(1996, 3, 5), true, "3- 5-96"},
+    {"MonthFirstTwoDigitParts", Date(1996, 12, 25), true, "12- 25-96"},
+    {"YearOfFewDigitsIsZeroPadded", Date(2005, 1, 2), false, "05- 1- 2"},
+    {"YearTwoThousand", Date(2000, 6, 7), true, "6- 7-00"},
+    {"OctoberFirst", Date(2001, 10, 1), false, "01- 10- 1"},
+    {"ImpossibleDayStaysAsRead", Date(1996, 3, 0), false, "96- 3- 0"},
+    {"NegativeDayTakesItsSign", Date(1996, 3, -4), true, "3--4-96"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Naming, DateTextTest, ::testing::ValuesIn(kDateTextCases),
+                         CaseName<DateTextCase>);
+
+// ------------------------------------------------------------ naming values
+
+struct EnclosureCase {
+  const char* choice;
+  const char* open;
+  const char* close;
+};
+
+void PrintTo(const EnclosureCase& c, std::ostream* os) { *os << c.choice; }
+
+class EnclosureTest : public ::testing::TestWithParam<EnclosureCase> {};
+
+TEST_P(EnclosureTest, DatePairAndSenderPairFollowTheirChoice) {
+  OptionSet options;
+  options.set(Option::dateencl, GetParam().choice);
+  options.set(Option::sendencl, GetParam().choice);
+  RunValues run;
+  TakeNamingValues(options, run);
+  EXPECT_EQ(run.dateOpen, GetParam().open);
+  EXPECT_EQ(run.dateClose, GetParam().close);
+  EXPECT_EQ(run.senderOpen, GetParam().open);
+  EXPECT_EQ(run.senderClose, GetParam().close);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Naming, EnclosureTest,
+    ::testing::Values(EnclosureCase{"(nothing)", "", ""}, EnclosureCase{"parenthesis", "(", ")"},
+                      EnclosureCase{"brackets", "[", "]"}, EnclosureCase{"curly braces", "{", "}"},
+                      EnclosureCase{"dashes", "-", "-"}, EnclosureCase{"underlines", "_", "_"}),
+    [](const auto& tc) {
+      std::string name;
+      for (char c : std::string(tc.param.choice))
+        if (c >= 'a' && c <= 'z') name += c;
+      return name;
+    });
+
+TEST(NamingValues, EachEnclosureHasItsOwnChoice) {
+  OptionSet options;
+  options.set(Option::dateencl, "curly braces");
+  options.set(Option::sendencl, "(nothing)");
+  RunValues run;
+  TakeNamingValues(options, run);
+  EXPECT_EQ(run.dateOpen + run.dateClose, "{}");
+  EXPECT_EQ(run.senderOpen + run.senderClose, "");
+}
+
+TEST(NamingValues, SubstituteCharacterFollowsItsChoice) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"blanks", " "}, {"underlines", "_"}, {"dashes", "-"}};
+  for (const auto& [choice, expected] : cases) {
+    OptionSet options;
+    options.set(Option::altechar, choice);
+    RunValues run;
+    TakeNamingValues(options, run);
+    EXPECT_EQ(run.substituteChar, expected) << choice;
+  }
+}
+
+TEST(NamingValues, ExtensionIsTheTextUnlessItSaysNone) {
+  OptionSet options;
+  RunValues run;
+  options.set(Option::extetext, "e-mail");
+  TakeNamingValues(options, run);
+  EXPECT_EQ(run.extension, "e-mail");
+  options.set(Option::extetext, "(no extension)");
+  TakeNamingValues(options, run);
+  EXPECT_EQ(run.extension, "");
+}
+
+// -------------------------------------------------------- building the name
+
+// A run context over a fresh directory, the real platform and a recording
+// observer; options are changed before a name is chosen.
+class NamingFixture {
+ protected:
+  TempDir dir;
+  RunInputs inputs;
+  OptionSet options;
+  RecordingObserver observer;
+
+  void setOptions(const std::vector<std::pair<Option, std::string>>& changes) {
+    for (const auto& [option, value] : changes) options.set(option, value);
+  }
+
+  std::string destination() const { return dir.path() + "/"; }
+
+  // The date text is made as the sender/date stage makes it, with the
+  // current usemmddyy; an unusable date is "No Date".
+  std::string choose(const std::string& subject, const std::string& sender = "John Smith",
+                     const DateParts& date = DateParts{}) {
+    RunContext ctx(inputs, options, observer, SystemPlatform());
+    TakeNamingValues(options, ctx.run);
+    ctx.run.destinationDir = destination();
+    ctx.message.subjectText = subject;
+    ctx.message.senderName = sender;
+    ctx.message.dateText =
+        date.usable() ? FormatDateText(date, options.isOn(Option::usemmddyy)) : "No Date";
+    return ChooseFileName(ctx);
+  }
+};
+
+struct NameCase {
+  const char* name;
+  std::vector<std::pair<Option, std::string>> options;
+  std::string subject;
+  std::string sender;
+  DateParts date;
+  std::string expected;
+};
+
+class FileNameTest : public NamingFixture, public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameTest, Builds) {
+  const NameCase& c = GetParam();
+  setOptions(c.options);
+  EXPECT_EQ(choose(c.subject, c.sender, c.date), c.expected);
+  EXPECT_TRUE(observer.status.empty());  // a free name and no tracing: nothing logged
+}
+
+const DateParts kMarch5 = Date(1996, 3, 5);
+const DateParts kNoDate{};
+const std::pair<Option, std::string> kNoSender{Option::inclsend, "0"};
+const std::pair<Option, std::string> kWithDate{Option::incldate, "1"};
+const std::pair<Option, std::string> kDeleteIllegal{Option::collille, "1"};
+const std::pair<Option, std::string> kNoExtension{Option::extetext, "(no extension)"};
+
+const NameCase kNameCases[] = {
+    {"Defaults", {}, "Re: Lunch?", "John Smith", kNoDate, "Re  Lunch (John Smith).txt"},
+    {"AllDefaultsOfAMessage",
+     {kWithDate},
+     "No Subject",
+     "Unidentified Sender",
+     kNoDate,
+     "No Subject[No Date](Unidentified Sender).txt"},
+    {"DateAfterSubject", {kNoSender, kWithDate}, "Hello", "", kMarch5, "Hello[96- 3- 5].txt"},
+    {"DateFirstEnclosedInNothing",
+     {kNoSender, kWithDate, {Option::dateencl, "(nothing)"}, {Option::datefrst, "1"}},
+     "Hello",
+     "",
+     kMarch5,
+     "96- 3- 5Hello.txt"},
+    {"MonthFirstDate",
+     {kNoSender, kWithDate, {Option::usemmddyy, "1"}},
+     "Hello",
+     "",
+     kMarch5,
+     "Hello[3- 5-96].txt"},
+    {"DateThenSenderWhenNeitherFirst",
+     {kWithDate},
+     "Hello",
+     "John Smith",
+     kMarch5,
+     "Hello[96- 3- 5](John Smith).txt"},
+    {"DateFirstSenderLast",
+     {kWithDate, {Option::datefrst, "1"}},
+     "Hello",
+     "John Smith",
+     kMarch5,
+     "[96- 3- 5]Hello(John Smith).txt"},
+    {"SenderFirstDateLast",
+     {kWithDate, {Option::sendfrst, "1"}},
+     "Hello",
+     "John Smith",
+     kMarch5,
+     "(John Smith)Hello[96- 3- 5].txt"},
+    {"SenderBeforeDateWhenBothFirst",
+     {kWithDate, {Option::datefrst, "1"}, {Option::sendfrst, "1"}},
+     "Hello",
+     "John Smith",
+     kMarch5,
+     "(John Smith)[96- 3- 5]Hello.txt"},
+    {"SenderInCurlyBraces",
+     {{Option::sendencl, "curly braces"}},
+     "Hello",
+     "John Smith",
+     kNoDate,
+     "Hello{John Smith}.txt"},
+    {"SenderInUnderlines",
+     {{Option::sendencl, "underlines"}},
+     "Hello",
+     "John Smith",
+     kNoDate,
+     "Hello_John Smith_.txt"},
+    {"DateInDashes",
+     {kNoSender, kWithDate, {Option::dateencl, "dashes"}},
+     "Hello",
+     "",
+     kMarch5,
+     "Hello-96- 3- 5-.txt"},
+    {"SenderPeriodReplaced", {}, "Hello", "J. Smith", kNoDate, "Hello(J  Smith).txt"},
+    {"SenderPeriodDeleted", {kDeleteIllegal}, "Hello", "J. Smith", kNoDate, "Hello(J Smith).txt"},
+    {"SubjectPunctuationReplacedNotTrimmed",
+     {kNoSender},
+     "Re: Plan 1.2?",
+     "",
+     kNoDate,
+     "Re  Plan 1 2 .txt"},
+    {"SubstituteUnderline",
+     {kNoSender, {Option::altechar, "underlines"}},
+     "Re: Plan 1.2?",
+     "",
+     kNoDate,
+     "Re_ Plan 1_2_.txt"},
+    {"SubstituteDash",
+     {kNoSender, {Option::altechar, "dashes"}},
+     "Re: Plan 1.2?",
+     "",
+     kNoDate,
+     "Re- Plan 1-2-.txt"},
+    {"NonAsciiReplaced", {kNoSender}, "Caf\xE9", "", kNoDate, "Caf .txt"},
+    {"NonAsciiDeleted", {kNoSender, kDeleteIllegal}, "Caf\xE9", "", kNoDate, "Caf.txt"},
+    {"ControlAndDeleteBytesReplaced",
+     {kNoSender},
+     "a\tb\x7f"
+     "c",
+     "",
+     kNoDate,
+     "a b c.txt"},
+    {"EveryIllegalCharacterReplaced",
+     {kNoSender, {Option::altechar, "underlines"}},
+     "\\/:*?\"<>|.",
+     "",
+     kNoDate,
+     "__________.txt"},
+    {"AdjacentIllegalCharactersAllDeleted",
+     {kNoSender, kDeleteIllegal},
+     "a\\/:*?\"<>|.b",
+     "",
+     kNoDate,
+     "ab.txt"},
+    {"OnlyIllegalCharactersDeletedLeavesExtension",
+     {kNoSender, kDeleteIllegal},
+     "...",
+     "",
+     kNoDate,
+     ".txt"},
+    {"EnclosureCharactersAreLegal",
+     {{Option::sendencl, "brackets"}},
+     "(a){b}[c]-_",
+     "x",
+     kNoDate,
+     "(a){b}[c]-_[x].txt"},
+    {"NoExtension", {kNoSender, kNoExtension}, "Hello", "", kNoDate, "Hello"},
+    {"OtherExtension", {kNoSender, {Option::extetext, "htm"}}, "Hello", "", kNoDate, "Hello.htm"},
+    {"EmptyNameWithoutExtensionFallsBack",
+     {kNoSender, kDeleteIllegal, kNoExtension},
+     "...",
+     "",
+     kNoDate,
+     "_"},
+    {"BlankNameIsKept", {kNoSender, kNoExtension}, ".", "", kNoDate, " "},
+    {"ExactlyTheLongestNameIsKept",
+     {kNoSender},
+     std::string(249, 'A'),
+     "",
+     kNoDate,
+     std::string(249, 'A') + ".txt"},
+    {"CapCutsTheExtension",
+     {kNoSender},
+     std::string(250, 'A'),
+     "",
+     kNoDate,
+     std::string(250, 'A') + ".tx"},
+    {"CapCutsTheSender", {}, std::string(250, 'A'), "John", kNoDate, std::string(250, 'A') + "(Jo"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Naming, FileNameTest, ::testing::ValuesIn(kNameCases), CaseName<NameCase>);
+
+// Whatever the subject and the extension option, a name is a single entry of
+// the destination: never empty, ".", ".." or holding a separator.
+class SoundNameTest : public NamingFixture, public ::testing::Test {};
+
+TEST_F(SoundNameTest, NoInputGivesAnUnsafeName) {
+  for (const char* extension : {"(no extension)", ".", "..", "/..", "txt"}) {
+    for (const char* collapse : {"0", "1"}) {
+      for (const char* subject : {"", ".", "..", "...", "/", "../x", "a"}) {
+        setOptions({kNoSender, {Option::extetext, extension}, {Option::collille, collapse}});
+        std::string name = choose(subject);
+        SCOPED_TRACE(std::string("extetext ") + extension + ", collille " + collapse +
+                     ", subject " + subject + " -> " + name);
+        EXPECT_FALSE(name.empty());
+        EXPECT_NE(name, ".");
+        EXPECT_NE(name, "..");
+        EXPECT_EQ(name.find('/'), std::string::npos);
+        EXPECT_EQ(name.find('\0'), std::string::npos);
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------ a free name
+
+class UniqueNameTest : public NamingFixture, public ::testing::Test {
+ protected:
+  void touch(const std::string& name) { dir.write(name, "x"); }
+  std::string existsLine(const std::string& name) const {
+    return "File '" + destination() + name + "' already exists, creating a unique name ...";
+  }
+};
+
+TEST_F(UniqueNameTest, TakenNameGetsTheFirstNumber) {
+  setOptions({kNoSender});
+  touch("Hello.txt");
+  EXPECT_EQ(choose("Hello"), "Hello1.txt");
+  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
+}
+
+TEST_F(UniqueNameTest, EachTakenCandidateIsLogged) {
+  setOptions({kNoSender});
+  touch("Hello.txt");
+  touch("Hello1.txt");
+  EXPECT_EQ(choose("Hello"), "Hello2.txt");
+  EXPECT_EQ(observer.status,
+            (std::vector<std::string>{existsLine("Hello.txt"), existsLine("Hello1.txt")}));
+}
+
+TEST_F(UniqueNameTest, CounterGrowsPastOneDigit) {
+  setOptions({kNoSender});
+  touch("Hello.txt");
+  for (int n = 1; n <= 9; ++n) touch("Hello" + std::to_string(n) + ".txt");
+  EXPECT_EQ(choose("Hello"), "Hello10.txt");
+  EXPECT_EQ(observer.status.size(), 10u);
+  EXPECT_EQ(observer.status.back(), existsLine("Hello9.txt"));
+}
+
+TEST_F(UniqueNameTest, NumberFollowsANameWithoutExtension) {
+  setOptions({kNoSender, kNoExtension});
+  touch("Hello");
+  EXPECT_EQ(choose("Hello"), "Hello1");
+}
+
+TEST_F(UniqueNameTest, NameOfEarlierFileInTheRunIsTaken) {
+  setOptions({kNoSender});
+  touch(choose("Hello"));
+  touch(choose("Hello"));
+  EXPECT_EQ(choose("Hello"), "Hello2.txt");
+}
+
+TEST_F(UniqueNameTest, DanglingSymbolicLinkCountsAsTaken) {
+  setOptions({kNoSender});
+  ASSERT_EQ(symlink((dir.path() + "/missing-target").c_str(), dir.file("Hello.txt").c_str()), 0);
+  EXPECT_EQ(choose("Hello"), "Hello1.txt");
+  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
+}
+
+TEST_F(UniqueNameTest, DirectoryCountsAsTaken) {
+  setOptions({kNoSender});
+  std::filesystem::create_directory(dir.file("Hello.txt"));
+  EXPECT_EQ(choose("Hello"), "Hello1.txt");
+}
+
+TEST_F(UniqueNameTest, NumberedCandidatesEndInTheCutCharacters) {
+  std::string capped = std::string(250, 'A') + "(Jo";
+  touch(capped);
+  // The counter takes the place of the stem's last character: at most 253 characters.
+  std::string first = std::string(248, 'A') + "1.(Jo";
+  touch(first);
+  EXPECT_EQ(choose(std::string(250, 'A'), "John"), std::string(248, 'A') + "2.(Jo");
+  EXPECT_EQ(observer.status, (std::vector<std::string>{existsLine(capped), existsLine(first)}));
+}
+
+TEST_F(UniqueNameTest, ExtensionLongerThanTheCappedName) {
+  std::string extension(300, 'e');
+  setOptions({kNoSender, {Option::extetext, extension}});
+  std::string capped = "Hi." + std::string(250, 'e');
+  touch(capped);
+  // Nothing is left to cut off: the number goes in front of the capped name,
+  // which gives up its first characters to stay within 253.
+  EXPECT_EQ(choose("Hi"), "1." + capped.substr(2));
+}
+
+// ----------------------------------------------------------- saving line
+
+TEST_F(UniqueNameTest, SavingLineShownButNotLoggedByDefault) {
+  setOptions({kNoSender});
+  touch("Hello.txt");
+  choose("Hello");
+  std::string saving = "Saving '" + destination() + "Hello1.txt'";
+  EXPECT_EQ(observer.argsOf("setProgressStatus"), std::vector<std::string>{saving});
+  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
+}
+
+TEST_F(UniqueNameTest, SavingLineLoggedWhenTracingEverything) {
+  setOptions({kNoSender, {Option::stattext, "Everything"}});
+  touch("Hello.txt");
+  choose("Hello");
+  std::string saving = "Saving '" + destination() + "Hello1.txt'";
+  EXPECT_EQ(observer.argsOf("setProgressStatus"), std::vector<std::string>{saving});
+  EXPECT_EQ(observer.status, (std::vector<std::string>{existsLine("Hello.txt"), saving}));
+}
+
+}  // namespace
+}  // namespace parlune

@@ -1,0 +1,361 @@
+// The extraction run as a whole: preconditions, questions, framing and
+// summary lines, progress texts, read failures, Cancel and the end state.
+#include "core/engine/run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "core/base/numbers.h"
+#include "support/run_fixture.h"
+
+namespace parlune::test {
+namespace {
+
+using Op = FaultPlatform::Op;
+using Lines = std::vector<std::string>;
+
+const std::string kNow = kFixedNow;
+
+std::string Message(const std::string& from, const std::string& subject, const std::string& body) {
+  return CrLf({"From " + from + " Tue Mar  5 10:20:30 1996", "From: " + from, "Subject: " + subject,
+               "Date: Tue, 5 Mar 1996 10:20:30 -0500 (EST)", "Status: RO", "", body});
+}
+
+bool Called(const RecordingObserver& o, const std::string& call) {
+  return std::find(o.calls.begin(), o.calls.end(), call) != o.calls.end();
+}
+
+// The calls every run makes last, whatever happened before.
+void ExpectEndState(const RecordingObserver& o, bool selectionCleared) {
+  ASSERT_GE(o.calls.size(), 2u);
+  EXPECT_EQ(o.calls[o.calls.size() - 2], "setBusyPointer(false)");
+  EXPECT_EQ(o.calls.back(), "setCommandsEnabled(true)");
+  EXPECT_EQ(o.calls.front(), "setCommandsEnabled(false)");
+  EXPECT_EQ(Called(o, "clearMailboxSelection()"), selectionCleared);
+  EXPECT_EQ(Called(o, "clearCancel()"), selectionCleared);
+}
+
+TEST(RunPreconditions, NoMailboxIsRefusedBeforeTheDestinationIsChecked) {
+  RunFixture f;
+  f.inputs.destinationDirectory.reset();
+  EXPECT_EQ(f.run(), RunResult::Refused);
+  EXPECT_EQ(f.observer.boxes, Lines{"error: No source mailbox(es) selected."});
+  EXPECT_EQ(f.observer.beeps, 1);
+  EXPECT_TRUE(f.observer.status.empty());
+  ExpectEndState(f.observer, false);
+}
+
+TEST(RunPreconditions, NoDestinationIsRefused) {
+  RunFixture f;
+  f.addMailbox("a.mbx", Message("a@b.c", "Hi", "x"));
+  f.inputs.destinationDirectory.reset();
+  EXPECT_EQ(f.run(), RunResult::Refused);
+  EXPECT_EQ(f.observer.boxes, Lines{"error: No destination directory selected."});
+  EXPECT_EQ(f.observer.beeps, 1);
+  EXPECT_TRUE(f.observer.status.empty());
+  ExpectEndState(f.observer, false);
+}
+
+struct SizeCase {
+  std::int64_t bytes;
+  bool asked;
+};
+
+class RunSizeQuestion : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(RunSizeQuestion, AskedOnlyAboveTheLimitAndCancelLeavesEverything) {
+  RunFixture f;
+  f.addMailbox("big.mbx", std::string(static_cast<std::size_t>(GetParam().bytes), 'x'));
+  f.observer.answers = {false};
+  RunResult result = f.run();
+  if (GetParam().asked) {
+    EXPECT_EQ(result, RunResult::Refused);
+    EXPECT_EQ(f.observer.boxes,
+              Lines{"ask: Your are about to convert  2001K bytes worth of mailbox files.\r\n\r\n"
+                    "OK to continue?"});
+    EXPECT_EQ(f.observer.beeps, 1);
+    EXPECT_TRUE(f.observer.status.empty());
+    ExpectEndState(f.observer, false);
+  } else {
+    EXPECT_EQ(result, RunResult::Completed);
+    EXPECT_TRUE(f.observer.boxes.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit2000, RunSizeQuestion,
+                         testing::Values(SizeCase{2048512, false}, SizeCase{2049023, true}));
+
+TEST(RunPreconditions, RootDestinationAsksWithoutBeepAndCancelRefuses) {
+  RunFixture f;
+  f.addMailbox("a.mbx", "");
+  f.inputs.destinationDirectory = "/";
+  f.observer.answers = {false};
+  EXPECT_EQ(f.run(), RunResult::Refused);
+  EXPECT_EQ(f.observer.boxes,
+            Lines{"ask: Your are selecting a root directory as the destination.\r\n\r\n"
+                  "Root directories are limited in the number of files they can hold.  OK to "
+                  "continue?"});
+  EXPECT_EQ(f.observer.beeps, 0);
+  ExpectEndState(f.observer, false);
+}
+
+TEST(RunMailboxes, EmptyMailboxGetsItsLinesAndCaption) {
+  RunFixture f;
+  std::string path = f.addMailbox("EMPTY.MBX", "");
+  f.inputs.copyAttachments = true;
+  EXPECT_EQ(f.run(), RunResult::Completed);
+  EXPECT_EQ(
+      f.observer.status,
+      (Lines{"Extracting messages from '" + path + "' on " + kNow, "Mailbox 'EMPTY.MBX' was empty.",
+             " 0 messages extracted from EMPTY.MBX at " + kNow,
+             " 0 of  0 specified received attachments copied for EMPTY.MBX ( 0 repeated "
+             "reference(s) not copied)",
+             "Finished Extraction, processed 1 mailbox(es) on " + kNow}));
+  EXPECT_EQ(f.observer.argsOf("setProgressCaption"),
+            (Lines{"Converting: EMPTY.MBX [. K] - Mailbox 1 of 1", "Mailbox 'EMPTY.MBX' was empty.",
+                   ""}));
+  ExpectEndState(f.observer, true);
+}
+
+TEST(RunMailboxes, BothAttachmentSummaryLinesWhenBothKindsAreCopied) {
+  RunFixture f;
+  f.addMailbox("a.mbx", "");
+  f.inputs.copyAttachments = true;
+  f.options.setOn(Option::copyxatt, true);
+  f.run();
+  ASSERT_EQ(f.observer.status.size(), 6u);
+  EXPECT_EQ(f.observer.status[3],
+            " 0 of  0 specified transmitted attachments copied for a.mbx ( 0 repeated reference(s) "
+            "not copied)");
+  EXPECT_EQ(f.observer.status[4].substr(0, 45), " 0 of  0 specified received attachments copie");
+}
+
+TEST(RunMailboxes, DateRangeLineFollowsTheFramingLineWhenNotAllDates) {
+  RunFixture f;
+  f.addMailbox("a.mbx", "");
+  f.addMailbox("b.mbx", "");
+  f.options.setOn(Option::alldates, false);
+  f.run();
+  const std::string range = "that fall on or between Jan  1, 1980 and Jan  1, 2001";
+  ASSERT_EQ(f.observer.status.size(), 9u);
+  EXPECT_EQ(f.observer.status[1], range);
+  EXPECT_EQ(f.observer.status[5], range);
+}
+
+TEST(RunMailboxes, DateRangeLineLeftOutForAMonthOutsideTheYear) {
+  RunFixture f;
+  f.addMailbox("a.mbx", "");
+  f.options.setOn(Option::alldates, false);
+  f.options.set(Option::emonth, "13");
+  f.run();
+  EXPECT_EQ(f.observer.status.size(), 4u);
+}
+
+TEST(RunMailboxes, StatusLinesAndProgressOfAWholeRun) {
+  RunFixture f;
+  std::string box = Message("john@example.com", "Hello", "first") +
+                    Message("ann@example.com", "Re: Lunch?", "second");
+  std::string path = f.addMailbox("IN.MBX", box);
+  f.addMailbox("two.mbx", Message("x@y.z", "Third", "third"));
+  f.options.set(Option::stattext, "Everything");
+  EXPECT_EQ(f.run(), RunResult::Completed);
+  const std::string dest = f.destDir + "/";
+  EXPECT_EQ(f.observer.status,
+            (Lines{"Extracting messages from '" + path + "' on " + kNow,
+                   "Saving '" + dest + "Hello(john@example com).txt'",
+                   "Saving '" + dest + "Re  Lunch (ann@example com).txt'",
+                   " 2 messages extracted from IN.MBX at " + kNow,
+                   "Extracting messages from '" + f.sourceDir + "/two.mbx' on " + kNow,
+                   "Saving '" + dest + "Third(x@y z).txt'",
+                   " 1 messages extracted from two.mbx at " + kNow,
+                   "Finished Extraction, processed 2 mailbox(es) on " + kNow}));
+  auto captions = f.observer.argsOf("setProgressCaption");
+  ASSERT_EQ(captions.size(), 3u);
+  EXPECT_EQ(captions[1], "Converting: two.mbx [.12 K] - Mailbox 2 of 2");
+  EXPECT_EQ(captions[2], "");
+  // The first message's share counts the separator that ended it, which the
+  // scan took up too.
+  std::size_t firstShare = Message("john@example.com", "Hello", "first").size() +
+                           std::string("From ann@example.com Tue Mar  5 10:20:30 1996\r\n").size();
+  auto percents = f.observer.argsOf("setProgressPercentText");
+  ASSERT_EQ(percents.size(), 4u);
+  EXPECT_EQ(percents[0], std::to_string(100 * firstShare / box.size()) + "%");
+  EXPECT_EQ(percents[1], "100%");
+  EXPECT_EQ(percents[3], "");
+  ExpectEndState(f.observer, true);
+}
+
+TEST(RunMailboxes, CaptionShowsSizeInKWithTheMailboxPosition) {
+  RunFixture f;
+  f.addMailbox("IN.MBX", std::string(2046, 'a') + "\r\n");
+  f.addMailbox("b.mbx", "");
+  f.addMailbox("c.mbx", "");
+  f.run();
+  EXPECT_EQ(f.observer.argsOf("setProgressCaption")[0],
+            "Converting: IN.MBX [2. K] - Mailbox 1 of 3");
+}
+
+TEST(RunFailures, MissingMailboxEndsTheRunAndLaterOnesAreNotOpened) {
+  RunFixture f;
+  f.addMailbox("a.mbx", "");
+  f.inputs.selectedMailboxes.push_back("missing.mbx");
+  f.addMailbox("c.mbx", "");
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  EXPECT_EQ(f.observer.boxes, Lines{"failure:  76: Error reading mailbox file."});
+  Lines expectedTail{"Read error encountered before finishing extraction on " + kNow,
+                     "Finished Extraction, processed 3 mailbox(es) on " + kNow};
+  ASSERT_EQ(f.observer.status.size(), 5u);
+  EXPECT_EQ(Lines(f.observer.status.end() - 2, f.observer.status.end()), expectedTail);
+  EXPECT_EQ(f.platform.calls(Op::OpenRead), 2);
+  ExpectEndState(f.observer, true);
+}
+
+struct ReadFault {
+  const char* name;
+  int error;
+  int code;
+};
+
+class RunReadFault : public testing::TestWithParam<ReadFault> {};
+
+// A mailbox larger than one read block, whose second block cannot be read:
+// the message in reading is not taken as complete, and the mailbox gets no summary.
+TEST_P(RunReadFault, ReadErrorInTheMiddleIsAReadFailure) {
+  RunFixture f;
+  std::string bigBody(3u << 20, 'b');
+  f.addMailbox("a.mbx", Message("a@b.c", "Big", bigBody) + Message("d@e.f", "After", "x"));
+  f.options.set(Option::stattext, "Everything");
+  f.options.set(Option::warnconv, "999999");
+  f.platform.failOn(Op::Read, GetParam().error, 2);
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  EXPECT_EQ(f.observer.boxes, Lines{"failure:  " + std::to_string(GetParam().code) +
+                                    ": Error reading mailbox file."});
+  ASSERT_EQ(f.observer.status.size(), 3u);
+  EXPECT_EQ(f.observer.status[1], "Read error encountered before finishing extraction on " + kNow);
+  EXPECT_EQ(f.observer.status[2], "Finished Extraction, processed 1 mailbox(es) on " + kNow);
+  ExpectEndState(f.observer, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RunReadFault,
+                         testing::Values(ReadFault{"EIO", EIO, 71}, ReadFault{"EACCES", EACCES, 70},
+                                         ReadFault{"Other", EOVERFLOW, 1000 + EOVERFLOW}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RunFailures, UnopenableMailboxShowsTheCodeOfItsFailure) {
+  RunFixture f;
+  f.addMailbox("a.mbx", "x\r\n");
+  f.platform.failOn(Op::OpenRead, EACCES);
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  EXPECT_EQ(f.observer.boxes, Lines{"failure:  70: Error reading mailbox file."});
+  EXPECT_EQ(f.observer.status,
+            (Lines{"Read error encountered before finishing extraction on " + kNow,
+                   "Finished Extraction, processed 1 mailbox(es) on " + kNow}));
+}
+
+TEST(RunCancel, TakesEffectAfterTheNextWrittenMessage) {
+  RunFixture f;
+  f.addMailbox("a.mbx", Message("a@b.c", "One", "1") + Message("a@b.c", "Two", "2"));
+  f.addMailbox("b.mbx", Message("a@b.c", "Three", "3"));
+  f.observer.onPump = [&] { f.observer.cancel = true; };
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  EXPECT_EQ(f.observer.argsOf("pumpEvents").size(), 1u);
+  ASSERT_EQ(f.observer.status.size(), 2u);
+  EXPECT_EQ(f.observer.status[1], "Quit before finishing extraction on " + kNow);
+  EXPECT_EQ(f.platform.calls(Op::OpenRead), 1);
+  EXPECT_FALSE(f.observer.cancel);
+  ExpectEndState(f.observer, true);
+}
+
+TEST(RunCancel, DuringTheLastMessageOfAMailboxLetsThatMailboxFinish) {
+  RunFixture f;
+  f.addMailbox("a.mbx", Message("a@b.c", "One", "1") + Message("a@b.c", "Two", "2"));
+  f.addMailbox("b.mbx", Message("a@b.c", "Three", "3") + Message("a@b.c", "Four", "4"));
+  int pumps = 0;
+  f.observer.onPump = [&] {
+    if (++pumps == 2) f.observer.cancel = true;
+  };
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  EXPECT_EQ(pumps, 3);
+  EXPECT_EQ(f.observer.status,
+            (Lines{"Extracting messages from '" + f.sourceDir + "/a.mbx' on " + kNow,
+                   " 2 messages extracted from a.mbx at " + kNow,
+                   "Extracting messages from '" + f.sourceDir + "/b.mbx' on " + kNow,
+                   "Quit before finishing extraction on " + kNow}));
+}
+
+TEST(RunCancel, DuringTheLastMessageOfTheRunClosesWithTheQuitLine) {
+  RunFixture f;
+  f.addMailbox("a.mbx", Message("a@b.c", "One", "1"));
+  f.observer.onPump = [&] { f.observer.cancel = true; };
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  ASSERT_EQ(f.observer.status.size(), 3u);
+  EXPECT_EQ(f.observer.status[1], " 1 messages extracted from a.mbx at " + kNow);
+  EXPECT_EQ(f.observer.status[2], "Quit before finishing extraction on " + kNow);
+}
+
+TEST(RunDateFilter, SkippedMessagesGetNoNameAndNoPump) {
+  RunFixture f;
+  f.options.setOn(Option::alldates, false);
+  f.options.set(Option::syear, "1996");
+  f.options.set(Option::eyear, "1996");
+  f.options.set(Option::emonth, "1");
+  f.options.set(Option::eday, "31");
+  f.addMailbox("a.mbx", Message("a@b.c", "March", "skipped") +
+                            CrLf({"From a@b.c Wed Jan 31 10:20:30 1996", "Subject: January",
+                                  "Status: RO", "", "kept"}));
+  f.options.set(Option::stattext, "Everything");
+  EXPECT_EQ(f.run(), RunResult::Completed);
+  EXPECT_EQ(f.observer.argsOf("pumpEvents").size(), 1u);
+  EXPECT_EQ(f.observer.status[2], "Saving '" + f.destDir + "/January(Unidentified Sender).txt'");
+  EXPECT_TRUE(Called(f.observer, "setProgressNote(Skipping message dated: 96- 3- 5)"));
+}
+
+// The number of messages named from each mailbox of the shared corpus.
+struct CorpusCase {
+  const char* file;
+  std::size_t messages;
+};
+
+class RunCorpus : public testing::TestWithParam<CorpusCase> {};
+
+TEST_P(RunCorpus, EveryMessageIsWrittenToAFileOfItsOwn) {
+  RunFixture f;
+  std::filesystem::path source = std::filesystem::path(PARLUNE_CORPUS_DIR) / GetParam().file;
+  if (!std::filesystem::exists(source)) GTEST_SKIP() << "no corpus at " << source;
+  f.inputs.sourceDirectory = source.parent_path().string();
+  f.inputs.selectedMailboxes = {GetParam().file};
+  EXPECT_EQ(f.run(), RunResult::Completed);
+  auto saving = f.observer.argsOf("setProgressStatus");
+  auto named = std::count_if(saving.begin(), saving.end(),
+                             [](const std::string& s) { return s.rfind("Saving '", 0) == 0; });
+  EXPECT_EQ(static_cast<std::size_t>(named), GetParam().messages);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(f.destDir)) ++files;
+  EXPECT_EQ(files, GetParam().messages);
+  EXPECT_EQ(f.observer.status[f.observer.status.size() - 2],
+            SignColumn(static_cast<std::int64_t>(GetParam().messages)) +
+                " messages extracted from " + GetParam().file + " at " + kNow);
+  EXPECT_EQ(f.observer.status.back(), "Finished Extraction, processed 1 mailbox(es) on " + kNow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shared, RunCorpus,
+    testing::Values(CorpusCase{"git-t5100-quoted-cr.mbx", 1},
+                    CorpusCase{"git-t5100-rfc2047-samples.mbx", 1},
+                    CorpusCase{"git-t5100-sample.mbx", 1},
+                    CorpusCase{"git-t5100-sample.mboxrd.mbx", 1},
+                    CorpusCase{"gmime-substring.mbx", 1}, CorpusCase{"gmime-enriched.mbx", 1},
+                    CorpusCase{"notmuch-default.mbx", 53}, CorpusCase{"notmuch-lkml.mbx", 210}),
+    [](const auto& p) {
+      std::string name = p.param.file;
+      name.erase(name.size() - 4);
+      std::replace_if(
+          name.begin(), name.end(), [](char c) { return c == '-' || c == '.'; }, '_');
+      return name;
+    });
+
+}  // namespace
+}  // namespace parlune::test

@@ -1,0 +1,435 @@
+// Tests of reply threading: which files a reply is linked from, the exact
+// lines appended, their numbering, the file times and attributes afterwards,
+// failures passed over, and the order of the links over a large mailbox.
+#include "core/engine/threading.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/case_names.h"
+#include "support/fault_platform.h"
+#include "support/recording_observer.h"
+#include "support/temp_dir.h"
+
+namespace parlune {
+namespace {
+
+using test::FaultPlatform;
+using test::RecordingObserver;
+using test::TempDir;
+using Op = FaultPlatform::Op;
+using Lines = std::vector<std::string>;
+
+// What the writer leaves in an HTML message file; links go after it.
+const std::string kBody = "<HTML>\r\n<BODY>\r\n<p>Hello</p>\r\n</BODY>\r\n</HTML>\r\n";
+
+// The link line as it must read for the reply count `n` below 10.
+std::string Link(int n, const std::string& replyPath) {
+  return "Reply  " + std::to_string(n) + " to this message can be found in: <a href=\"file://" +
+         replyPath + "\" > " + replyPath + "</a><br>\r\n";
+}
+
+// A platform that also records every write to a file opened for appending,
+// with the path it went to.
+class AppendRecordingPlatform : public FaultPlatform {
+ public:
+  std::vector<std::pair<std::string, std::string>> appends;
+
+  std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override {
+    auto inner = FaultPlatform::openForAppending(path, error);
+    if (!inner) return nullptr;
+    return std::make_unique<RecordedFile>(std::move(inner), path, appends);
+  }
+
+ private:
+  class RecordedFile : public OutputFile {
+   public:
+    RecordedFile(std::unique_ptr<OutputFile> inner, std::string path,
+                 std::vector<std::pair<std::string, std::string>>& log)
+        : inner_(std::move(inner)), path_(std::move(path)), log_(log) {}
+    int write(std::string_view bytes) override {
+      log_.emplace_back(path_, std::string(bytes));
+      return inner_->write(bytes);
+    }
+    int close() override { return inner_->close(); }
+
+   private:
+    std::unique_ptr<OutputFile> inner_;
+    std::string path_;
+    std::vector<std::pair<std::string, std::string>>& log_;
+  };
+};
+
+using test::CaseName;
+using test::PrintTo;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+class ThreadingTest : public ::testing::Test {
+ protected:
+  ThreadingTest() { options.setOn(Option::readonly, false); }
+
+  // Writes a message file named `name` and lists it with `subjectLine`.
+  std::size_t add(const std::string& name, const std::string& subjectLine) {
+    return list(temp.write(name, kBody), subjectLine);
+  }
+  // Lists a file without creating it.
+  std::size_t list(const std::string& path, const std::string& subjectLine) {
+    ctx.box.writtenFiles.push_back({path, subjectLine, 0});
+    ++ctx.box.messagesWritten;
+    return ctx.box.writtenFiles.size() - 1;
+  }
+
+  const std::string& path(std::size_t pos) const { return ctx.box.writtenFiles[pos].path; }
+  int count(std::size_t pos) const { return ctx.box.writtenFiles[pos].replyCount; }
+
+  // What was appended to the file after the writer's content.
+  std::string appended(std::size_t pos) const {
+    std::string content = test::ReadWholeFile(path(pos));
+    EXPECT_EQ(content.substr(0, kBody.size()), kBody) << path(pos);
+    return content.size() < kBody.size() ? content : content.substr(kBody.size());
+  }
+
+  void startNewMailbox() { ctx.box = MailboxValues{}; }
+
+  TempDir temp;
+  RunInputs inputs;
+  OptionSet options;
+  RecordingObserver observer;
+  AppendRecordingPlatform platform;
+  RunContext ctx{inputs, options, observer, platform};
+};
+
+TEST_F(ThreadingTest, RepliesToOneFileAreNumberedInWritingOrderAfterOneSeparator) {
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
+  auto other = add("Dinner.htm", "Subject: Dinner");
+  auto second = add("RE Lunch.htm", "Subject: RE: Lunch");
+  auto third = add("Re Lunch1.htm", "Subject: Re: Lunch");
+
+  ThreadReplies(ctx);
+
+  EXPECT_EQ(appended(lunch), "<hr>\r\nReply  1 to this message can be found in: <a href=\"file://" +
+                                 path(first) + "\" > " + path(first) + "</a><br>\r\n" +
+                                 Link(2, path(second)) + Link(3, path(third)));
+  EXPECT_EQ(count(lunch), 3);
+  for (auto untouched : {first, other, second, third}) {
+    EXPECT_EQ(appended(untouched), "") << path(untouched);
+    EXPECT_EQ(count(untouched), 0) << path(untouched);
+  }
+  // The separator and the first link go out in a single write.
+  ASSERT_EQ(platform.appends.size(), 3u);
+  EXPECT_EQ(platform.appends[0].second, "<hr>\r\n" + Link(1, path(first)));
+  EXPECT_EQ(observer.calls, (Lines{"setProgressNote(Threading: Re:)", "refreshProgress()",
+                                   "setProgressNote(Threading: RE:)", "refreshProgress()",
+                                   "setProgressNote(Threading: Re:)", "refreshProgress()"}));
+}
+
+TEST_F(ThreadingTest, EveryFileWithTheAnsweredSubjectIsLinked) {
+  auto a = add("Lunch.htm", "Subject: Lunch");
+  auto b = add("Lunch1.htm", "Subject: Lunch");
+  auto reply = add("Re Lunch.htm", "Subject: Re: Lunch");
+
+  ThreadReplies(ctx);
+
+  EXPECT_EQ(appended(a), "<hr>\r\n" + Link(1, path(reply)));
+  EXPECT_EQ(appended(b), "<hr>\r\n" + Link(1, path(reply)));
+  EXPECT_EQ(appended(reply), "");
+}
+
+TEST_F(ThreadingTest, RepliesToRepliesChainWhateverTheWritingOrder) {
+  auto second = add("Re Re Lunch.htm", "Subject: Re: Re: Lunch");
+  auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+
+  ThreadReplies(ctx);
+
+  EXPECT_EQ(appended(first), "<hr>\r\n" + Link(1, path(second)));
+  EXPECT_EQ(appended(lunch), "<hr>\r\n" + Link(1, path(first)));
+  EXPECT_EQ(appended(second), "");
+}
+
+// ---------------------------------------------------- which lines are replies
+
+struct SubjectCase {
+  const char* name;
+  const char* replyLine;
+  const char* note;        // the progress note; "" when the line is no reply
+  const char* linkedLine;  // a subject line the reply links to; "" for none
+  const char* nearLine;    // a close subject line that must not be linked
+};
+
+class SubjectLineTest : public ThreadingTest, public ::testing::WithParamInterface<SubjectCase> {};
+
+TEST_P(SubjectLineTest, LinksOnlyTheAnsweredLine) {
+  const SubjectCase& c = GetParam();
+  auto reply = add("reply.htm", c.replyLine);
+  auto near = add("near.htm", c.nearLine);
+  std::size_t linked = 0;
+  if (*c.linkedLine != '\0') linked = add("linked.htm", c.linkedLine);
+
+  ThreadReplies(ctx);
+
+  if (*c.linkedLine != '\0') {
+    EXPECT_EQ(appended(linked), "<hr>\r\n" + Link(1, path(reply)));
+    EXPECT_EQ(count(linked), 1);
+  }
+  EXPECT_EQ(appended(near), "");
+  EXPECT_EQ(count(near), 0);
+  EXPECT_EQ(appended(reply), "");  // never linked to itself
+  EXPECT_EQ(count(reply), 0);
+  Lines notes = *c.note == '\0' ? Lines{} : Lines{c.note};
+  EXPECT_EQ(observer.argsOf("setProgressNote"), notes);
+}
+
+const SubjectCase kSubjectCases[] = {
+    {"ReLinksTheBareSubject", "Subject: Re: Lunch", "Threading: Re:", "Subject: Lunch",
+     "Subject: lunch"},
+    {"UpperCaseRe", "Subject: RE: Lunch", "Threading: RE:", "Subject: Lunch", "Subject: Lunch "},
+    {"LowerCaseReIsNoReply", "Subject: re: Lunch", "", "", "Subject: Lunch"},
+    {"MixedCaseReIsNoReply", "Subject: rE: Lunch", "", "", "Subject: Lunch"},
+    // The cut falls at a fixed place, whatever blanks stand before the prefix.
+    {"OneExtraBlankKeepsALeadingBlank", "Subject:  Re: Lunch", "Threading: Re:", "Subject:  Lunch",
+     "Subject: Lunch"},
+    {"TwoExtraBlanksKeepTheColon", "Subject:   Re: Lunch", "Threading: Re:", "Subject: : Lunch",
+     "Subject:  Lunch"},
+    {"NoBlankAfterPrefixCutsTheSubject", "Subject: Re:Lunch", "Threading: Re:", "Subject: unch",
+     "Subject: Lunch"},
+    {"BareReLooksForAnEmptySubject", "Subject: Re:", "Threading: Re:", "Subject: ", "No Subject"},
+    {"ReInsideTheSubjectIsNoReply", "Subject: About Re: Lunch", "", "", "Subject: Lunch"},
+    {"NoSubjectIsNoReply", "No Subject", "", "", "Subject: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Threading, SubjectLineTest, ::testing::ValuesIn(kSubjectCases),
+                         CaseName<SubjectCase>);
+
+// ------------------------------------------------------ attributes and times
+
+struct AttributeCase {
+  const char* name;
+  bool readonlyOption;
+  bool startsReadOnly;
+};
+
+class AttributeTest : public ThreadingTest, public ::testing::WithParamInterface<AttributeCase> {};
+
+TEST_P(AttributeTest, LinkedFileEndsAsTheOptionSays) {
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  auto reply = add("Re Lunch.htm", "Subject: Re: Lunch");
+  if (GetParam().startsReadOnly) {
+    ASSERT_EQ(::chmod(path(lunch).c_str(), 0444), 0);
+  }
+  options.setOn(Option::readonly, GetParam().readonlyOption);
+
+  ThreadReplies(ctx);
+
+  EXPECT_EQ(appended(lunch), "<hr>\r\n" + Link(1, path(reply)));
+  if (GetParam().readonlyOption) {
+    EXPECT_EQ(ModeOf(path(lunch)) & 0222, 0u);
+  } else {
+    EXPECT_NE(ModeOf(path(lunch)) & S_IWUSR, 0u);
+  }
+  // Only linked files are touched.
+  EXPECT_NE(ModeOf(path(reply)) & S_IWUSR, 0u);
+}
+
+const AttributeCase kAttributeCases[] = {
+    {"ReadOnlyOnLeavesLinkedFileReadOnly", true, true},
+    {"ReadOnlyOnMakesAWritableFileReadOnly", true, false},
+    {"ReadOnlyOffLeavesFileWritable", false, false},
+    {"ReadOnlyOffLeavesAReadOnlyFileWritable", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Threading, AttributeTest, ::testing::ValuesIn(kAttributeCases),
+                         CaseName<AttributeCase>);
+
+TEST_F(ThreadingTest, StampedFileKeepsItsDateAfterTheAppend) {
+  options.setOn(Option::readonly, true);
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  auto reply = add("Re Lunch.htm", "Subject: Re: Lunch");
+  // 1996-03-05 10:20:30 UTC, with a fraction of a second to show nothing is rounded.
+  const timespec stamp[2] = {{826021230, 123456789}, {826021230, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path(lunch).c_str(), stamp, 0), 0);
+
+  ThreadReplies(ctx);
+
+  // The times first: reading the file may move its last-access time.
+  struct stat st {};
+  ASSERT_EQ(::stat(path(lunch).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 826021230);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+  EXPECT_EQ(st.st_atim.tv_sec, 826021230);
+  EXPECT_EQ(st.st_atim.tv_nsec, 123456789);
+  EXPECT_EQ(appended(lunch), "<hr>\r\n" + Link(1, path(reply)));
+}
+
+// ------------------------------------------------------------------ failures
+
+TEST_F(ThreadingTest, MissingFileIsPassedOverButCounted) {
+  auto missing = list(temp.file("gone.htm"), "Subject: Lunch");
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
+  auto second = add("Re Lunch1.htm", "Subject: Re: Lunch");
+
+  ThreadReplies(ctx);
+
+  EXPECT_EQ(count(missing), 2);
+  EXPECT_FALSE(platform.isRegularFile(path(missing)));
+  EXPECT_EQ(appended(lunch), "<hr>\r\n" + Link(1, path(first)) + Link(2, path(second)));
+  EXPECT_EQ(count(lunch), 2);
+  EXPECT_TRUE(observer.boxes.empty());
+}
+
+struct FaultCase {
+  const char* name;
+  Op op;
+  bool firstLinkAppended;
+};
+
+class FaultTest : public ThreadingTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// The first link's step fails; the second reply is still linked and numbered 2.
+TEST_P(FaultTest, FailingStepIsLeftOutAndThePassGoesOn) {
+  options.setOn(Option::readonly, true);
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
+  auto second = add("Re Lunch1.htm", "Subject: Re: Lunch");
+  platform.failOn(GetParam().op, EACCES);
+
+  ThreadReplies(ctx);
+
+  std::string firstLink = "<hr>\r\n" + Link(1, path(first));
+  EXPECT_EQ(appended(lunch),
+            (GetParam().firstLinkAppended ? firstLink : "") + Link(2, path(second)));
+  EXPECT_EQ(count(lunch), 2);
+  EXPECT_EQ(ModeOf(path(lunch)) & 0222, 0u);
+  EXPECT_TRUE(observer.boxes.empty());
+}
+
+const FaultCase kFaultCases[] = {
+    {"OpenForAppending", Op::Append, false},
+    {"Write", Op::Write, false},
+    {"Close", Op::Close, true},
+    {"MakingNormal", Op::SetReadOnly, true},
+    {"ReadingTimes", Op::GetTimes, true},
+    {"SettingTimes", Op::SetTimes, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Threading, FaultTest, ::testing::ValuesIn(kFaultCases),
+                         CaseName<FaultCase>);
+
+TEST_F(ThreadingTest, TimesThatCannotBeReadAreNotWrittenBack) {
+  add("Lunch.htm", "Subject: Lunch");
+  add("Re Lunch.htm", "Subject: Re: Lunch");
+  platform.failOn(Op::GetTimes, EIO, 1, -1);
+
+  ThreadReplies(ctx);
+
+  EXPECT_EQ(platform.calls(Op::Append), 1);
+  EXPECT_EQ(platform.calls(Op::SetTimes), 0);
+}
+
+// ------------------------------------------------------------------ mailboxes
+
+TEST_F(ThreadingTest, EachMailboxCountsFromOneAndLinksOnlyItsOwnFiles) {
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  auto reply = add("Re Lunch.htm", "Subject: Re: Lunch");
+  ThreadReplies(ctx);
+  std::string afterFirst = "<hr>\r\n" + Link(1, path(reply));
+  ASSERT_EQ(appended(lunch), afterFirst);
+  std::string lunchPath = path(lunch);
+
+  // A second mailbox with only a reply: the first mailbox's file is not linked.
+  startNewMailbox();
+  add("Re Lunch2.htm", "Subject: Re: Lunch");
+  ThreadReplies(ctx);
+  EXPECT_EQ(test::ReadWholeFile(lunchPath), kBody + afterFirst);
+
+  // A mailbox listing the same file again starts its count afresh.
+  startNewMailbox();
+  auto again = list(lunchPath, "Subject: Lunch");
+  auto later = add("Re Lunch3.htm", "Subject: Re: Lunch");
+  ThreadReplies(ctx);
+  EXPECT_EQ(count(again), 1);
+  EXPECT_EQ(appended(again), afterFirst + "<hr>\r\n" + Link(1, path(later)));
+}
+
+TEST_F(ThreadingTest, EntriesBeyondTheWrittenCountAreLeftAlone) {
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  add("Re Lunch.htm", "Subject: Re: Lunch");
+  ctx.box.messagesWritten = 1;
+
+  ThreadReplies(ctx);
+
+  EXPECT_EQ(appended(lunch), "");
+  EXPECT_TRUE(observer.calls.empty());
+}
+
+// ------------------------------------------------------------- large mailbox
+
+// Subjects for entry k: even entries are originals, odd ones replies, a third
+// of them to other replies, a third with "RE:", spread over a few topics so
+// that every reply answers several files written before and after it.
+std::string LargeMailboxSubject(int k) {
+  std::string topic = "Topic " + std::to_string((k * 7919) % 41);
+  if (k % 2 == 0) return "Subject: " + topic;
+  if (k % 6 == 1) return "Subject: Re: Re: " + topic;
+  return k % 6 == 3 ? "Subject: RE: " + topic : "Subject: Re: " + topic;
+}
+
+// The reply's path inside a link line.
+std::string LinkedPath(const std::string& linkLines) {
+  auto start = linkLines.find("file://") + 7;
+  return linkLines.substr(start, linkLines.find("\" > ") - start);
+}
+
+TEST_F(ThreadingTest, LargeMailboxLinksInTheOrderOfTheNestedLoop) {
+  constexpr int kEntries = 2000;
+  std::map<std::string, std::size_t> positionOf;
+  for (int k = 0; k < kEntries; ++k) {
+    auto pos = add("m" + std::to_string(k) + ".htm", LargeMailboxSubject(k));
+    positionOf[path(pos)] = pos;
+  }
+
+  // Every reply i against every entry j, the way the pass is defined.
+  std::vector<std::pair<std::size_t, std::size_t>> expected;
+  std::vector<int> expectedCounts(kEntries, 0);
+  const auto& files = ctx.box.writtenFiles;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string rest = files[i].subjectLine.substr(9);
+    rest.erase(0, rest.find_first_not_of(' '));
+    if (rest.substr(0, 3) != "Re:" && rest.substr(0, 3) != "RE:") continue;
+    std::string answered = "Subject: " + files[i].subjectLine.substr(13);
+    for (std::size_t j = 0; j < files.size(); ++j) {
+      if (files[j].subjectLine != answered) continue;
+      expected.emplace_back(j, i);
+      ++expectedCounts[j];
+    }
+  }
+  ASSERT_GT(expected.size(), 10000u);
+
+  ThreadReplies(ctx);
+
+  std::vector<std::pair<std::size_t, std::size_t>> actual;
+  for (const auto& [target, lines] : platform.appends)
+    actual.emplace_back(positionOf.at(target), positionOf.at(LinkedPath(lines)));
+  EXPECT_EQ(actual, expected);
+  for (int k = 0; k < kEntries; ++k) ASSERT_EQ(count(k), expectedCounts[k]) << path(k);
+  EXPECT_EQ(observer.argsOf("setProgressNote").size(), kEntries / 2u);
+}
+
+}  // namespace
+}  // namespace parlune

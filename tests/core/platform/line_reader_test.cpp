@@ -1,0 +1,176 @@
+// The line reader over in-memory files: every input is read with every
+// combination of small chunk and block sizes, so that each line end falls on
+// every possible read boundary, and atEnd() is checked before every line.
+#include "core/platform/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "support/memory_file.h"
+
+namespace parlune::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr std::size_t kSizes[] = {1, 2, 3, 7, 1 << 20};
+
+// Reads every line, checking that atEnd() is false before each one and true
+// after the last, and that each view survives the atEnd() call after it.
+Lines ReadAll(LineReader& reader, bool askAtEnd) {
+  Lines lines;
+  std::string_view line;
+  for (;;) {
+    bool atEnd = askAtEnd && reader.atEnd();
+    if (!reader.nextLine(line)) break;
+    EXPECT_FALSE(atEnd) << "atEnd() was true before line " << lines.size() + 1;
+    std::string copy(line);
+    if (askAtEnd) reader.atEnd();
+    EXPECT_EQ(line, copy) << "the view changed under atEnd()";
+    lines.push_back(copy);
+  }
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_FALSE(reader.nextLine(line)) << "a line after the end";
+  return lines;
+}
+
+struct Case {
+  const char* name;
+  std::string input;
+  Lines lines;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class LineReaderTest : public testing::TestWithParam<Case> {};
+
+TEST_P(LineReaderTest, SplitsAtEveryReadBoundary) {
+  const Case& c = GetParam();
+  for (std::size_t chunk : kSizes) {
+    for (std::size_t block : kSizes) {
+      for (bool askAtEnd : {true, false}) {
+        SCOPED_TRACE("chunk " + std::to_string(chunk) + ", block " + std::to_string(block) +
+                     (askAtEnd ? ", asking atEnd()" : ""));
+        auto reader = ReaderOver(c.input, chunk, block);
+        EXPECT_EQ(ReadAll(*reader, askAtEnd), c.lines);
+        EXPECT_EQ(reader->error(), 0);
+      }
+    }
+  }
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LineReaderTest,
+    testing::Values(
+        Case{"CrLf", "one\r\ntwo\r\n", {"one", "two"}},
+        Case{"LoneCr", "one\rtwo\r", {"one", "two"}},
+        Case{"LoneLfIsData", "a\nb\r\nc\n", {"a\nb", "c\n"}},
+        Case{"LfAfterCrLfStartsALine", "a\r\n\n", {"a", "\n"}}, Case{"OnlyLf", "\n", {"\n"}},
+        Case{"LfThenCr", "\n\r", {"\n"}},
+        Case{"CrAtBlockEndThenLf", "012345\r\n6789\r\nx", {"012345", "6789", "x"}},
+        Case{"LastLineWithoutCr", "one\r\nlast", {"one", "last"}},
+        Case{"EmptyLines", "\r\n\r\n\r", {"", "", ""}}, Case{"CrCrLf", "\r\r\n", {"", ""}},
+        Case{"OnlyCrLf", "\r\n", {""}}, Case{"EmptyFile", "", {}},
+        Case{"LineLongerThanBlock", std::string(300, 'x') + "\r\ny", {std::string(300, 'x'), "y"}},
+        Case{"NulBytes", "a\0b\r\n\0"s, {"a\0b"s, "\0"s}}),
+    [](const testing::TestParamInfo<Case>& testCase) { return testCase.param.name; });
+
+struct FailureCase {
+  const char* name;
+  std::string input;
+  std::size_t failAfter;
+  Lines lines;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class LineReaderFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(LineReaderFailureTest, ReturnsTheLinesBeforeTheFailureThenStops) {
+  const FailureCase& c = GetParam();
+  for (std::size_t chunk : kSizes) {
+    for (std::size_t block : kSizes) {
+      SCOPED_TRACE("chunk " + std::to_string(chunk) + ", block " + std::to_string(block));
+      LineReader reader(std::make_unique<MemoryInputFile>(c.input, chunk, c.failAfter, EIO), block);
+      Lines lines;
+      std::string_view line;
+      while (reader.nextLine(line)) lines.emplace_back(line);
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_EQ(reader.error(), EIO);
+      EXPECT_TRUE(reader.atEnd());
+      EXPECT_FALSE(reader.nextLine(line));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LineReaderFailureTest,
+    testing::Values(FailureCase{"InsideALine", "one\r\ntwo\r\nthree\r\n", 12, {"one", "two"}},
+                    FailureCase{"RightAfterCr", "one\r\ntwo\r\n", 4, {"one"}},
+                    FailureCase{"AtTheStart", "one\r\n", 0, {}}),
+    [](const testing::TestParamInfo<FailureCase>& testCase) { return testCase.param.name; });
+
+// Reading on after "a\r" for its possible LF meets the failure while the
+// empty line after it is already whole: atEnd() must not hide that line.
+TEST(LineReaderFailure, AtEndCountsWholeLinesReadBeforeTheFailure) {
+  LineReader reader(std::make_unique<MemoryInputFile>("a\r\rtail", 1 << 20, 3, ENOSPC));
+  std::string_view line;
+  ASSERT_TRUE(reader.nextLine(line));
+  EXPECT_EQ(line, "a");
+  EXPECT_EQ(reader.error(), ENOSPC);
+  EXPECT_FALSE(reader.atEnd());
+  ASSERT_TRUE(reader.nextLine(line));
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_FALSE(reader.nextLine(line));
+}
+
+// Serves `size` bytes of 'x' followed by `tail`, without holding them.
+class GeneratedFile : public InputFile {
+ public:
+  GeneratedFile(std::size_t size, std::string tail) : size_(size), tail_(std::move(tail)) {}
+
+  std::ptrdiff_t read(char* buffer, std::size_t size, int&) override {
+    ++reads;
+    std::size_t count = std::min(size, size_ + tail_.size() - position_);
+    for (std::size_t i = 0; i < count; ++i, ++position_)
+      buffer[i] = position_ < size_ ? 'x' : tail_[position_ - size_];
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+  int reads = 0;
+
+ private:
+  std::size_t size_;
+  std::string tail_;
+  std::size_t position_ = 0;
+};
+
+TEST(LineReader, ReturnsAHundredMegabyteLineWhole) {
+  constexpr std::size_t kLength = 100u << 20;
+  LineReader reader(std::make_unique<GeneratedFile>(kLength, "\r\nnext"));
+  std::string_view line;
+  ASSERT_TRUE(reader.nextLine(line));
+  EXPECT_EQ(line.size(), kLength);
+  EXPECT_EQ(line.find_first_not_of('x'), std::string_view::npos);
+  ASSERT_TRUE(reader.nextLine(line));
+  EXPECT_EQ(line, "next");
+  EXPECT_TRUE(reader.atEnd());
+}
+
+TEST(LineReader, ReadsWholeBlocks) {
+  auto file = std::make_unique<GeneratedFile>(0, std::string(10000, 'x') + "\r\nshort\r\n");
+  GeneratedFile& counted = *file;
+  LineReader reader(std::move(file), 1000);
+  std::string_view line;
+  while (reader.nextLine(line)) {
+  }
+  EXPECT_LE(counted.reads, 12);  // 10007 bytes in blocks of 1000, then the end
+}
+
+}  // namespace
+}  // namespace parlune::test

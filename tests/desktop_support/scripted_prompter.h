@@ -1,0 +1,61 @@
+// A Prompter for widget tests: records every box and answers from a script.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "desktop/widgets/prompter.h"
+
+namespace parlune::test {
+
+struct ShownBox {
+  QString title;
+  QString text;
+  MessageIcon icon;
+  MessageButtons buttons;
+};
+
+class ScriptedPrompter : public Prompter {
+ public:
+  std::vector<ShownBox> boxes;
+  std::vector<QString> inputPrompts;  // "title|prompt|default" of each input box
+  int beeps = 0;
+  // Answers for message boxes, from the front; when empty, the first button
+  // of the set (OK, Yes or Abort) is taken.
+  std::deque<MessageAnswer> answers;
+  // Answers for input boxes; nothing stands for Cancel. When empty: Cancel.
+  std::deque<std::optional<QString>> inputs;
+
+  MessageAnswer message(QWidget*, const QString& title, const QString& text, MessageIcon icon,
+                        MessageButtons buttons) override {
+    boxes.push_back({title, text, icon, buttons});
+    if (!answers.empty()) {
+      MessageAnswer a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    switch (buttons) {
+      case MessageButtons::YesNo:
+        return MessageAnswer::Yes;
+      case MessageButtons::AbortRetryIgnore:
+        return MessageAnswer::Abort;
+      default:
+        return MessageAnswer::Ok;
+    }
+  }
+
+  std::optional<QString> input(QWidget*, const QString& title, const QString& prompt,
+                               const QString& defaultAnswer) override {
+    inputPrompts.push_back(title + "|" + prompt + "|" + defaultAnswer);
+    if (inputs.empty()) return std::nullopt;
+    auto a = inputs.front();
+    inputs.pop_front();
+    return a;
+  }
+
+  void beep() override { ++beeps; }
+};
+
+}  // namespace parlune::test
