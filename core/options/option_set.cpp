@@ -1,4 +1,4 @@
-// The option set: the table of the 52 fields (key, kind, program default,
+// The option set: the table of every field (key, kind, program default,
 // choice list), the conversion of stored texts, and the rules that run on
 // every real change of a field.
 #include "core/options/option_set.h"
@@ -77,6 +77,9 @@ constexpr std::array<OptionInfo, kOptionCount> kInfo{{
     {"userfield0", K::FreeText, "", kNoItems},
     {"userfield1", K::FreeText, "", kNoItems},
     {"userfield2", K::FreeText, "", kNoItems},
+    {"unixfrom", K::Check, "0", kNoItems},
+    {"decodemime", K::Check, "0", kNoItems},
+    {"makeindex", K::Check, "0", kNoItems},
 }};
 
 constexpr std::size_t IndexOf(Option option) { return static_cast<std::size_t>(option); }

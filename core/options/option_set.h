@@ -69,8 +69,14 @@ enum class Option : int {
   userfield0,
   userfield1,
   userfield2,
+  // Added later, stored after the others; a store without them loads their defaults.
+  unixfrom,    // Unix mailbox separators (From_ lines)
+  decodemime,  // decode MIME: encoded names, charsets, attachments saved
+  makeindex,   // an index page for each mailbox
 };
-inline constexpr std::size_t kOptionCount = 52;
+inline constexpr std::size_t kOptionCount = 55;
+// The keys every store has had; the ones after them may be absent.
+inline constexpr std::size_t kOriginalOptionCount = 52;
 
 enum class OptionKind { Check, Flag, Choice, FreeText };
 

@@ -35,7 +35,10 @@ std::string ExitText(const OptionSet& options, Option option) {
 bool ApplyStoredOptions(OptionSet& options, SettingsStore& store) {
   for (std::size_t i = 0; i < kOptionCount; ++i) {
     Option option = OptionAt(i);
-    std::optional<std::string> value = ConvertStoredValue(option, store.read(InfoOf(option).key));
+    std::string stored = store.read(InfoOf(option).key);
+    // A store written before a key existed keeps that key's default.
+    if (stored.empty() && i >= kOriginalOptionCount) continue;
+    std::optional<std::string> value = ConvertStoredValue(option, stored);
     if (!value) return false;
     options.set(option, *value);
   }

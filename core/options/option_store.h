@@ -32,10 +32,11 @@ class LoadNotifier {
 // Reads every key in key order, converts it by its field's kind and applies it
 // through OptionSet::set, so the rules run. Stops at the first key that does
 // not convert: the fields before it keep their stored values, that field and
-// the rest keep what they had. Returns whether every key converted. Writes nothing.
+// the rest keep what they had. A key added after the original ones that the
+// store does not hold keeps the field's value. Returns whether every key converted. Writes nothing.
 bool ApplyStoredOptions(OptionSet& options, SettingsStore& store);
 
-// Writes all 52 program defaults in key order, in the default writer's forms
+// Writes every program default in key order, in the default writer's forms
 // ("1" for statline, "0" for blankline).
 void WriteDefaultOptions(SettingsStore& store);
 

@@ -23,9 +23,9 @@
 #include "core/filetime/field_checks.h"
 #include "core/options/option_set.h"
 #include "desktop/dialogs/options/options_dialog.h"
-#include "support/case_names.h"
 #include "desktop/widgets/text_edge.h"
 #include "desktop_support/scripted_prompter.h"
+#include "support/case_names.h"
 
 // Failure messages show QStrings as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -103,6 +103,9 @@ const std::vector<Shown> kShown = {
     {Option::userfield0, "txtUserField_0"},
     {Option::userfield1, "txtUserField_1"},
     {Option::userfield2, "txtUserField_2"},
+    {Option::unixfrom, "chkUnixFrom"},
+    {Option::decodemime, "chkDecodeMime"},
+    {Option::makeindex, "chkMakeIndex"},
 };
 
 class OptionsDialogTest : public testing::Test {

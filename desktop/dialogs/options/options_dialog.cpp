@@ -17,8 +17,8 @@
 
 #include "core/base/numbers.h"
 #include "core/filetime/field_checks.h"
-#include "desktop/widgets/field_messages_dialog.h"
 #include "desktop/dialogs/options/options_pages_dialog.h"
+#include "desktop/widgets/field_messages_dialog.h"
 #include "desktop/widgets/prompter.h"
 #include "desktop/widgets/text_edge.h"
 
@@ -76,6 +76,9 @@ constexpr Binding kBindings[] = {
     {Option::userfield0, "txtUserField_0"},
     {Option::userfield1, "txtUserField_1"},
     {Option::userfield2, "txtUserField_2"},
+    {Option::unixfrom, "chkUnixFrom"},
+    {Option::decodemime, "chkDecodeMime"},
+    {Option::makeindex, "chkMakeIndex"},
 };
 
 // Controls enabled exactly when `option` is on (or off, when `whenOn` is false).
@@ -127,7 +130,7 @@ constexpr Option kResetThen[] = {
     Option::emonth,        Option::eday,        Option::eyear,       Option::keepdate,
     Option::keepto,        Option::keepfrom,    Option::keepsubject, Option::keepcc,
     Option::keepxsender,   Option::keepxmailer, Option::userfield0,  Option::userfield1,
-    Option::userfield2,
+    Option::userfield2,    Option::unixfrom,    Option::decodemime,  Option::makeindex,
 };
 
 // The lists, filled in this order.

@@ -254,6 +254,8 @@ QWidget* TextProcessingPage() {
   column->addWidget(HtmlGroup());
   column->addWidget(HeaderGroup());
   column->addWidget(EndOfHeaderGroup());
+  column->addWidget(Check("chkUnixFrom", "Unix mailbox separators (From_ lines)"));
+  column->addWidget(Check("chkDecodeMime", "Decode MIME (encoded names, charsets, attachments)"));
   column->addStretch();
   return page;
 }
@@ -312,6 +314,7 @@ QWidget* GeneralPage() {
   column->addWidget(AttachmentGroup());
   column->addWidget(DateRangeGroup());
   column->addWidget(Check("chkReadOnly", "Store files as '&Read Only'"));
+  column->addWidget(Check("chkMakeIndex", "Write an index page for each mailbox"));
   column->addLayout(Row({Label("lblWarnConvert", "&Warn if converting more than", warn), warn,
                          Label("lblKbOfFiles", "Kb of files")}));
   column->addLayout(Row({Label("lblTrack", "&Track", status), status,

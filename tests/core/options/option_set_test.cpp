@@ -86,6 +86,9 @@ const std::vector<FieldRow> kFields = {
     {"userfield0", K::FreeText, ""},
     {"userfield1", K::FreeText, ""},
     {"userfield2", K::FreeText, ""},
+    {"unixfrom", K::Check, "0"},
+    {"decodemime", K::Check, "0"},
+    {"makeindex", K::Check, "0"},
 };
 
 Option At(std::size_t index) { return static_cast<Option>(index); }
@@ -434,6 +437,7 @@ TEST_F(OptionSetTest, ResetRestoresEveryDefaultButSaveOnExitAndToolTips) {
   options.set(Option::userfield0, "X-A:");
   options.set(Option::userfield1, "X-B:");
   options.set(Option::userfield2, "X-C:");
+  for (Option o : {Option::unixfrom, Option::decodemime, Option::makeindex}) options.set(o, "1");
   for (std::size_t i = 2; i < kFields.size(); ++i) {
     if (At(i) == Option::collapseETF) continue;  // cleared by addhtml 1: tested in its own case
     ASSERT_NE(options.text(At(i)), kFields[i].defaultValue) << kFields[i].key;

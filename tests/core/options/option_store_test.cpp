@@ -84,6 +84,9 @@ const Entries kDefaultStore = {
     {"userfield0", ""},
     {"userfield1", ""},
     {"userfield2", ""},
+    {"unixfrom", "0"},
+    {"decodemime", "0"},
+    {"makeindex", "0"},
 };
 
 // A full store whose every field differs from its default, consistent with the rules.
@@ -140,6 +143,9 @@ const Entries kChangedStore = {
     {"userfield0", "X-A:"},
     {"userfield1", "X-B:"},
     {"userfield2", "X-C:"},
+    {"unixfrom", "1"},
+    {"decodemime", "1"},
+    {"makeindex", "1"},
 };
 
 std::size_t IndexOfKey(const Entries& entries, const std::string& key) {
@@ -197,6 +203,24 @@ TEST_F(LoadTest, FullStoreLoadsEveryFieldIncludingStoredEnabledStates) {
   EXPECT_TRUE(notifier.shown.empty());
   EXPECT_TRUE(store.writes.empty());
   EXPECT_EQ(alerts.beeps, 0);
+}
+
+TEST_F(LoadTest, StoreWrittenBeforeTheLaterKeysLoadsTheirDefaults) {
+  Entries older = kChangedStore;
+  for (const char* key : {"unixfrom", "decodemime", "makeindex"}) older = Without(older, key);
+  MemoryStore store(older);
+  EXPECT_FALSE(LoadOptions(options, store, notifier));
+  for (const auto& [key, value] : older) EXPECT_EQ(TextOf(options, key), value) << key;
+  for (const char* key : {"unixfrom", "decodemime", "makeindex"})
+    EXPECT_EQ(TextOf(options, key), "0") << key;
+  EXPECT_TRUE(notifier.shown.empty());
+  EXPECT_TRUE(store.writes.empty());
+}
+
+TEST_F(LoadTest, LaterKeyThatDoesNotConvertStillResetsTheStore) {
+  MemoryStore store(With(kChangedStore, "unixfrom", "maybe"));
+  EXPECT_TRUE(LoadOptions(options, store, notifier));
+  EXPECT_EQ(notifier.shown.size(), 1u);
 }
 
 TEST_F(LoadTest, StoreLackingCollapseEtfKeepsEarlierFieldsAndIsRewritten) {
