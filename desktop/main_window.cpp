@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -12,20 +13,20 @@
 #include <utility>
 
 #include "core/engine/run.h"
-#include "desktop/dialogs/file_time/file_time_dialog.h"
 #include "core/filetime/file_times.h"
-#include "desktop/dialogs/options/options_dialog.h"
 #include "desktop/dialogs/about_box.h"
 #include "desktop/dialogs/attachment_directory_dialog.h"
+#include "desktop/dialogs/file_time/file_time_dialog.h"
+#include "desktop/dialogs/help_window.h"
+#include "desktop/dialogs/options/options_dialog.h"
+#include "desktop/progress_dialog.h"
+#include "desktop/status_viewer.h"
+#include "desktop/toolbar.h"
 #include "desktop/widgets/directory_list.h"
 #include "desktop/widgets/drive_list.h"
-#include "desktop/dialogs/help_window.h"
 #include "desktop/widgets/mailbox_list.h"
-#include "desktop/progress_dialog.h"
 #include "desktop/widgets/prompter.h"
-#include "desktop/status_viewer.h"
 #include "desktop/widgets/text_edge.h"
-#include "desktop/toolbar.h"
 
 namespace parlune {
 
@@ -48,7 +49,9 @@ MainWindow::MainWindow(OptionSet& options, SettingsStore& store, Prompter& promp
   buildMenus();
   setCentralWidget(buildCentralWidget());
   keepShortcutsFromEditors();
-  setFixedSize(sizeHint());
+  setFixedSize(sizeHint());  // the attachment-directory row included
+  attachmentLabel_->hide();
+  attachmentDisplay_->hide();
 
   blinkTimer_ = new QTimer(this);
   blinkTimer_->setObjectName("Timer1");

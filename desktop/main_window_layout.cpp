@@ -17,11 +17,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "desktop/main_window.h"
+#include "desktop/toolbar.h"
 #include "desktop/widgets/directory_list.h"
 #include "desktop/widgets/drive_list.h"
 #include "desktop/widgets/mailbox_list.h"
-#include "desktop/main_window.h"
-#include "desktop/toolbar.h"
 #include "desktop/widgets/twips.h"
 
 namespace parlune {
@@ -159,24 +159,24 @@ QGroupBox* MainWindow::buildSourceFrame() {
   summaryBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   summary_ = Caption("lblNumberSelected", "", summaryBox);
   summary_->setAlignment(Qt::AlignCenter);
+  // A long count and size go on two lines; the directory list below gives
+  // up the room for the second.
+  summary_->setWordWrap(true);
   KeepPlaceWhenHidden(summary_);
   auto* summaryLayout = new QVBoxLayout(summaryBox);
   summaryLayout->setContentsMargins(2, 2, 2, 2);
   summaryLayout->addWidget(summary_);
 
+  // Shown only while "Copy Attachments" is checked; the window is sized with
+  // them shown, and the directory list below takes their room while hidden.
   attachmentLabel_ = Caption("lblAttachmentDirectory", "Attachment Directory:", frame);
   attachmentDisplay_ = ReadOnlyText("txtShowAttachmentDirectory", frame);
-  for (QWidget* widget :
-       {static_cast<QWidget*>(attachmentLabel_), static_cast<QWidget*>(attachmentDisplay_)}) {
-    KeepPlaceWhenHidden(widget);
-    widget->hide();
-  }
 
   sourceDrives_ = new DriveList(frame);
   sourceDrives_->setObjectName("drvSourceDrive");
   sourceDirectories_ = new DirectoryList(frame);
   sourceDirectories_->setObjectName("dirSourceDirectory");
-  sourceDirectories_->setFixedHeight(TwipsDown(this, kSourceDirectoryHeight));
+  sourceDirectories_->setMinimumHeight(TwipsDown(this, kSourceDirectoryHeight));
   mailboxes_ = new MailboxList(frame);
   mailboxes_->setObjectName("filSourceFile");
   mailboxes_->setFixedHeight(TwipsDown(this, kMailboxListHeight));
@@ -186,7 +186,7 @@ QGroupBox* MainWindow::buildSourceFrame() {
   column->addWidget(attachmentLabel_);
   column->addWidget(attachmentDisplay_);
   column->addWidget(sourceDrives_);
-  column->addWidget(sourceDirectories_);
+  column->addWidget(sourceDirectories_, 1);
   column->addWidget(Caption("lblMailboxes", "Mailboxes (*.mbx) :", frame));
   column->addWidget(mailboxes_);
   return frame;

@@ -173,6 +173,8 @@ std::unique_ptr<LinePrinter> OpenPrinter(StatusPrinterFactory& printers,
 
 }  // namespace
 
+std::string StatusPrintTitle(const std::string& printedAt) { return "Parlune status " + printedAt; }
+
 PrintFailureAction AskAboutPrintFailure(Prompter& prompter, QWidget* owner, int code) {
   const QString heading = QString(" %1: Error printing.").arg(code);
   if (const char* known = KnownPrintErrorText(code)) {
@@ -209,6 +211,7 @@ void PrintStatusLog(const std::vector<std::string>& lines, const std::string& pr
   const PrintFailureHandler ask = [&](int code) {
     return AskAboutPrintFailure(prompter, owner, code);
   };
+  printers.setTitle(StatusPrintTitle(printedAt));
   std::unique_ptr<LinePrinter> printer = OpenPrinter(printers, ask);
   if (printer) PrintStatusPages(text, printedAt, *printer, ask);
 }
@@ -281,7 +284,9 @@ class SystemPrinterFactory : public StatusPrinterFactory {
       error = kNoPrinterInformation;
       return nullptr;
     }
-    return BeginPrinting(std::make_unique<QPrinter>(info, QPrinter::HighResolution), error);
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    printer->setDocName(QString::fromStdString(title()));
+    return BeginPrinting(std::move(printer), error);
   }
 };
 
@@ -293,6 +298,7 @@ class PdfFileFactory : public StatusPrinterFactory {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path_);
+    printer->setDocName(QString::fromStdString(title()));
     printer->setPageSize(QPageSize(QPageSize::A4));
     return BeginPrinting(std::move(printer), error);
   }

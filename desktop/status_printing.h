@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -29,7 +30,18 @@ class StatusPrinterFactory {
  public:
   virtual ~StatusPrinterFactory() = default;
   virtual std::unique_ptr<LinePrinter> open(int& error) = 0;
+
+  // The title (UTF-8) of the printouts opened from now on: the name a print
+  // queue shows for the job and a PDF file's title.
+  void setTitle(std::string title) { title_ = std::move(title); }
+  const std::string& title() const { return title_; }
+
+ private:
+  std::string title_;
 };
+
+// The title of the printout made at `printedAt`: "Parlune status" and the time.
+std::string StatusPrintTitle(const std::string& printedAt);
 
 // The system's default printer with its default font, no dialog.
 StatusPrinterFactory& DefaultPrinterFactory();

@@ -84,6 +84,11 @@ QTableView* MakeStatusList(StatusLogModel& model, QWidget* parent) {
   list->setWordWrap(false);
   list->setTextElideMode(Qt::ElideNone);
   list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Scrolled by whole rows, the end of the log leaves its last row partly
+  // under the horizontal scroll bar; by pixels it rests on the bar. The
+  // ruler is wider than the list, so that bar is always there.
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list->horizontalHeader()->hide();
   list->horizontalHeader()->setStretchLastSection(false);
   list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -1,15 +1,19 @@
-// The directory list: QFileSystemModel's directories in a tree. The current
-// directory and the directories above it are drawn as open folders, the
-// current one in bold; double-click or Enter opens a directory.
+// The directory list: QFileSystemModel's directories in a tree, sorted as a
+// file manager sorts them. The current directory and the directories above it
+// are drawn as open folders, the current one in bold; double-click or Enter
+// opens a directory.
 #include "desktop/widgets/directory_list.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -44,6 +48,42 @@ QFileIconProvider& SharedIconProvider() {
   return provider;
 }
 
+// Names in the order a file manager shows them: letter case aside, and runs
+// of digits by their value ("a9" before "a10"). QFileSystemModel sorts only
+// the rows it has when asked, and not the rows that arrive later (a directory
+// made or written meanwhile); the proxy keeps every row in order as it comes.
+// The "C" locale collates by code point alone, without the numeric mode.
+QLocale CollationLocale() {
+  const QLocale system = QLocale::system();
+  return system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                         : system;
+}
+
+class NaturalOrder : public QSortFilterProxyModel {
+ public:
+  explicit NaturalOrder(QObject* parent)
+      : QSortFilterProxyModel(parent), collator_(CollationLocale()) {
+    collator_.setNumericMode(true);
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    setDynamicSortFilter(true);
+  }
+
+ protected:
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+    const QString a = left.data(Qt::DisplayRole).toString();
+    const QString b = right.data(Qt::DisplayRole).toString();
+    const int order = collator_.compare(a, b);
+    return order != 0 ? order < 0 : a < b;  // equal but for case: a steady order
+  }
+
+ private:
+  QCollator collator_;
+};
+
+QString PathOf(const QModelIndex& index) {
+  return index.data(QFileSystemModel::FilePathRole).toString();
+}
+
 // Marks the open chain: open-folder icons from the root down to the current
 // directory, and the current directory itself in bold.
 class OpenChainDelegate : public QStyledItemDelegate {
@@ -54,9 +94,8 @@ class OpenChainDelegate : public QStyledItemDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
-    if (model == nullptr) return;
-    const QString directory = model->filePath(index);
+    const QString directory = PathOf(index);
+    if (directory.isEmpty()) return;
     const bool open = IsAtOrBelow(directory, current_);
     // Folder pictures of the style's own where the desktop has no icon theme.
     if (open || option->icon.isNull()) {
@@ -111,13 +150,16 @@ void DirectoryList::attachNewModel() {
   model_->setReadOnly(true);
   model_->setIconProvider(&SharedIconProvider());
   model_->setRootPath(path_);
-  setModel(model_);
-  for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
+  auto* sorted = new NaturalOrder(model_);
+  sorted->setSourceModel(model_);
+  sorted->sort(0, Qt::AscendingOrder);
+  setModel(sorted);
+  for (int column = 1; column < sorted->columnCount(); ++column) hideColumn(column);
   // The model reads directories in the background; rows arriving above the
   // current directory would push it out of sight, until the user looks elsewhere.
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
     if (followCurrent_ && IsAtOrBelow(loaded, path_)) {
-      scrollTo(model_->index(path_), PositionAtCenter);
+      scrollTo(rowOf(path_), PositionAtCenter);
     }
   });
   if (old != nullptr) old->deleteLater();
@@ -161,12 +203,17 @@ void DirectoryList::keyPressEvent(QKeyEvent* event) {
 
 void DirectoryList::openIndex(const QModelIndex& index) {
   if (!index.isValid()) return;
-  setPath(model_->filePath(index));
+  setPath(PathOf(index));
 }
 
 // Opens the tree down to the current directory and puts the cursor on it.
+QModelIndex DirectoryList::rowOf(const QString& path) const {
+  const auto* sorted = static_cast<const QSortFilterProxyModel*>(model());
+  return sorted->mapFromSource(model_->index(path));
+}
+
 void DirectoryList::showCurrent() {
-  const QModelIndex current = model_->index(path_);
+  const QModelIndex current = rowOf(path_);
   if (!current.isValid()) return;
   for (QModelIndex above = current.parent(); above.isValid(); above = above.parent()) {
     expand(above);

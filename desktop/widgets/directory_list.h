@@ -1,5 +1,6 @@
-// The directory list: a tree of directories over QFileSystemModel that shows
-// one current directory (its path) in bold, opened from the root down.
+// The directory list: a tree of directories over QFileSystemModel, sorted by
+// name as a file manager sorts (letter case aside, numbers by value), that
+// shows one current directory (its path) in bold, opened from the root down.
 #pragma once
 
 #include <QString>
@@ -38,9 +39,10 @@ class DirectoryList : public QTreeView {
  private:
   void openIndex(const QModelIndex& index);
   void showCurrent();
+  QModelIndex rowOf(const QString& path) const;  // the view's row of a directory
   void attachNewModel();
 
-  QFileSystemModel* model_ = nullptr;
+  QFileSystemModel* model_ = nullptr;  // the view shows it through a sorting proxy
   QString path_;
   bool followCurrent_ = true;  // keep the current directory in sight while rows load
 };

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace parlune {
 namespace {
@@ -55,21 +56,56 @@ MessageAnswer FromQt(int button) {
   }
 }
 
+// A box is opened from whichever window the user is in, often not the box's
+// owner (an option alert while the options dialog has the keys). Closing the
+// box would leave the activation to the window system, which gives it to the
+// box's parent or to no window at all; so the window and the control that had
+// the keys before the box get them back.
+class FocusReturn {
+ public:
+  FocusReturn() : window_(QApplication::activeWindow()), control_(QApplication::focusWidget()) {}
+  FocusReturn(const FocusReturn&) = delete;
+  FocusReturn& operator=(const FocusReturn&) = delete;
+
+  // The box's parent: the window the user is in, else the given owner, so
+  // that the box stands over the window it interrupts.
+  QWidget* parentFor(QWidget* owner) const {
+    return window_ != nullptr && window_->isVisible() ? window_.data() : owner;
+  }
+
+  ~FocusReturn() {
+    if (window_ == nullptr || !window_->isVisible()) return;
+    window_->activateWindow();
+    // The reason a window's activation gives: the controls that check a
+    // field when it is left take this for no move of the user's.
+    if (control_ != nullptr && control_->window() == window_ && control_->isVisible() &&
+        control_->isEnabled()) {
+      control_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> control_;
+};
+
 class QtPrompter : public Prompter {
  public:
   MessageAnswer message(QWidget* owner, const QString& title, const QString& text, MessageIcon icon,
                         MessageButtons buttons) override {
     QString shown = text;
     shown.replace("\r\n", "\n");
-    QMessageBox box(ToQt(icon), title, shown, ToQt(buttons), owner);
+    const FocusReturn focus;
+    QMessageBox box(ToQt(icon), title, shown, ToQt(buttons), focus.parentFor(owner));
     return FromQt(box.exec());
   }
 
   std::optional<QString> input(QWidget* owner, const QString& title, const QString& prompt,
                                const QString& defaultAnswer) override {
     bool ok = false;
-    QString answer =
-        QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, defaultAnswer, &ok);
+    const FocusReturn focus;
+    QString answer = QInputDialog::getText(focus.parentFor(owner), title, prompt, QLineEdit::Normal,
+                                           defaultAnswer, &ok);
     if (!ok) return std::nullopt;
     return answer;
   }

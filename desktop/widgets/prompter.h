@@ -17,6 +17,8 @@ class Prompter {
  public:
   virtual ~Prompter() = default;
   // A modal message box owned by `owner`. Texts may break lines with CR LF.
+  // When it closes, the window and the control that had the keys before it
+  // have them again.
   virtual MessageAnswer message(QWidget* owner, const QString& title, const QString& text,
                                 MessageIcon icon, MessageButtons buttons) = 0;
   // A modal input box; nothing when the user cancels.

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "core/filetime/file_times.h"
+#include "desktop/widgets/directory_list.h"
+#include "desktop_support/scripted_prompter.h"
 #include "support/case_names.h"
 #include "support/fault_platform.h"
 #include "support/temp_dir.h"
-#include "desktop/widgets/directory_list.h"
-#include "desktop_support/scripted_prompter.h"
 
 // Failure messages show QStrings as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -215,7 +215,7 @@ TEST_F(FileTimeDialogTest, ExtendedSwitchEnablesAndResetsTheExtendedFields) {
     EXPECT_EQ(field->palette().color(QPalette::Base), QColor(255, 255, 128));
   }
   EXPECT_TRUE(yellowNote->isVisible());
-  EXPECT_EQ(yellowNote->text(), "Values are stored differently on FAT/NTFS systems");
+  EXPECT_EQ(yellowNote->text(), "Milliseconds are written exactly as typed, with the time of day.");
   // The "0" texts of the access row's time of day stay.
   EXPECT_EQ(RowTexts(&dialog, Access).mid(3), QStringList({"0", "0", "0", "000"}));
 

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "support/case_names.h"
 #include "desktop_support/scripted_prompter.h"
+#include "support/case_names.h"
 
 namespace parlune {
 namespace {
@@ -371,6 +371,40 @@ TEST(PdfPrinter, HundredTwentyLinesFillThreePages) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(CountPdfPages(file.readAll()), 3);
+}
+
+// The text of a PDF literal string "(...)" starting at `at`, its escapes
+// undone; a text that starts with the UTF-16 byte order mark is decoded.
+QString PdfLiteral(const QByteArray& pdf, qsizetype at) {
+  QByteArray bytes;
+  for (qsizetype i = at + 1; i < pdf.size() && pdf[i] != ')'; ++i) {
+    if (pdf[i] == '\\' && i + 1 < pdf.size()) ++i;
+    bytes.append(pdf[i]);
+  }
+  if (!bytes.startsWith("\xFE\xFF")) return QString::fromLatin1(bytes);
+  QString text;
+  for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+    text.append(QChar(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
+                                            static_cast<unsigned char>(bytes[i + 1]))));
+  }
+  return text;
+}
+
+// A print queue names the job by the document's title; a PDF keeps it.
+TEST(PdfPrinter, PrintoutIsTitledWithTheTime) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("status.pdf");
+  ScriptedPrompter prompter;
+  auto factory = PdfPrinterFactory(path.toStdString());
+  PrintStatusLog({"one line"}, kPrintedAt, *factory, prompter, nullptr);
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray pdf = file.readAll();
+  const qsizetype title = pdf.indexOf("/Title (");
+  ASSERT_GE(title, 0);
+  EXPECT_EQ(PdfLiteral(pdf, title + 7).toStdString(), "Parlune status " + std::string(kPrintedAt));
 }
 
 TEST(PdfPrinter, UnwritableFileIsAPrinterError) {

@@ -193,6 +193,20 @@ TEST_F(StatusViewerTest, ClearEmptiesAtOnceAndNextLinesStartAtTheTop) {
   EXPECT_EQ(list()->indexAt(QPoint(2, 2)).row(), 0);
 }
 
+// Ctrl+End brings the last line fully into view, above the horizontal bar.
+TEST_F(StatusViewerTest, CtrlEndShowsTheWholeLastLine) {
+  for (int i = 0; i < 500; ++i) viewer.appendLine("line " + std::to_string(i));
+  showAndWait();
+  list()->setFocus();
+  QTest::keyClick(list(), Qt::Key_End, Qt::ControlModifier);
+  const QModelIndex last = list()->model()->index(499, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list()->currentIndex() == last; }));
+  QApplication::processEvents();
+  const QRect shown = list()->visualRect(last);
+  EXPECT_GE(shown.top(), 0);
+  EXPECT_LE(shown.bottom(), list()->viewport()->rect().bottom());
+}
+
 TEST_F(StatusViewerTest, EnterInTheListNeitherClearsNorPrints) {
   viewer.appendLine("kept");
   showAndWait();

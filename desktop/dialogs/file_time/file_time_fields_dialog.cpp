@@ -10,9 +10,9 @@
 
 #include "core/base/numbers.h"
 #include "core/filetime/field_checks.h"
-#include "desktop/widgets/field_messages_dialog.h"
-#include "desktop/dialogs/file_time/file_time_dialog.h"
 #include "core/platform/platform.h"
+#include "desktop/dialogs/file_time/file_time_dialog.h"
+#include "desktop/widgets/field_messages_dialog.h"
 #include "desktop/widgets/prompter.h"
 #include "desktop/widgets/text_edge.h"
 
@@ -22,10 +22,14 @@ namespace {
 const QColor kGrey(192, 192, 192);
 const QColor kLightYellow(255, 255, 128);
 const QColor kCyan(0, 255, 255);
+const QColor kDisabledText(64, 64, 64);
 
+// The field's colour in every state. A disabled field keeps dark text: the
+// style's disabled text is a light grey that cannot be read on the grey.
 void SetFieldColour(QLineEdit* field, const QColor& colour) {
   QPalette palette = field->palette();
   palette.setColor(QPalette::Base, colour);
+  palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
   field->setPalette(palette);
 }
 

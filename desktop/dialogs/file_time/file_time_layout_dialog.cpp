@@ -23,8 +23,10 @@ namespace {
 
 constexpr int kFileFrameWidth = 3600;
 constexpr int kCountBoxHeight = 420;
-constexpr int kDirectoryListHeight = 1935;
-constexpr int kFileListHeight = 1935;
+// The lists are as tall as lets the file frame stand as high as the time
+// frame's contents, so that neither frame keeps an empty band.
+constexpr int kDirectoryListHeight = 1500;
+constexpr int kFileListHeight = 1500;
 constexpr int kYearFieldWidth = 615;
 constexpr int kFieldWidth = 405;
 constexpr int kMillisecondFieldWidth = 525;
@@ -37,6 +39,10 @@ const char* const kRowCaptions[] = {"&Creation:", "Last &Access:", "Last &Writte
 const char* const kNowNames[] = {"cmdCreationNow", "cmdAccessNow", "cmdWrittenNow"};
 const char* const kHeadings[] = {"Year", "Mo", "Day", "Hr", "Min", "Sec", "mS"};
 
+const QString kSecondsNote = QStringLiteral(
+    "Seconds are written exactly as typed: file times here are kept to the nanosecond.");
+const QString kMillisecondsNote =
+    QStringLiteral("Milliseconds are written exactly as typed, with the time of day.");
 const QString kCreationNote = QStringLiteral(
     "This system cannot set a file's creation time: the Creation row is checked, but each file "
     "keeps the creation time it has.");
@@ -177,13 +183,16 @@ QWidget* FileTimeDialog::buildNotes() {
   auto* grid = new QGridLayout(notes);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(Label(notes, "Note:", "lblNote"), 0, 0, Qt::AlignTop);
-  grid->addWidget(Swatch(notes, "shpCyan", QColor(0, 255, 255)), 0, 1);
-  grid->addWidget(
-      Label(notes, "The closest even value less than or equal to the entry is used", "lblCyanNote"),
-      0, 2);
+  grid->addWidget(Swatch(notes, "shpCyan", QColor(0, 255, 255)), 0, 1, Qt::AlignTop);
+  // What this system keeps of the typed times: file times to the nanosecond,
+  // so seconds and milliseconds are written as typed.
+  QLabel* cyan = Label(notes, kSecondsNote, "lblCyanNote");
+  cyan->setWordWrap(true);
+  grid->addWidget(cyan, 0, 2);
   yellowSwatch_ = Swatch(notes, "shpYellow", QColor(255, 255, 128));
-  grid->addWidget(yellowSwatch_, 1, 1);
-  yellowNote_ = Label(notes, "Values are stored differently on FAT/NTFS systems", "lblYellowNote");
+  grid->addWidget(yellowSwatch_, 1, 1, Qt::AlignTop);
+  yellowNote_ = Label(notes, kMillisecondsNote, "lblYellowNote");
+  yellowNote_->setWordWrap(true);
   grid->addWidget(yellowNote_, 1, 2);
   QLabel* creation = Label(notes, kCreationNote, "lblCreationNote");
   creation->setWordWrap(true);

@@ -3,6 +3,7 @@
 // without a title whose heading box sits on the frame's top edge.
 #include "desktop/dialogs/options/options_pages_dialog.h"
 
+#include <qdrawutil.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -14,7 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
-#include <QStyleOptionFrame>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,41 +24,47 @@
 namespace parlune {
 namespace {
 
-constexpr int kIndent = 18;  // dependants under a heading box
-
-// A frame whose top edge runs through the middle of its heading control.
+// A frame whose top edge runs through the middle of its heading control: the
+// heading sits on the line, the line stops short of it on both sides, and
+// the body starts below the heading. The frame is drawn here rather than by
+// the style, whose group-box frame leaves room above it for a title of its
+// own and so would cross the first row of the body. Margins follow the font,
+// so the frame holds its contents at any resolution and font size.
 class HeadedFrame : public QWidget {
  public:
   HeadedFrame(const char* name, QWidget* heading) : heading_(heading) {
     setObjectName(name);
     heading->setParent(this);
+    const QFontMetrics metrics = fontMetrics();
+    const int side = metrics.averageCharWidth() + 2;  // frame edge to contents
     auto* headingRow = new QHBoxLayout;
-    headingRow->setContentsMargins(6, 0, 0, 0);
+    headingRow->setContentsMargins(side, 0, 0, 0);
     headingRow->addWidget(heading);
     headingRow->addStretch();
     body_ = new QVBoxLayout;
-    body_->setContentsMargins(8, 0, 8, 0);
+    body_->setContentsMargins(side, 0, side, 0);
     body_->setSpacing(2);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 6);
+    column->setContentsMargins(0, 0, 0, metrics.height() / 2);
     column->setSpacing(2);
     column->addLayout(headingRow);
     column->addLayout(body_);
   }
 
   QVBoxLayout* body() const { return body_; }
+  // The frame's outline, in the widget's coordinates.
+  QRect frameRect() const { return rect().adjusted(0, heading_->geometry().center().y(), -1, -1); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    // The edge stops short of the heading and goes on after it.
-    painter.setClipRegion(QRegion(rect()) - QRegion(heading_->geometry().adjusted(-2, 0, 2, 0)));
-    QStyleOptionFrame frame;
-    frame.initFrom(this);
-    frame.rect = rect().adjusted(0, heading_->geometry().center().y(), 0, 0);
-    frame.lineWidth = 1;
-    frame.midLineWidth = 0;
-    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this);
+    const int gap = fontMetrics().averageCharWidth() / 2;
+    painter.setClipRegion(QRegion(rect()) -
+                          QRegion(heading_->geometry().adjusted(-gap, 0, gap, 0)));
+    const QRect frame = frameRect();
+    // An etched outline, as the group boxes beside it have.
+    qDrawShadeRect(&painter, frame.x(), frame.y(), frame.width() + 1, frame.height() + 1, palette(),
+                   true, 1, 0, nullptr);
   }
 
  private:
@@ -106,7 +113,11 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
 
 QWidget* Indented(QLayout* layout) {
   auto* holder = new QWidget;
-  layout->setContentsMargins(kIndent, 0, 0, 0);
+  // Dependants stand under their heading box's caption.
+  const QStyle* style = holder->style();
+  const int indent = style->pixelMetric(QStyle::PM_IndicatorWidth) +
+                     style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  layout->setContentsMargins(indent, 0, 0, 0);
   holder->setLayout(layout);
   return holder;
 }
