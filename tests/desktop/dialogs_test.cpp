@@ -21,14 +21,14 @@
 #include <QTimer>
 #include <cmath>
 
+#include "support/case_names.h"
 #include "desktop/dialogs/about_box.h"
 #include "desktop/dialogs/attachment_directory_dialog.h"
-#include "desktop/dialogs/help_window.h"
-#include "desktop/progress_dialog.h"
 #include "desktop/widgets/directory_list.h"
 #include "desktop/widgets/drive_list.h"
+#include "desktop/dialogs/help_window.h"
+#include "desktop/progress_dialog.h"
 #include "desktop_support/scripted_prompter.h"
-#include "support/case_names.h"
 
 // Failure messages show QStrings as text.
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -30,18 +30,18 @@
 #include <map>
 #include <memory>
 
-#include "core/options/option_store.h"
 #include "core/platform/platform.h"
+#include "core/options/option_store.h"
+#include "support/memory_store.h"
+#include "support/temp_dir.h"
 #include "desktop/dialogs/attachment_directory_dialog.h"
+#include "desktop/widgets/directory_list.h"
 #include "desktop/progress_dialog.h"
 #include "desktop/status_printing.h"
 #include "desktop/status_viewer.h"
-#include "desktop/toolbar.h"
-#include "desktop/widgets/directory_list.h"
 #include "desktop/widgets/tool_picture.h"
+#include "desktop/toolbar.h"
 #include "desktop_support/scripted_prompter.h"
-#include "support/memory_store.h"
-#include "support/temp_dir.h"
 
 namespace parlune::test {
 namespace {

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "core/options/option_store.h"
 #include "core/platform/platform.h"
-#include "desktop/main_window.h"
-#include "desktop/progress_dialog.h"
-#include "desktop/status_printing.h"
-#include "desktop/widgets/directory_list.h"
-#include "desktop_support/scripted_prompter.h"
+#include "core/options/option_store.h"
 #include "support/case_names.h"
 #include "support/memory_store.h"
 #include "support/temp_dir.h"
+#include "desktop/widgets/directory_list.h"
+#include "desktop/main_window.h"
+#include "desktop/progress_dialog.h"
+#include "desktop/status_printing.h"
+#include "desktop_support/scripted_prompter.h"
 
 // Failure messages show QStrings as text.
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <memory>
 
-#include "desktop/toolbar.h"
 #include "desktop/widgets/tool_picture.h"
+#include "desktop/toolbar.h"
 
 namespace parlune {
 namespace {
