@@ -205,6 +205,11 @@ TEST_F(FileTimeDialogTest, ExtendedSwitchEnablesAndResetsTheExtendedFields) {
   for (QLineEdit* field : extendedFields) {
     EXPECT_FALSE(field->isEnabled());
     EXPECT_EQ(field->palette().color(QPalette::Base), QColor(192, 192, 192));
+    // Greyed, but legible: dark text on the grey.
+    const QPalette shown = field->palette();
+    EXPECT_GT(qGray(shown.color(QPalette::Disabled, QPalette::Base).rgb()) -
+                  qGray(shown.color(QPalette::Disabled, QPalette::Text).rgb()),
+              100);
   }
   EXPECT_FALSE(yellowNote->isVisible());
   EXPECT_TRUE(Field(&dialog, Creation, 3)->isEnabled());
