@@ -13,11 +13,15 @@
 #include <sstream>
 
 #include "store/qsettings_store.h"
+#include "support/case_names.h"
 #include "support/run_fixture.h"
+#include "support/shared_corpus.h"
 #include "support/temp_dir.h"
 
 namespace parlune::test {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 const std::string kCorpus = PARLUNE_CORPUS_DIR;
 
@@ -88,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Cli, RunsACorpusMailboxWithAbsoluteNormalPaths) {
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(SharedCorpusFile("notmuch-default.mbx"));
   TempDir dest;
   std::string relative =
       std::filesystem::relative(kCorpus).string() + "/../corpus/notmuch-default.mbx";
@@ -246,6 +251,7 @@ int RunBinary(const std::string& args) {
 }
 
 TEST(CliBinary, ExitStatuses) {
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(SharedCorpusFile("gmime-enriched.mbx"));
   TempDir dest;
   EXPECT_EQ(RunBinary("--bogus"), 2);
   EXPECT_EQ(RunBinary("-d " + dest.path() + " " + kCorpus + "/gmime-enriched.mbx"), 0);
