@@ -18,6 +18,7 @@
 #include "core/platform/platform.h"
 #include "desktop/main_window.h"
 #include "desktop/status_printing.h"
+#include "desktop/status_viewer.h"
 #include "desktop/widgets/directory_list.h"
 #include "desktop_support/scripted_prompter.h"
 #include "support/case_names.h"
