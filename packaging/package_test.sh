@@ -71,8 +71,14 @@ appstreamcli validate --no-net "$usr/share/metainfo/org.parlune.Parlune.metainfo
 for page in parlune parlune-extract; do
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "man page $page: $warnings"
-  LC_ALL=C.UTF-8 man -l "$usr/share/man/man1/$page.1.gz" 2>/dev/null | grep -q 'EXIT STATUS' ||
-    fail "man page $page has no EXIT STATUS section"
+  text="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$usr/share/man/man1/$page.1.gz" 2>/dev/null)"
+  for section in OPTIONS 'EXIT STATUS' EXAMPLES; do
+    grep -q "^$section" <<<"$text" || fail "man page $page has no $section section"
+  done
+  # Every option that the program's --help names is described.
+  for option in $("$usr/bin/$page" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
+    grep -qw -- "$option" <<<"$text" || fail "man page $page does not describe $option"
+  done
 done
 [ -f "$usr/share/icons/hicolor/scalable/apps/parlune.svg" ] || fail "no scalable icon"
 for size in 16 32 48 64 128 256; do
@@ -81,5 +87,5 @@ for size in 16 32 48 64 128 256; do
 done
 
 # lintian: any error fails; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "package test passed"
