@@ -11,11 +11,15 @@
 #include <utility>
 
 #include "core/base/numbers.h"
+#include "support/case_names.h"
 #include "support/run_fixture.h"
+#include "support/shared_corpus.h"
 #include "support/temp_dir.h"
 
 namespace parlune::test {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 using Op = FaultPlatform::Op;
 using Lines = std::vector<std::string>;
@@ -63,6 +67,7 @@ TEST(RunPreconditions, NoDestinationIsRefused) {
 }
 
 struct SizeCase {
+  const char* name;
   std::int64_t bytes;
   bool asked;
 };
@@ -89,7 +94,9 @@ TEST_P(RunSizeQuestion, AskedOnlyAboveTheLimitAndCancelLeavesEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limit2000, RunSizeQuestion,
-                         testing::Values(SizeCase{2048512, false}, SizeCase{2049023, true}));
+                         testing::Values(SizeCase{"AtTheLimit", 2048512, false},
+                                         SizeCase{"OneByteOver", 2049023, true}),
+                         test::CaseName<SizeCase>);
 
 TEST(RunPreconditions, RootDestinationAsksWithoutBeepAndCancelRefuses) {
   RunFixture f;
@@ -323,13 +330,14 @@ struct CorpusCase {
   std::size_t messages;
   bool hint;
 };
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
 
 class RunCorpus : public testing::TestWithParam<CorpusCase> {};
 
 TEST_P(RunCorpus, EveryMessageIsWrittenToAFileOfItsOwn) {
   RunFixture f;
-  std::filesystem::path source = std::filesystem::path(PARLUNE_CORPUS_DIR) / GetParam().file;
-  if (!std::filesystem::exists(source)) GTEST_SKIP() << "no corpus at " << source;
+  const std::filesystem::path source = SharedCorpusFile(GetParam().file);
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(source);
   f.inputs.sourceDirectory = source.parent_path().string();
   f.inputs.selectedMailboxes = {GetParam().file};
   EXPECT_EQ(f.run(), RunResult::Completed);
@@ -406,7 +414,7 @@ RunOutput RunOn(const std::string& content, const Lines& options) {
 }
 
 std::string CorpusFile(const std::string& name) {
-  return ReadWholeFile(std::string(PARLUNE_CORPUS_DIR) + "/" + name);
+  return ReadWholeFile(SharedCorpusFile(name).string());
 }
 
 struct TwinCase {
@@ -422,8 +430,7 @@ class LfTwin : public testing::TestWithParam<TwinCase> {};
 // as HTML with reply links.
 TEST_P(LfTwin, GivesTheSameFilesAndStatusLinesAsItsCrLfTwin) {
   const TwinCase& c = GetParam();
-  if (!std::filesystem::exists(std::string(PARLUNE_CORPUS_DIR) + "/" + c.lf))
-    GTEST_SKIP() << "no corpus at " << PARLUNE_CORPUS_DIR;
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(SharedCorpusFile(c.lf));
   std::string lf = CorpusFile(c.lf);
   std::string crLf = CorpusFile(c.crLf);
   ASSERT_NE(lf, crLf);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -13,11 +14,15 @@
 #include <vector>
 
 #include "core/engine/sender_date.h"
+#include "support/case_names.h"
 #include "support/memory_file.h"
 #include "support/recording_observer.h"
+#include "support/shared_corpus.h"
 
 namespace parlune {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 // ---------------------------------------------------------------- IsSeparatorLine
 
@@ -701,8 +706,8 @@ TEST_F(ScanTest, UnderTheUnixRuleASkipStopsAtTheNextUnixSeparator) {
 
 // ---------------------------------------------------------------- Real mailboxes
 
-std::string ReadCorpusFile(const std::string& name) {
-  std::ifstream in(std::string(PARLUNE_CORPUS_DIR) + "/" + name, std::ios::binary);
+std::string ReadCorpusFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -713,11 +718,14 @@ struct CorpusCase {
   std::size_t messages;
   std::size_t unixMessages;  // under the Unix separator rule
 };
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
 
 class CorpusTest : public ScanTest, public ::testing::WithParamInterface<CorpusCase> {};
 
 TEST_P(CorpusTest, SplitsIntoTheKnownNumberOfMessages) {
-  std::string content = ReadCorpusFile(GetParam().file);
+  const std::filesystem::path path = test::SharedCorpusFile(GetParam().file);
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(path);
+  std::string content = ReadCorpusFile(path);
   ASSERT_FALSE(content.empty());
   Open(content);
   std::vector<std::string> large = ScanAll(ctx, *reader);
