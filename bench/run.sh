@@ -153,9 +153,9 @@ if [ "$MODE" = all ]; then
   echo
   echo "=== 10,000 messages with one file name: $(basename "$SAME")"
   rm -rf "$OUT" && mkdir -p "$OUT"
-  # Every message after the first logs one line per name already taken, so
-  # the status log grows with the square of the count: it is counted as it
-  # streams past, not stored.
+  # Every message after the first logs one "already exists" line; the log
+  # is counted as it streams past, not stored (a build from before unique
+  # names went on from the numbers taken logged 50 million lines here).
   /usr/bin/time -f '%e s elapsed, %M KB peak RSS' -o "$RESULTS/same-name.time" \
     "$EXTRACT" -d "$OUT" -y --no-progress "$SAME" 2>/dev/null | wc -l -c >"$RESULTS/same-name.count"
   {

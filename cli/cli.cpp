@@ -7,6 +7,7 @@
 
 #include "cli/arguments.h"
 #include "cli/console_observer.h"
+#include "cli/option_values.h"
 #include "core/base/version.h"
 #include "core/engine/run.h"
 #include "core/filetime/file_times.h"
@@ -31,9 +32,10 @@ bool ApplyOptions(const Arguments& args, OptionSet& options, std::string& error)
       error = "unknown option key '" + key + "'";
       return false;
     }
-    auto converted = ConvertStoredValue(*option, value);
+    auto converted = ConvertOptionValue(*option, value);
     if (!converted) {
-      error = "value '" + value + "' does not fit option '" + key + "'";
+      error = "value '" + value + "' does not fit option '" + key + "', which takes " +
+              AcceptedValues(*option);
       return false;
     }
     options.set(*option, *converted);

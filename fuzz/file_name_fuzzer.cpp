@@ -3,8 +3,9 @@
 // few candidate names are already taken.
 //
 // Properties: the name is printable ASCII, holds no "/", is 1 to 253
-// characters long and is neither "." nor ".."; every taken candidate got its
-// "already exists" status line; the saving line names the chosen file.
+// characters long and is neither "." nor ".."; a taken name gets one
+// "already exists" status line, however many candidates were tried; the
+// saving line names the chosen file.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t existing = 0;
   for (const std::string& line : observer.status)
     existing += line.ends_with("' already exists, creating a unique name ...") ? 1 : 0;
-  Require(existing == static_cast<std::size_t>(taken), "one line per taken name");
+  Require(existing == (taken > 0 ? 1u : 0u), "one line for a taken name");
   Require(!observer.status.empty() && observer.status.back() == "Saving '/out/" + name + "'",
           "the saving line names the file");
   return 0;

@@ -171,17 +171,20 @@ std::string NumberedCandidate(const std::string& capped, const std::string& exte
 }
 
 // The capped name itself is handed back when it is free, without a copy.
+// A taken name is reported once; its numbered candidates are tried from the
+// first number this run has not tried for it yet.
 std::string FirstFreeName(RunContext& ctx, std::string capped) {
   const std::string& dir = ctx.run.destinationDir;
-  std::string candidate;
-  const std::string* tested = &capped;
-  for (std::uint64_t n = 1; ctx.platform.entryExists(dir, *tested); ++n) {
-    ctx.observer.appendStatus("File '" + dir + *tested +
-                              "' already exists, creating a unique name ...");
-    candidate = NumberedCandidate(capped, ctx.run.extension, n);
-    tested = &candidate;
-  }
-  return tested == &capped ? std::move(capped) : std::move(candidate);
+  if (!ctx.platform.entryExists(dir, capped)) return capped;
+  ctx.observer.appendStatus("File '" + dir + capped +
+                            "' already exists, creating a unique name ...");
+  std::uint64_t& next = ctx.uniqueNames.nextNumber[capped];
+  std::uint64_t n = std::max<std::uint64_t>(next, 1);
+  std::string candidate = NumberedCandidate(capped, ctx.run.extension, n);
+  while (ctx.platform.entryExists(dir, candidate))
+    candidate = NumberedCandidate(capped, ctx.run.extension, ++n);
+  next = n + 1;
+  return candidate;
 }
 
 }  // namespace

@@ -134,6 +134,15 @@ void AppendSummaryLines(RunContext& ctx, const std::string& name) {
     attachmentLine(box.receivedCopied, box.receivedMissing, box.receivedRepeated, "received");
 }
 
+// The strict rule probably misread a mailbox that the Unix rule would split
+// at two or more lines more: say so, whatever the status-list level.
+void HintAtUnixSeparators(RunContext& ctx, const std::string& name) {
+  const MailboxValues& box = ctx.box;
+  if (ctx.options.isOn(Option::unixfrom) || box.unixSeparatorLines < box.separatorLines + 2) return;
+  ctx.observer.appendStatus(
+      UnixSeparatorHintText(name, box.unixSeparatorLines, box.separatorLines));
+}
+
 void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::string& name,
                      std::size_t index) {
   ctx.observer.appendStatus(statusText + " on " + ctx.now());
@@ -182,6 +191,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
     if (end != MailboxEnd::Done) return end;
   }
   AppendSummaryLines(ctx, name);
+  HintAtUnixSeparators(ctx, name);
   if (WillThreadReplies(ctx.options)) ThreadReplies(ctx);
   return MailboxEnd::Done;
 }

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/engine/message_record.h"
 #include "core/engine/run_observer.h"
+#include "core/options/option_set.h"
 #include "core/platform/line_reader.h"
 #include "core/platform/platform.h"
-#include "core/options/option_set.h"
 
 namespace parlune {
 
@@ -41,11 +42,23 @@ struct RunValues {
   std::int32_t rangeEndDay = 0;
 };
 
+// For each name that was found taken during the run, the first number its
+// numbered candidates have not yet tried: the lower ones were all taken, by
+// files that were there or that this run wrote, so the search for a free
+// number goes on from there instead of trying them all again.
+struct UniqueNames {
+  std::unordered_map<std::string, std::uint64_t> nextNumber;
+};
+
 // Set to zero or empty before each mailbox is opened.
 struct MailboxValues {
   std::int64_t mailboxSize = 0;
   std::int64_t bytesRead = 0;
   int messagesWritten = 0;
+  // Lines the strict separator test took, and lines the Unix test would
+  // take; counted while the strict test is in use (see the hint line).
+  std::int64_t separatorLines = 0;
+  std::int64_t unixSeparatorLines = 0;
   int transmittedCopied = 0, transmittedMissing = 0, transmittedRepeated = 0;
   int receivedCopied = 0, receivedMissing = 0, receivedRepeated = 0;
   std::vector<WrittenFile> writtenFiles;
@@ -64,6 +77,7 @@ struct ScannerState {
   bool awaitingFirstSeparator = true;
   std::optional<PendingSeparator> pending;
   std::optional<std::string> carried;
+  std::size_t carriedLineEnd = 0;  // bytes of the carried line's line end
   // The carried line is being examined as line 1 of a message. A skip that
   // it starts must not stop at it again: the line would be carried for ever.
   bool examiningCarriedLine = false;
@@ -88,6 +102,7 @@ struct RunContext {
   Platform& platform;
 
   RunValues run;
+  UniqueNames uniqueNames;
   MailboxValues box;
   ScannerState scanner;
   MessageRecord message;

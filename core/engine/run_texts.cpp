@@ -51,4 +51,11 @@ std::string PercentText(double fraction) {
 
 std::string ReadFailureText(int code) { return SignColumn(code) + ": Error reading mailbox file."; }
 
+std::string UnixSeparatorHintText(const std::string& name, std::int64_t unixLines,
+                                  std::int64_t separatorLines) {
+  return "Mailbox " + name + " has " + Plain(unixLines) + " Unix separator lines but " +
+         Plain(separatorLines) +
+         " separator lines: the option \"Unix mailbox separators\" may split it as intended.";
+}
+
 }  // namespace parlune

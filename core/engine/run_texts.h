@@ -30,4 +30,9 @@ std::string PercentText(double fraction);
 
 std::string ReadFailureText(int code);
 
+// The hint after a mailbox's summary lines when the Unix separator rule
+// would have split it at many more lines than the strict rule did.
+std::string UnixSeparatorHintText(const std::string& name, std::int64_t unixLines,
+                                  std::int64_t separatorLines);
+
 }  // namespace parlune

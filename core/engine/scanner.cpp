@@ -17,6 +17,7 @@
 #include "core/base/numbers.h"
 #include "core/engine/sender_date.h"
 #include "core/base/text.h"
+#include "core/engine/unix_separator.h"
 
 namespace parlune {
 namespace {
@@ -135,9 +136,26 @@ void CloseAddressBlocks(MessageRecord& message, std::string_view line) {
   }
 }
 
+// The separator test the options choose. Under the strict test the lines that
+// the Unix test would take are counted as well, for the mailbox's hint line.
+bool PassesSeparatorTest(RunContext& ctx, std::string_view line) {
+  if (ctx.options.isOn(Option::unixfrom)) return IsUnixSeparatorLine(line);
+  if (IsUnixSeparatorLine(line)) ++ctx.box.unixSeparatorLines;
+  bool strict = IsSeparatorLine(line);
+  if (strict) ++ctx.box.separatorLines;
+  return strict;
+}
+
+// Where a skip stops: under the Unix rule at its separator lines, else at
+// the strict test's marks alone.
+bool StopsSkip(const RunContext& ctx, std::string_view line) {
+  return ctx.options.isOn(Option::unixfrom) ? IsUnixSeparatorLine(line) : HasSeparatorMarks(line);
+}
+
 PendingSeparator ReadSeparator(const RunContext& ctx, std::string_view line) {
   PendingSeparator separator;
-  separator.date = ParseDateText(MidToEnd(line, 6));
+  separator.date = ctx.options.isOn(Option::unixfrom) ? UnixSeparatorDate(line)
+                                                      : ParseDateText(MidToEnd(line, 6));
   if (separator.date.usable())
     separator.dateText = FormatDateText(separator.date, ctx.options.isOn(Option::usemmddyy));
   return separator;
@@ -146,7 +164,7 @@ PendingSeparator ReadSeparator(const RunContext& ctx, std::string_view line) {
 // A separator line either ends the message, becoming the pending separator
 // (true), or is the message's own opening separator when none was met yet.
 bool MeetSeparator(RunContext& ctx, std::string_view line) {
-  if (!IsSeparatorLine(line)) return false;
+  if (!PassesSeparatorTest(ctx, line)) return false;
   PendingSeparator separator = ReadSeparator(ctx, line);
   if (!ctx.scanner.awaitingFirstSeparator) {
     separator.line = line;
@@ -260,9 +278,13 @@ ScanOutcome ScanMessage(RunContext& ctx) {
 
   for (std::size_t k = 1;; ++k) {
     std::string_view line;
+    std::size_t lineEnd = 0;
     if (k == 1 && carried) {
       line = *carried;
-    } else if (!reader.nextLine(line)) {
+      lineEnd = ctx.scanner.carriedLineEnd;
+    } else if (reader.nextLine(line)) {
+      lineEnd = reader.lineEndLength();
+    } else {
       // A separator that was the mailbox's last line opens a message of its
       // own, with no lines, rather than being lost.
       if (k == 1 && reader.error() == 0 && !message.separatorLine.empty())
@@ -273,7 +295,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     }
 
     CloseAddressBlocks(message, line);
-    ctx.box.bytesRead += static_cast<std::int64_t>(line.size()) + 2;
+    ctx.box.bytesRead += static_cast<std::int64_t>(line.size() + lineEnd);
     if (MeetSeparator(ctx, line)) return ScanOutcome::Complete;
 
     if (!message.headerEnded) {
@@ -310,7 +332,7 @@ ScanOutcome SkipRestOfMessage(RunContext& ctx, std::optional<std::string_view> c
     // reader's buffer under the view, and the current line may be the
     // pending separator, which is cleared below.
     std::optional<std::string> stop;
-    if (haveLine && !passOver && HasSeparatorMarks(line)) stop.emplace(line);
+    if (haveLine && !passOver && StopsSkip(ctx, line)) stop.emplace(line);
     passOver = false;
     switch (CheckEnd(reader)) {
       case AfterLine::More:
@@ -321,6 +343,8 @@ ScanOutcome SkipRestOfMessage(RunContext& ctx, std::optional<std::string_view> c
         return ScanOutcome::ReadFailed;
     }
     if (stop) {
+      // The stopping line is always the one the reader returned last.
+      ctx.scanner.carriedLineEnd = reader.lineEndLength();
       ctx.scanner.carried = std::move(*stop);
       ctx.scanner.pending.reset();
       ctx.scanner.awaitingFirstSeparator = true;

@@ -19,6 +19,7 @@
 
 #include "core/base/numbers.h"
 #include "core/base/text.h"
+#include "core/engine/file_uri.h"
 
 namespace parlune {
 namespace {
@@ -48,9 +49,8 @@ std::string AnsweredSubjectLine(std::string_view replyLine) {
 // The separator before a file's first link, and the numbered link itself.
 std::string LinkLines(int replyCount, const std::string& replyPath) {
   std::string lines = replyCount == 1 ? "<hr>\r\n" : "";
-  lines += "Reply " + SignColumn(replyCount) +
-           " to this message can be found in: <a href=\"file://" + replyPath + "\" > " + replyPath +
-           "</a><br>\r\n";
+  lines += "Reply " + SignColumn(replyCount) + " to this message can be found in: <a href=\"" +
+           FileUri(replyPath) + "\" > " + replyPath + "</a><br>\r\n";
   return lines;
 }
 

@@ -1,12 +1,16 @@
-// Splits a file into CR-ended lines over one growing buffer.
+// Splits a file into lines over one growing buffer.
 //
 // The buffer holds the unread bytes in [begin_, end_). Each read appends one
 // block after end_, first moving the unread bytes down to the start, so the
 // buffer only grows while a single line is longer than what it holds.
-// Whenever a line is handed out, the two bytes after its CR have been read
-// as well (or the end of the file seen): the LF that may belong to the line
-// end is always settled, and atEnd() never has to read past a line already
-// handed out, which keeps that line's view valid.
+// Whenever a line is handed out, the bytes after its line end have been read
+// as well (two after a CR, one after an LF) or the end of the file seen: the
+// LF that may belong to a CR is always settled, and atEnd() never has to read
+// past a line already handed out, which keeps that line's view valid.
+//
+// The next CR and the next LF are each remembered once found, so a file that
+// uses only one of them is not searched to its block's end for the other on
+// every line: each byte is looked at a bounded number of times.
 #include "core/platform/line_reader.h"
 
 #include <algorithm>
@@ -22,6 +26,8 @@ bool LineReader::fill() {
   if (eof_ || error_ != 0) return false;
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    crAt_ = crAt_ > begin_ ? crAt_ - begin_ : 0;
+    lfAt_ = lfAt_ > begin_ ? lfAt_ - begin_ : 0;
     end_ -= begin_;
     begin_ = 0;
   }
@@ -41,28 +47,45 @@ bool LineReader::fill() {
   return true;
 }
 
+bool LineReader::hold(std::size_t count) {
+  while (end_ - begin_ < count) {
+    if (!fill()) return false;
+  }
+  return true;
+}
+
+// [begin_, at) never holds `c`: `at` is where the last search found it, or
+// end_ when the search reached the end of what was read.
+std::size_t LineReader::nextOf(char c, std::size_t& at) {
+  if (at < begin_) at = begin_;
+  if (at < end_ && buffer_[at] == c) return at;
+  const void* found = std::memchr(buffer_.data() + at, c, end_ - at);
+  at = found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data())
+                        : end_;
+  return at;
+}
+
 bool LineReader::nextLine(std::string_view& line) {
-  std::size_t scanned = 0;  // bytes after begin_ already known to hold no CR
   for (;;) {
-    const char* start = buffer_.data() + begin_;
-    const void* cr = std::memchr(start + scanned, '\r', end_ - begin_ - scanned);
-    if (cr != nullptr) {
-      auto length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-      // Read on until the two bytes after the CR are here (fill keeps the line).
-      while (end_ - begin_ < length + 3 && fill()) {
-      }
+    std::size_t stop = std::min(nextOf('\r', crAt_), nextOf('\n', lfAt_));
+    if (stop < end_) {
+      std::size_t length = stop - begin_;
+      bool cr = buffer_[stop] == '\r';
+      // Read on until the bytes after the line end are here (fill keeps the line).
+      hold(length + (cr ? 3 : 2));
       std::size_t next = begin_ + length + 1;
-      if (next < end_ && buffer_[next] == '\n') ++next;
+      if (cr && next < end_ && buffer_[next] == '\n') ++next;
       line = std::string_view(buffer_.data() + begin_, length);
+      lineEndLength_ = next - begin_ - length;
       begin_ = next;
       return true;
     }
-    scanned = end_ - begin_;
     if (!fill()) break;
   }
-  // A last line without a CR; after a read failure it is incomplete and dropped.
+  // A last line without a line end; after a read failure it is incomplete and dropped.
   if (error_ != 0 || begin_ == end_) return false;
   line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+  lineEndLength_ = 0;
   begin_ = end_;
   return true;
 }
@@ -71,8 +94,8 @@ bool LineReader::atEnd() {
   // Only before the first line can the buffer be empty with the end unknown.
   while (begin_ == end_ && fill()) {
   }
-  // After a failure, only lines whose CR was read before it are still returned.
-  if (error_ != 0) return std::memchr(buffer_.data() + begin_, '\r', end_ - begin_) == nullptr;
+  // After a failure, only lines whose line end was read before it are still returned.
+  if (error_ != 0) return std::min(nextOf('\r', crAt_), nextOf('\n', lfAt_)) == end_;
   return begin_ == end_;
 }
 

@@ -1,9 +1,10 @@
-// Reads a mailbox as lines ended by a carriage return.
+// Reads a mailbox as lines.
 //
-// A line ends at CR; a line feed directly after the CR belongs to the line
-// end; a lone LF is an ordinary byte of the line. The last line may lack its
-// CR. Bytes are read in large blocks and lines are found with memchr, so the
-// cost is one pass over the file. Lines of any length are returned whole.
+// A line ends at CR LF, at a lone CR or at a lone LF, so mailboxes written by
+// Unix mail programs (LF) read the same as their CR LF copies. The last line
+// may lack its line end. Bytes are read in large blocks and line ends are
+// found with memchr, so the cost is one pass over the file. Lines of any
+// length are returned whole.
 #pragma once
 
 #include <memory>
@@ -31,8 +32,17 @@ class LineReader {
   // errno of the read failure that stopped the reader, or 0.
   int error() const { return error_; }
 
+  // Bytes of the line end that followed the line last returned: 2 for CR LF,
+  // 1 for a lone CR or LF, 0 for a last line without one.
+  std::size_t lineEndLength() const { return lineEndLength_; }
+
  private:
   bool fill();  // reads one more block; false at the end or on failure
+  // Reads on until `count` unread bytes are held; false when fewer remain.
+  bool hold(std::size_t count);
+  // Position in buffer_ of the next byte `c` at or after begin_, or end_;
+  // `at` remembers it between calls.
+  std::size_t nextOf(char c, std::size_t& at);
 
   std::unique_ptr<InputFile> file_;
   std::size_t blockSize_;
@@ -41,6 +51,9 @@ class LineReader {
   std::size_t end_ = 0;
   bool eof_ = false;
   int error_ = 0;
+  std::size_t lineEndLength_ = 0;
+  std::size_t crAt_ = 0;  // see nextOf()
+  std::size_t lfAt_ = 0;
 };
 
 }  // namespace parlune

@@ -1,5 +1,6 @@
 // parlune-extract: arguments, exit statuses, the streams and the console shell.
 #include "cli/cli.h"
+#include "cli/option_values.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "core/base/version.h"
@@ -85,12 +87,60 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DestMissing", {"-d", "/no/such/dir", "x.mbx"}, "/no/such/dir"},
         UsageCase{"UnknownKey", {"-d", "DEST", "-o", "colour=red", "x.mbx"}, "colour"},
         UsageCase{"KeyCaseMatters", {"-d", "DEST", "-o", "etftohtml=1", "x.mbx"}, "etftohtml"},
-        UsageCase{"CheckNotZeroOrOne", {"-d", "DEST", "-o", "inclsend=7", "x.mbx"}, "inclsend"},
+        UsageCase{"CheckNotZeroOrOne",
+                  {"-d", "DEST", "-o", "inclsend=7", "x.mbx"},
+                  "value '7' does not fit option 'inclsend', which takes 0 or 1 (or true/false, "
+                  "yes/no, on/off)"},
+        UsageCase{"CheckWordMisspelt", {"-d", "DEST", "-o", "addhtml=ture", "x.mbx"}, "0 or 1"},
         UsageCase{
-            "ChoiceNotInList", {"-d", "DEST", "--option", "sendencl=round", "x.mbx"}, "sendencl"},
+            "FlagNotAWord", {"-d", "DEST", "-o", "saveonexit=maybe", "x.mbx"}, "True or False"},
+        UsageCase{"ChoiceNotInList",
+                  {"-d", "DEST", "--option", "sendencl=round", "x.mbx"},
+                  "sendencl', which takes one of '(nothing)', 'parenthesis', "},
         UsageCase{"NotKeyValue", {"-d", "DEST", "-o", "inclsend", "x.mbx"}, "KEY=VALUE"},
         UsageCase{"MissingValue", {"x.mbx", "-d"}, "-d"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+struct ValueCase {
+  const char* name;
+  Option option;
+  const char* value;
+  std::optional<std::string> converted;
+};
+
+class CliOptionValue : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(CliOptionValue, Converts) {
+  EXPECT_EQ(cli::ConvertOptionValue(GetParam().option, GetParam().value), GetParam().converted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CliOptionValue,
+    testing::Values(ValueCase{"CheckTrue", Option::addhtml, "True", "1"},
+                    ValueCase{"CheckUpperYes", Option::addhtml, "YES", "1"},
+                    ValueCase{"CheckOn", Option::unixfrom, "on", "1"},
+                    ValueCase{"CheckFalse", Option::addhtml, "false", "0"},
+                    ValueCase{"CheckNo", Option::addhtml, "No", "0"},
+                    ValueCase{"CheckOff", Option::addhtml, "oFF", "0"},
+                    ValueCase{"CheckNumber", Option::addhtml, "1", "1"},
+                    ValueCase{"CheckTwo", Option::addhtml, "2", std::nullopt},
+                    ValueCase{"CheckWordWithBlank", Option::addhtml, "yes ", std::nullopt},
+                    ValueCase{"CheckEmpty", Option::addhtml, "", std::nullopt},
+                    ValueCase{"FlagYes", Option::saveonexit, "yes", "True"},
+                    ValueCase{"FlagOff", Option::saveonexit, "OFF", "False"},
+                    ValueCase{"FlagAsStored", Option::saveonexit, "True", "True"},
+                    ValueCase{"ChoiceIsNotAWord", Option::sendencl, "on", std::nullopt},
+                    ValueCase{"FreeTextKeepsTheWord", Option::userfield0, "yes", "yes"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Cli, CheckValueWordsTakeEffect) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(1));
+  CliRun r = RunTool({"-d", dest.path(), "-o", "inclsend=Off", "-o", "stattext=Everything", box});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Saving '" + dest.path() + "/M0.txt'"), std::string::npos) << r.out;
+}
 
 TEST(Cli, RunsACorpusMailboxWithAbsoluteNormalPaths) {
   PARLUNE_SKIP_WITHOUT_CORPUS_FILE(SharedCorpusFile("notmuch-default.mbx"));

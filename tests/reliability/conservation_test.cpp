@@ -7,8 +7,8 @@
 // kinds of line that steer the scanner or the line reader: separator lines
 // (as the first line, in a row, as the last line), lines before the first
 // separator, header lines, empty lines, "From " lines that are no separator,
-// lines holding markup, NUL and high bytes, lone LF inside a line, a CR alone
-// as a line end, and a last line without its CR.
+// lines holding markup, NUL and high bytes, a lone LF or a lone CR as a line
+// end, and a last line without its line end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,7 +50,7 @@ const std::vector<LineKind>& LineKinds() {
       {"empty", ""},
       {"body", "Hello there, see http://x.org/ and  www.y.org"},
       {"markup", "<bold>bold</bold> <script>x</script> a < b > c <<"},
-      {"lone LF inside", "one\ntwo\n"},
+      {"lone LF as line end", "one\ntwo\n"},
       {"NUL and high bytes", std::string("nul\0byte \xff\xe9\x80", 13)},
       {"blanks", "   "},
       {"long", std::string(5000, 'x')},
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConservedCase{"LinesBeforeTheFirstSeparator", "a\r\n" + kSep + "\r\nb\r\n",
                       "a\r\n" + kSep + "\r\nb\r\n"},
         ConservedCase{"LoneCrBecomesCrLf", kSep + "\rb\rc", kSep + "\r\nb\r\nc\r\n"},
-        ConservedCase{"LoneLfStaysInItsLine", kSep + "\r\nb\nc\n\r\n", kSep + "\r\nb\nc\n\r\n"},
+        ConservedCase{"LoneLfBecomesCrLf", kSep + "\r\nb\nc\n\r\n", kSep + "\r\nb\r\nc\r\n\r\n"},
         ConservedCase{"LastLineGetsItsLineEnd", kSep + "\r\nlast", kSep + "\r\nlast\r\n"},
         ConservedCase{"SeparatorsInARow", kSep + "\r\n" + kSep + "\r\nx\r\n",
                       kSep + "\r\n" + kSep + "\r\nx\r\n"},

@@ -83,7 +83,7 @@ TEST(HostileHuge, LineOf100Megabytes) {
   RunFixture f;
   SetConservingOptions(f.options);
   std::string mailbox = "From a@b.c Tue Mar  5 10:20:30 1996\r\nSubject: Big\r\n\r\n";
-  static constexpr char kPiece[] = "<script>x</script> \n\0\xff http://h.org/ ";
+  static constexpr char kPiece[] = "<script>x</script> \t\0\xff http://h.org/ ";
   const std::string piece(kPiece, sizeof kPiece - 1);
   const std::size_t pieces = (100u << 20) / piece.size();
   mailbox.reserve(mailbox.size() + pieces * piece.size() + 200);

@@ -38,8 +38,8 @@ std::string File(std::string_view middle, std::string_view links = "") {
 }
 
 const std::string kLink =
-    "<hr>\r\nReply  1 to this message can be found in: <a href=\"file:///out/Re x.htm\" > "
-    "/out/Re x.htm</a><br>\r\n";
+    "<hr>\r\nReply  1 to this message can be found in: <a href=\"file:///out/Re%20x%23.htm\" > "
+    "/out/Re x#.htm</a><br>\r\n";
 
 TEST(StrictFileScanner, AcceptsEveryLayoutTheProgramWrites) {
   EXPECT_EQ(ForeignMarkupInFile(File("<h4>Date: Mar  5,  1996   [ 1: 2: 3]</h4>\r\n"
@@ -64,6 +64,9 @@ TEST(StrictFileScanner, RejectsForeignMarkupAnywhere) {
       File("<br>\r\n",
            "<hr>\r\nReply  1 to this message can be found in: <a href=\"file://x\" "
            "onclick=\"y\" > x</a><br>\r\n"),
+      File("<br>\r\n",  // a target that is not the shown path encoded
+           "<hr>\r\nReply  1 to this message can be found in: <a href=\"file:///out/Re x.htm\" > "
+           "/out/Re x.htm</a><br>\r\n"),
       "<HTML>\r\n<br>\r\n</HTML>\r\n\r\n",
       File("<br>\r\n").substr(0, 60),
       "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\r\n<HTML>\r\n"

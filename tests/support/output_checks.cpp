@@ -16,12 +16,12 @@ std::string WithLineEndsNormalised(std::string_view mailbox) {
   std::string out;
   out.reserve(mailbox.size() + mailbox.size() / 8 + 2);
   for (std::size_t i = 0; i < mailbox.size(); ++i) {
-    if (mailbox[i] != '\r') {
+    if (mailbox[i] != '\r' && mailbox[i] != '\n') {
       out += mailbox[i];
       continue;
     }
     out += "\r\n";
-    if (i + 1 < mailbox.size() && mailbox[i + 1] == '\n') ++i;
+    if (mailbox[i] == '\r' && i + 1 < mailbox.size() && mailbox[i + 1] == '\n') ++i;
   }
   if (!mailbox.empty() && !out.ends_with("\r\n")) out += "\r\n";
   return out;

@@ -15,9 +15,8 @@ namespace parlune::test {
 // filter, and every saved file logged ("Saving '...'") in writing order.
 void SetConservingOptions(OptionSet& options);
 
-// The mailbox with every line end (CR LF, or a CR alone) written as CR LF,
-// and CR LF added after a last line that lacks one. A lone LF is an ordinary
-// byte and stays.
+// The mailbox with every line end (CR LF, a CR alone or an LF alone) written
+// as CR LF, and CR LF added after a last line that lacks one.
 std::string WithLineEndsNormalised(std::string_view mailbox);
 
 // What the message files of a conserving run give back, concatenated in

@@ -3,6 +3,7 @@
 #include "support/strict_html.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace parlune::test {
@@ -59,18 +60,51 @@ bool IsTitle(std::string_view line) {
   return HoldsNoTag(line.substr(kOpen.size(), line.size() - kOpen.size() - kClose.size()));
 }
 
-// «Reply  1 to this message can be found in: <a href="file://P" > P</a><br>»
+// The path a reply link's target names, its "%XX" decoded; nothing when the
+// target holds a byte that should have been encoded (anything but A-Z a-z
+// 0-9 "-" "." "_" "~" "/") or a "%" without two upper-case hex digits.
+std::optional<std::string> DecodedTarget(std::string_view target) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string path;
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const char c = target[i];
+    if (c == '%') {
+      if (i + 2 >= target.size()) return std::nullopt;
+      const int high = hex(target[i + 1]);
+      const int low = hex(target[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      path += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      path += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return path;
+}
+
+// «Reply  1 to this message can be found in: <a href="file://T" > P</a><br>»,
+// where the target T is the path P percent-encoded.
 bool IsReplyLink(std::string_view line) {
   constexpr std::string_view kHref = " to this message can be found in: <a href=\"file://";
-  if (!line.starts_with("Reply ") || !line.ends_with("</a><br>")) return false;
+  constexpr std::string_view kShown = "\" > ";
+  constexpr std::string_view kEnd = "</a><br>";
+  if (!line.starts_with("Reply ") || !line.ends_with(kEnd)) return false;
   const std::size_t href = line.find(kHref);
   if (href == kNone) return false;
-  const std::size_t pathStart = href + kHref.size();
-  const std::size_t quote = line.find('"', pathStart);
+  const std::size_t targetStart = href + kHref.size();
+  const std::size_t quote = line.find(kShown, targetStart);
   if (quote == kNone) return false;
-  const std::string_view path = line.substr(pathStart, quote - pathStart);
-  const std::string expectedTail = "\" > " + std::string(path) + "</a><br>";
-  return HoldsNoTag(path) && path.find('>') == kNone && line.substr(quote) == expectedTail;
+  const std::string_view shown =
+      line.substr(quote + kShown.size(), line.size() - kEnd.size() - quote - kShown.size());
+  const auto path = DecodedTarget(line.substr(targetStart, quote - targetStart));
+  return path && *path == shown && HoldsNoTag(shown) && shown.find('>') == kNone;
 }
 
 std::vector<std::string_view> SplitCrLf(std::string_view text) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/case_names.h"
+#include "support/fault_platform.h"
 #include "support/recording_observer.h"
 #include "support/temp_dir.h"
 
@@ -355,9 +356,35 @@ TEST_F(SoundNameTest, NoInputGivesAnUnsafeName) {
 
 // ------------------------------------------------------------ a free name
 
+// Counts the existence tests that a run's names cost.
+class CountingPlatform : public test::FaultPlatform {
+ public:
+  bool entryExists(const std::string& directory, const std::string& name) override {
+    ++existenceTests;
+    return test::FaultPlatform::entryExists(directory, name);
+  }
+  int existenceTests = 0;
+};
+
 class UniqueNameTest : public NamingFixture, public ::testing::Test {
  protected:
   void touch(const std::string& name) { dir.write(name, "x"); }
+  // Names chosen one after another in one run, each file written before the next name.
+  std::vector<std::string> chooseInOneRun(Platform& platform,
+                                          const std::vector<std::string>& subjects) {
+    RunContext ctx(inputs, options, observer, platform);
+    TakeNamingValues(options, ctx.run);
+    ctx.run.destinationDir = destination();
+    std::vector<std::string> names;
+    for (const auto& subject : subjects) {
+      ctx.message.subjectText = subject;
+      ctx.message.senderName = "John Smith";
+      ctx.message.dateText = "No Date";
+      names.push_back(ChooseFileName(ctx));
+      touch(names.back());
+    }
+    return names;
+  }
   std::string existsLine(const std::string& name) const {
     return "File '" + destination() + name + "' already exists, creating a unique name ...";
   }
@@ -370,13 +397,12 @@ TEST_F(UniqueNameTest, TakenNameGetsTheFirstNumber) {
   EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
 }
 
-TEST_F(UniqueNameTest, EachTakenCandidateIsLogged) {
+TEST_F(UniqueNameTest, OnlyTheTakenNameIsLoggedNotTheCandidatesTried) {
   setOptions({kNoSender});
   touch("Hello.txt");
   touch("Hello1.txt");
   EXPECT_EQ(choose("Hello"), "Hello2.txt");
-  EXPECT_EQ(observer.status,
-            (std::vector<std::string>{existsLine("Hello.txt"), existsLine("Hello1.txt")}));
+  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
 }
 
 TEST_F(UniqueNameTest, CounterGrowsPastOneDigit) {
@@ -384,8 +410,7 @@ TEST_F(UniqueNameTest, CounterGrowsPastOneDigit) {
   touch("Hello.txt");
   for (int n = 1; n <= 9; ++n) touch("Hello" + std::to_string(n) + ".txt");
   EXPECT_EQ(choose("Hello"), "Hello10.txt");
-  EXPECT_EQ(observer.status.size(), 10u);
-  EXPECT_EQ(observer.status.back(), existsLine("Hello9.txt"));
+  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
 }
 
 TEST_F(UniqueNameTest, NumberFollowsANameWithoutExtension) {
@@ -399,6 +424,29 @@ TEST_F(UniqueNameTest, NameOfEarlierFileInTheRunIsTaken) {
   touch(choose("Hello"));
   touch(choose("Hello"));
   EXPECT_EQ(choose("Hello"), "Hello2.txt");
+}
+
+TEST_F(UniqueNameTest, RunGoesOnFromTheNumbersItTookWithOneLineEach) {
+  setOptions({kNoSender});
+  touch("Hello3.txt");  // a file that was there before skips its number
+  CountingPlatform counting;
+  std::vector<std::string> names = chooseInOneRun(counting, std::vector<std::string>(300, "Hello"));
+  std::vector<std::string> expected = {"Hello.txt"};
+  for (int n = 1; expected.size() < 300; ++n)
+    if (n != 3) expected.push_back("Hello" + std::to_string(n) + ".txt");
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(observer.status, std::vector<std::string>(299, existsLine("Hello.txt")));
+  // The taken name and one candidate per message, plus the one number
+  // skipped: no message tries again the numbers the run took before it.
+  EXPECT_EQ(counting.existenceTests, 1 + 2 * 299 + 1);
+}
+
+TEST_F(UniqueNameTest, EachNameKeepsItsOwnNumbers) {
+  setOptions({kNoSender});
+  std::vector<std::string> names =
+      chooseInOneRun(SystemPlatform(), {"Hello", "Bye", "Hello", "Bye", "Hello"});
+  EXPECT_EQ(names, (std::vector<std::string>{"Hello.txt", "Bye.txt", "Hello1.txt", "Bye1.txt",
+                                             "Hello2.txt"}));
 }
 
 TEST_F(UniqueNameTest, DanglingSymbolicLinkCountsAsTaken) {
@@ -421,7 +469,7 @@ TEST_F(UniqueNameTest, NumberedCandidatesEndInTheCutCharacters) {
   std::string first = std::string(248, 'A') + "1.(Jo";
   touch(first);
   EXPECT_EQ(choose(std::string(250, 'A'), "John"), std::string(248, 'A') + "2.(Jo");
-  EXPECT_EQ(observer.status, (std::vector<std::string>{existsLine(capped), existsLine(first)}));
+  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine(capped)});
 }
 
 TEST_F(UniqueNameTest, ExtensionLongerThanTheCappedName) {

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include "core/base/numbers.h"
 #include "support/case_names.h"
 #include "support/run_fixture.h"
 #include "support/shared_corpus.h"
+#include "support/temp_dir.h"
 
 namespace parlune::test {
 namespace {
@@ -320,10 +323,12 @@ TEST(RunDateFilter, SkippedMessagesGetNoNameAndNoPump) {
   EXPECT_TRUE(Called(f.observer, "setProgressNote(Skipping message dated: 96- 3- 5)"));
 }
 
-// The number of messages named from each mailbox of the shared corpus.
+// The number of messages named from each mailbox of the shared corpus, and
+// whether its summary is followed by the hint at Unix separator lines.
 struct CorpusCase {
   const char* file;
   std::size_t messages;
+  bool hint;
 };
 void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
 
@@ -343,27 +348,209 @@ TEST_P(RunCorpus, EveryMessageIsWrittenToAFileOfItsOwn) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(f.destDir)) ++files;
   EXPECT_EQ(files, GetParam().messages);
-  EXPECT_EQ(f.observer.status[f.observer.status.size() - 2],
-            SignColumn(static_cast<std::int64_t>(GetParam().messages)) +
-                " messages extracted from " + GetParam().file + " at " + kNow);
-  EXPECT_EQ(f.observer.status.back(), "Finished Extraction, processed 1 mailbox(es) on " + kNow);
+  const auto& status = f.observer.status;
+  std::size_t summary = status.size() - (GetParam().hint ? 3 : 2);
+  ASSERT_GE(status.size(), 3u);
+  EXPECT_EQ(status[summary], SignColumn(static_cast<std::int64_t>(GetParam().messages)) +
+                                 " messages extracted from " + GetParam().file + " at " + kNow);
+  if (GetParam().hint) {
+    EXPECT_EQ(status[summary + 1].rfind("Mailbox " + std::string(GetParam().file) + " has ", 0), 0u)
+        << status[summary + 1];
+  }
+  EXPECT_EQ(status.back(), "Finished Extraction, processed 1 mailbox(es) on " + kNow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, RunCorpus,
+                         testing::Values(CorpusCase{"git-t5100-quoted-cr.mbx", 1, true},
+                                         CorpusCase{"git-t5100-rfc2047-samples.mbx", 1, true},
+                                         CorpusCase{"git-t5100-sample.mbx", 1, true},
+                                         CorpusCase{"git-t5100-sample.mboxrd.mbx", 1, true},
+                                         CorpusCase{"gmime-substring.mbx", 1, false},
+                                         CorpusCase{"gmime-enriched.mbx", 1, false},
+                                         CorpusCase{"notmuch-default.mbx", 53, false},
+                                         CorpusCase{"notmuch-lkml.mbx", 210, false}),
+                         [](const auto& p) {
+                           std::string name = p.param.file;
+                           name.erase(name.size() - 4);
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char c) { return c == '-' || c == '.'; }, '_');
+                           return name;
+                         });
+
+// ---------------------------------------------------------------- LF mailboxes
+
+// What a run leaves: its status lines and every file, with the run's own
+// directories written as {SRC} and {DEST}.
+struct RunOutput {
+  Lines status;
+  std::map<std::string, std::string> files;
+  bool operator==(const RunOutput&) const = default;
+};
+
+std::string Placeholders(std::string text, const RunFixture& f) {
+  for (auto [from, to] : {std::pair{f.sourceDir, "{SRC}"}, std::pair{f.destDir, "{DEST}"}}) {
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+      text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+RunOutput RunOn(const std::string& content, const Lines& options) {
+  RunFixture f;
+  f.addMailbox("box.mbx", content);
+  f.options.set(Option::warnconv, "999999");
+  for (const auto& option : options) {
+    auto eq = option.find('=');
+    f.options.set(*OptionByKey(option.substr(0, eq)), option.substr(eq + 1));
+  }
+  EXPECT_EQ(f.run(), RunResult::Completed);
+  RunOutput out;
+  for (const auto& line : f.observer.status) out.status.push_back(Placeholders(line, f));
+  for (const auto& entry : std::filesystem::directory_iterator(f.destDir))
+    out.files[entry.path().filename().string()] =
+        Placeholders(ReadWholeFile(entry.path().string()), f);
+  return out;
+}
+
+std::string CorpusFile(const std::string& name) {
+  return ReadWholeFile(SharedCorpusFile(name).string());
+}
+
+struct TwinCase {
+  const char* name;
+  const char* lf;    // as published, LF line ends
+  const char* crLf;  // its CR LF twin
+};
+
+class LfTwin : public testing::TestWithParam<TwinCase> {};
+
+// Every corpus mailbox gives the same files and status lines from its LF
+// original as from its CR LF twin, under either separator rule, as text and
+// as HTML with reply links.
+TEST_P(LfTwin, GivesTheSameFilesAndStatusLinesAsItsCrLfTwin) {
+  const TwinCase& c = GetParam();
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(SharedCorpusFile(c.lf));
+  std::string lf = CorpusFile(c.lf);
+  std::string crLf = CorpusFile(c.crLf);
+  ASSERT_NE(lf, crLf);
+  for (const Lines& options :
+       {Lines{"stattext=Everything"}, Lines{"stattext=Everything", "unixfrom=1"},
+        Lines{"unixfrom=1", "addhtml=1", "thread=1", "keepto=1", "keepcc=1"}}) {
+    SCOPED_TRACE(options.back());
+    RunOutput fromCrLf = RunOn(crLf, options);
+    EXPECT_FALSE(fromCrLf.files.empty());
+    EXPECT_EQ(RunOn(lf, options), fromCrLf);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shared, RunCorpus,
-    testing::Values(CorpusCase{"git-t5100-quoted-cr.mbx", 1},
-                    CorpusCase{"git-t5100-rfc2047-samples.mbx", 1},
-                    CorpusCase{"git-t5100-sample.mbx", 1},
-                    CorpusCase{"git-t5100-sample.mboxrd.mbx", 1},
-                    CorpusCase{"gmime-substring.mbx", 1}, CorpusCase{"gmime-enriched.mbx", 1},
-                    CorpusCase{"notmuch-default.mbx", 53}, CorpusCase{"notmuch-lkml.mbx", 210}),
-    [](const auto& p) {
-      std::string name = p.param.file;
-      name.erase(name.size() - 4);
-      std::replace_if(
-          name.begin(), name.end(), [](char c) { return c == '-' || c == '.'; }, '_');
-      return name;
-    });
+    Corpus, LfTwin,
+    testing::Values(TwinCase{"git_t5100_quoted_cr", "git-t5100-quoted-cr.mbox",
+                             "git-t5100-quoted-cr.mbx"},
+                    TwinCase{"git_t5100_rfc2047_samples", "git-t5100-rfc2047-samples.mbox",
+                             "git-t5100-rfc2047-samples.mbx"},
+                    TwinCase{"git_t5100_sample", "git-t5100-sample.mbox", "git-t5100-sample.mbx"},
+                    TwinCase{"git_t5100_sample_mboxrd", "git-t5100-sample.mboxrd",
+                             "git-t5100-sample.mboxrd.mbx"},
+                    TwinCase{"gmime_substring", "gmime-substring.mbox", "gmime-substring.mbx"},
+                    TwinCase{"gmime_enriched", "gmime-enriched.txt", "gmime-enriched.mbx"},
+                    TwinCase{"notmuch_default", "notmuch-default.mbox", "notmuch-default.mbx"},
+                    TwinCase{"notmuch_lkml", "notmuch-lkml.mbox", "notmuch-lkml.mbx"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------- Hint line
+
+std::string UnixMessage(const std::string& separator, const std::string& subject) {
+  return separator + "\nSubject: " + subject + "\nStatus: RO\n\nbody\n";
+}
+
+const std::string kStrictSeparator = "From a@b.c Tue Mar  5 10:20:30 1996";
+const std::string kUnixSeparator = "From - Tue Mar  5 10:20:30 1996";
+
+struct HintCase {
+  const char* name;
+  std::string mailbox;
+  Lines options;
+  std::string hint;  // empty: none
+};
+
+class RunHint : public testing::TestWithParam<HintCase> {};
+
+TEST_P(RunHint, FollowsTheLastSummaryLineWhenUnixSeparatorsOutnumber) {
+  const HintCase& c = GetParam();
+  RunFixture f;
+  f.addMailbox("a.mbx", c.mailbox);
+  for (const auto& option : c.options) {
+    auto eq = option.find('=');
+    f.options.set(*OptionByKey(option.substr(0, eq)), option.substr(eq + 1));
+  }
+  f.inputs.copyAttachments = true;
+  EXPECT_EQ(f.run(), RunResult::Completed);
+  const auto& status = f.observer.status;
+  ASSERT_GE(status.size(), 3u);
+  EXPECT_EQ(status.back(), "Finished Extraction, processed 1 mailbox(es) on " + kNow);
+  if (c.hint.empty()) {
+    EXPECT_TRUE(std::none_of(status.begin(), status.end(),
+                             [](const std::string& l) { return l.rfind("Mailbox ", 0) == 0; }));
+  } else {
+    EXPECT_EQ(status[status.size() - 2], c.hint);
+    // after the attachment summary lines, the mailbox's last summary lines
+    EXPECT_NE(status[status.size() - 3].find("received attachments copied for a.mbx"),
+              std::string::npos);
+  }
+}
+
+const std::string kHint3 =
+    "Mailbox a.mbx has 3 Unix separator lines but 0 separator lines: the option \"Unix mailbox "
+    "separators\" may split it as intended.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunHint,
+    testing::Values(
+        HintCase{"ThreeUnixNoStrict",
+                 UnixMessage(kUnixSeparator, "1") + UnixMessage(kUnixSeparator, "2") +
+                     UnixMessage(kUnixSeparator, "3"),
+                 {},
+                 kHint3},
+        HintCase{"WhateverTheStatusLevel",
+                 UnixMessage(kUnixSeparator, "1") + UnixMessage(kUnixSeparator, "2") +
+                     UnixMessage(kUnixSeparator, "3"),
+                 {"stattext=Everything"},
+                 kHint3},
+        HintCase{"TwoMoreThanStrict",
+                 UnixMessage(kStrictSeparator, "1") + UnixMessage(kUnixSeparator, "2") +
+                     UnixMessage(kUnixSeparator, "3"),
+                 {},
+                 "Mailbox a.mbx has 3 Unix separator lines but 1 separator lines: the option "
+                 "\"Unix mailbox separators\" may split it as intended."},
+        HintCase{"OnlyOneMore",
+                 UnixMessage(kStrictSeparator, "1") + UnixMessage(kUnixSeparator, "2"),
+                 {},
+                 ""},
+        HintCase{"EveryUnixLineIsAStrictOne",
+                 UnixMessage(kStrictSeparator, "1") + UnixMessage(kStrictSeparator, "2") +
+                     UnixMessage(kStrictSeparator, "3"),
+                 {},
+                 ""},
+        HintCase{"NotUnderTheUnixRule",
+                 UnixMessage(kUnixSeparator, "1") + UnixMessage(kUnixSeparator, "2") +
+                     UnixMessage(kUnixSeparator, "3"),
+                 {"unixfrom=1"},
+                 ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RunHintAfterReadFailure, AMailboxThatEndsEarlyGetsNoHint) {
+  RunFixture f;
+  std::string box;
+  for (int i = 0; i < 4; ++i) box += UnixMessage(kUnixSeparator, std::to_string(i));
+  box += std::string(3u << 20, 'b');
+  f.addMailbox("a.mbx", box);
+  f.options.set(Option::warnconv, "999999");
+  f.platform.failOn(Op::Read, EIO, 2);
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  for (const auto& line : f.observer.status) EXPECT_NE(line.rfind("Mailbox ", 0), 0u) << line;
+}
 
 }  // namespace
 }  // namespace parlune::test

@@ -66,6 +66,7 @@ constexpr const char* kDateJan31 = "Date: Wed, 31 Jan 1996 10:00:00 -0500";
 constexpr const char* kDateFeb1 = "Date: Thu, 01 Feb 1996 10:00:00 -0500";
 
 using Lines = std::vector<std::string>;
+using namespace std::string_literals;
 
 // Every line followed by CR LF.
 std::string Mailbox(const Lines& lines) {
@@ -599,6 +600,110 @@ TEST_F(ScanTest, ChunkAndBlockSizesDoNotChangeTheResult) {
   }
 }
 
+// ---------------------------------------------------------------- Line ends and Unix separators
+
+// Joins lines with LF after each, as Unix mail programs write them.
+std::string LfMailbox(const Lines& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST_F(ScanTest, LfAndMixedLineEndsSplitAsCrLfDoes) {
+  Lines all = {kSep1, "Subject: One", "", "body 1", kSep2, "Subject: Two", "", "body 2"};
+  Open(Mailbox(all));
+  const std::vector<std::string> crLf = ScanAll(ctx, *reader);
+  ASSERT_EQ(crLf.size(), 2u);
+  Open(LfMailbox(all));
+  std::vector<std::string> lf = ScanAll(ctx, *reader);
+  EXPECT_EQ(ctx.box.bytesRead, static_cast<std::int64_t>(LfMailbox(all).size()));
+  std::string mixed =
+      kSep1 + "\nSubject: One\r\n\rbody 1\n"s + kSep2 + "\rSubject: Two\n\r\nbody 2";
+  Open(mixed);
+  std::vector<std::string> mixedDigests = ScanAll(ctx, *reader);
+  EXPECT_EQ(ctx.box.bytesRead, static_cast<std::int64_t>(mixed.size()));
+  // The digests hold bytesRead, which counts each line end's own bytes.
+  auto withoutBytes = [](std::vector<std::string> digests) {
+    for (auto& d : digests) {
+      std::size_t first = d.find('|');
+      d.erase(first, d.find('|', first + 1) - first);
+    }
+    return digests;
+  };
+  EXPECT_EQ(withoutBytes(lf), withoutBytes(crLf));
+  EXPECT_EQ(withoutBytes(mixedDigests), withoutBytes(crLf));
+}
+
+constexpr const char* kThunderbird1 = "From - Sat Jan 03 16:46:09 2004";
+constexpr const char* kThunderbird2 = "From - Sun Jan 04 08:00:00 2004";
+constexpr const char* kMailman = "From jane at example.org  Mon Nov  2 10:00:00 2015";
+
+TEST_F(ScanTest, UnixRuleSplitsAtSeparatorsWithoutAddress) {
+  Lines m1 = {kThunderbird1,
+              "Subject: One",
+              "",
+              "From here on, we meet at noon.",
+              ">From joe@example.com Wed Sep  4 10:20:30 1996",
+              "quoted From - Sat Jan 03 16:46:09 2004"};
+  Lines m2 = {kThunderbird2, "Subject: Two", "", "body"};
+  Lines m3 = {kMailman, "Subject: Three"};
+  Lines all = m1;
+  for (const Lines* m : {&m2, &m3}) all.insert(all.end(), m->begin(), m->end());
+
+  options.setOn(Option::unixfrom, true);
+  Open(LfMailbox(all));
+  ASSERT_EQ(Next(), ScanOutcome::Complete);
+  EXPECT_EQ(message().lines, m1);
+  EXPECT_EQ(message().dateText, "04- 1- 3");
+  ASSERT_EQ(Next(), ScanOutcome::Complete);
+  EXPECT_EQ(message().separatorLine, kThunderbird2);
+  EXPECT_EQ(message().lines, Lines(m2.begin() + 1, m2.end()));
+  EXPECT_EQ(message().dateText, "04- 1- 4");
+  ASSERT_EQ(Next(), ScanOutcome::Complete);
+  EXPECT_EQ(message().dateText, "15- 11- 2");
+  EXPECT_TRUE(reader->atEnd());
+
+  // The strict rule sees one message, whose own separator is the ">From "
+  // line; the Unix rule's lines are counted for the hint.
+  options.setOn(Option::unixfrom, false);
+  Open(LfMailbox(all));
+  ASSERT_EQ(Next(), ScanOutcome::Complete);
+  EXPECT_EQ(message().lines, all);
+  EXPECT_EQ(message().separatorLine, all[4]);
+  EXPECT_TRUE(reader->atEnd());
+  EXPECT_EQ(ctx.box.separatorLines, 1);
+  EXPECT_EQ(ctx.box.unixSeparatorLines, 3);
+}
+
+TEST_F(ScanTest, TakeoutSeparatorDateHasItsYearAfterTheZone) {
+  Lines box = {"From 1711@xxx Fri Feb 04 17:10:22 +0000 2022", "Subject: no Date line", "", "body"};
+  options.setOn(Option::unixfrom, true);
+  Open(Mailbox(box));
+  ASSERT_EQ(Next(), ScanOutcome::Complete);
+  EXPECT_EQ(message().dateText, "22- 2- 4");
+  EXPECT_EQ(message().messageDate.year, 2022);
+  // The strict rule keeps its own reading: two digits before the time.
+  options.setOn(Option::unixfrom, false);
+  Open(Mailbox(box));
+  ASSERT_EQ(Next(), ScanOutcome::Complete);
+  EXPECT_EQ(message().dateText, "04- 2- 4");
+}
+
+TEST_F(ScanTest, UnderTheUnixRuleASkipStopsAtTheNextUnixSeparator) {
+  OnlyJanuary1996();
+  options.setOn(Option::unixfrom, true);
+  const char* lookalike = "From bob@example.com re: lunch";
+  const char* january = "From - Wed Jan 31 10:00:00 1996";
+  Open(LfMailbox({"From - Thu Feb  1 10:00:00 1996", kDateFeb1, "body", lookalike, "more", january,
+                  "Subject: real", "", "text"}));
+  ASSERT_EQ(Next(), ScanOutcome::Skipped);
+  ASSERT_EQ(Next(), ScanOutcome::Complete);
+  EXPECT_EQ(message().lines, (Lines{january, "Subject: real", "", "text"}));
+  EXPECT_EQ(message().separatorLine, january);
+  EXPECT_EQ(message().dateText, "96- 1- 31");
+  EXPECT_TRUE(reader->atEnd());
+}
+
 // ---------------------------------------------------------------- Real mailboxes
 
 std::string ReadCorpusFile(const std::filesystem::path& path) {
@@ -611,6 +716,7 @@ std::string ReadCorpusFile(const std::filesystem::path& path) {
 struct CorpusCase {
   const char* file;
   std::size_t messages;
+  std::size_t unixMessages;  // under the Unix separator rule
 };
 void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
 
@@ -626,17 +732,20 @@ TEST_P(CorpusTest, SplitsIntoTheKnownNumberOfMessages) {
   EXPECT_EQ(large.size(), GetParam().messages);
   Open(content, 1, 3);
   EXPECT_EQ(ScanAll(ctx, *reader), large);
+  options.setOn(Option::unixfrom, true);
+  Open(content);
+  EXPECT_EQ(ScanAll(ctx, *reader).size(), GetParam().unixMessages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mailboxes, CorpusTest,
-                         ::testing::Values(CorpusCase{"git-t5100-sample.mbx", 1},
-                                           CorpusCase{"git-t5100-rfc2047-samples.mbx", 1},
-                                           CorpusCase{"git-t5100-quoted-cr.mbx", 1},
-                                           CorpusCase{"git-t5100-sample.mboxrd.mbx", 1},
-                                           CorpusCase{"gmime-substring.mbx", 1},
-                                           CorpusCase{"gmime-enriched.mbx", 1},
-                                           CorpusCase{"notmuch-default.mbx", 53},
-                                           CorpusCase{"notmuch-lkml.mbx", 210}),
+                         ::testing::Values(CorpusCase{"git-t5100-sample.mbx", 1, 18},
+                                           CorpusCase{"git-t5100-rfc2047-samples.mbx", 1, 11},
+                                           CorpusCase{"git-t5100-quoted-cr.mbx", 1, 2},
+                                           CorpusCase{"git-t5100-sample.mboxrd.mbx", 1, 2},
+                                           CorpusCase{"gmime-substring.mbx", 1, 1},
+                                           CorpusCase{"gmime-enriched.mbx", 1, 1},
+                                           CorpusCase{"notmuch-default.mbx", 53, 53},
+                                           CorpusCase{"notmuch-lkml.mbx", 210, 210}),
                          [](const auto& test) {
                            std::string name;
                            for (char ch : std::string(test.param.file))

@@ -32,10 +32,23 @@ using Lines = std::vector<std::string>;
 // What the writer leaves in an HTML message file; links go after it.
 const std::string kBody = "<HTML>\r\n<BODY>\r\n<p>Hello</p>\r\n</BODY>\r\n</HTML>\r\n";
 
+// The href of a path whose only byte to encode is the blank (the paths of
+// these tests); the encoding itself is tested with FileUri.
+std::string Href(const std::string& path) {
+  std::string href = "file://";
+  for (char c : path) {
+    if (c == ' ')
+      href += "%20";
+    else
+      href += c;
+  }
+  return href;
+}
+
 // The link line as it must read for the reply count `n` below 10.
 std::string Link(int n, const std::string& replyPath) {
-  return "Reply  " + std::to_string(n) + " to this message can be found in: <a href=\"file://" +
-         replyPath + "\" > " + replyPath + "</a><br>\r\n";
+  return "Reply  " + std::to_string(n) + " to this message can be found in: <a href=\"" +
+         Href(replyPath) + "\" > " + replyPath + "</a><br>\r\n";
 }
 
 // A platform that also records every write to a file opened for appending,
@@ -122,8 +135,8 @@ TEST_F(ThreadingTest, RepliesToOneFileAreNumberedInWritingOrderAfterOneSeparator
 
   ThreadReplies(ctx);
 
-  EXPECT_EQ(appended(lunch), "<hr>\r\nReply  1 to this message can be found in: <a href=\"file://" +
-                                 path(first) + "\" > " + path(first) + "</a><br>\r\n" +
+  EXPECT_EQ(appended(lunch), "<hr>\r\nReply  1 to this message can be found in: <a href=\"" +
+                                 Href(path(first)) + "\" > " + path(first) + "</a><br>\r\n" +
                                  Link(2, path(second)) + Link(3, path(third)));
   EXPECT_EQ(count(lunch), 3);
   for (auto untouched : {first, other, second, third}) {

@@ -67,17 +67,33 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, LineReaderTest,
     testing::Values(
         Case{"CrLf", "one\r\ntwo\r\n", {"one", "two"}},
-        Case{"LoneCr", "one\rtwo\r", {"one", "two"}},
-        Case{"LoneLfIsData", "a\nb\r\nc\n", {"a\nb", "c\n"}},
-        Case{"LfAfterCrLfStartsALine", "a\r\n\n", {"a", "\n"}}, Case{"OnlyLf", "\n", {"\n"}},
-        Case{"LfThenCr", "\n\r", {"\n"}},
+        Case{"LoneCr", "one\rtwo\r", {"one", "two"}}, Case{"LoneLf", "one\ntwo\n", {"one", "two"}},
+        Case{"MixedLineEnds", "a\nb\r\nc\rd\n\re", {"a", "b", "c", "d", "", "e"}},
+        Case{"LfAfterCrLfEndsAnEmptyLine", "a\r\n\n", {"a", ""}}, Case{"OnlyLf", "\n", {""}},
+        Case{"LfThenCr", "\n\r", {"", ""}},
         Case{"CrAtBlockEndThenLf", "012345\r\n6789\r\nx", {"012345", "6789", "x"}},
-        Case{"LastLineWithoutCr", "one\r\nlast", {"one", "last"}},
+        Case{"LfAtBlockEnd", "0123456\n789\nx", {"0123456", "789", "x"}},
+        Case{"LastLineWithoutLineEnd", "one\r\nlast", {"one", "last"}},
         Case{"EmptyLines", "\r\n\r\n\r", {"", "", ""}}, Case{"CrCrLf", "\r\r\n", {"", ""}},
         Case{"OnlyCrLf", "\r\n", {""}}, Case{"EmptyFile", "", {}},
         Case{"LineLongerThanBlock", std::string(300, 'x') + "\r\ny", {std::string(300, 'x'), "y"}},
+        Case{"LfLinesAfterALongCrLine",
+             "a\r" + std::string(50, 'x') + "\nb\nc\n",
+             {"a", std::string(50, 'x'), "b", "c"}},
         Case{"NulBytes", "a\0b\r\n\0"s, {"a\0b"s, "\0"s}}),
     [](const testing::TestParamInfo<Case>& testCase) { return testCase.param.name; });
+
+// The bytes counted for a mailbox's progress include each line's own line end.
+TEST(LineReader, TellsTheLengthOfEachLineEnd) {
+  for (std::size_t chunk : kSizes) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    auto reader = ReaderOver("a\r\nb\rc\nd", chunk, 2);
+    std::vector<std::size_t> lengths;
+    std::string_view line;
+    while (reader->nextLine(line)) lengths.push_back(reader->lineEndLength());
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{2, 1, 1, 0}));
+  }
+}
 
 struct FailureCase {
   const char* name;
@@ -110,7 +126,9 @@ TEST_P(LineReaderFailureTest, ReturnsTheLinesBeforeTheFailureThenStops) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, LineReaderFailureTest,
     testing::Values(FailureCase{"InsideALine", "one\r\ntwo\r\nthree\r\n", 12, {"one", "two"}},
+                    FailureCase{"InsideAnLfLine", "one\ntwo\nthree\n", 10, {"one", "two"}},
                     FailureCase{"RightAfterCr", "one\r\ntwo\r\n", 4, {"one"}},
+                    FailureCase{"RightAfterLf", "one\ntwo\n", 4, {"one"}},
                     FailureCase{"AtTheStart", "one\r\n", 0, {}}),
     [](const testing::TestParamInfo<FailureCase>& testCase) { return testCase.param.name; });
 

@@ -1,0 +1,14 @@
+// Links to files written by a run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace parlune {
+
+// "file://" and the path with every byte but A-Z a-z 0-9 "-" "." "_" "~" and
+// "/" written as "%" and two upper-case hex digits, so that the link opens
+// whatever bytes the path holds ("#", "%", "?", blanks, non-ASCII bytes).
+std::string FileUri(std::string_view path);
+
+}  // namespace parlune
