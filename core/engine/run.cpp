@@ -6,10 +6,11 @@
 #include <cmath>
 #include <new>
 
-#include "core/engine/attachments.h"
 #include "core/base/failure_codes.h"
-#include "core/engine/naming.h"
 #include "core/base/numbers.h"
+#include "core/engine/attachments.h"
+#include "core/engine/index_page.h"
+#include "core/engine/naming.h"
 #include "core/engine/run_texts.h"
 #include "core/engine/scanner.h"
 #include "core/engine/sender_date.h"
@@ -78,12 +79,27 @@ void FinishMessageFile(RunContext& ctx, const std::string& path) {
   if (ctx.options.isOn(Option::readonly)) ctx.platform.setReadOnly(path, true);
 }
 
+int AttachmentsCopied(const MailboxValues& box) {
+  return box.transmittedCopied + box.receivedCopied;
+}
+
+// The message's file and attachments are complete: the shell and the index
+// page learn of it.
+void ReportWrittenMessage(RunContext& ctx, const std::string& fileName, int attachmentsSaved) {
+  if (ctx.options.isOn(Option::makeindex)) RecordForIndex(ctx, fileName);
+  const MessageRecord& m = ctx.message;
+  ctx.observer.messageFileWritten({ctx.box.path, m.mailboxOffset, ctx.run.destinationDir + fileName,
+                                   m.messageDate, m.senderName, m.subjectText, attachmentsSaved});
+}
+
 // The per-message stages after a message was scanned and settled. Returns
 // false when the user ended the run after a write failure.
 bool ProcessMessage(RunContext& ctx) {
   std::string fileName = ChooseFileName(ctx);
   if (!WriteMessageFile(ctx, fileName)) return false;
+  const int copiedBefore = AttachmentsCopied(ctx.box);
   if (!CopyQueuedAttachments(ctx)) return false;
+  ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
   ctx.observer.pumpEvents();
   FinishMessageFile(ctx, ctx.run.destinationDir + fileName);
   ShowProgress(ctx,
@@ -151,7 +167,8 @@ void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::
 // this returns.
 MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t index) {
   ctx.box = MailboxValues{};
-  std::string path = MailboxPath(ctx.inputs, index);
+  ctx.box.path = MailboxPath(ctx.inputs, index);
+  const std::string& path = ctx.box.path;
   int error = 0;
   auto file = ctx.platform.openForReading(path, error);
   std::int64_t size = file ? ctx.platform.fileLength(path, error) : -1;
@@ -174,6 +191,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
   }
   AppendSummaryLines(ctx, name);
   if (WillThreadReplies(ctx.options)) ThreadReplies(ctx);
+  if (ctx.options.isOn(Option::makeindex)) WriteIndexPage(ctx, name);
   return MailboxEnd::Done;
 }
 
@@ -214,6 +232,7 @@ RunResult WorkThroughMailboxes(RunContext& ctx) {
   ctx.observer.setBusyPointer(true);
   ctx.run.rangeStartDay = RangeDay(ctx.options, Option::syear, Option::smonth, Option::sday);
   ctx.run.rangeEndDay = RangeDay(ctx.options, Option::eyear, Option::emonth, Option::eday);
+  if (ctx.options.isOn(Option::makeindex)) ctx.run.started = ctx.platform.now();
   RunResult result = RunResult::Completed;
   const auto& names = ctx.inputs.selectedMailboxes;
   for (std::size_t i = 0; i < names.size(); ++i) {

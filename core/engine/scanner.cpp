@@ -11,12 +11,12 @@
 #include <string>
 #include <utility>
 
+#include "core/base/numbers.h"
+#include "core/base/text.h"
 #include "core/engine/attachments.h"
 #include "core/engine/markup.h"
 #include "core/engine/naming.h"
-#include "core/base/numbers.h"
 #include "core/engine/sender_date.h"
-#include "core/base/text.h"
 
 namespace parlune {
 namespace {
@@ -117,6 +117,7 @@ void TakeOpeningSeparator(RunContext& ctx) {
   auto& pending = ctx.scanner.pending;
   if (!pending) return;
   ctx.message.separatorLine = std::move(pending->line);
+  ctx.message.mailboxOffset = pending->offset;
   ctx.message.separatorDate = pending->date;
   ctx.message.separatorDateText = std::move(pending->dateText);
   pending.reset();
@@ -150,6 +151,7 @@ bool MeetSeparator(RunContext& ctx, std::string_view line) {
   PendingSeparator separator = ReadSeparator(ctx, line);
   if (!ctx.scanner.awaitingFirstSeparator) {
     separator.line = line;
+    separator.offset = ctx.scanner.lineOffset;
     ctx.scanner.pending = std::move(separator);
     return true;
   }
@@ -262,7 +264,8 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     std::string_view line;
     if (k == 1 && carried) {
       line = *carried;
-    } else if (!reader.nextLine(line)) {
+      ctx.scanner.lineOffset = ctx.scanner.carriedOffset;
+    } else if (ctx.scanner.lineOffset = reader.position(); !reader.nextLine(line)) {
       // A separator that was the mailbox's last line opens a message of its
       // own, with no lines, rather than being lost.
       if (k == 1 && reader.error() == 0 && !message.separatorLine.empty())
@@ -272,6 +275,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
       return EndOfReading(reader);
     }
 
+    if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = ctx.scanner.lineOffset;
     CloseAddressBlocks(message, line);
     ctx.box.bytesRead += static_cast<std::int64_t>(line.size()) + 2;
     if (MeetSeparator(ctx, line)) return ScanOutcome::Complete;
@@ -322,10 +326,12 @@ ScanOutcome SkipRestOfMessage(RunContext& ctx, std::optional<std::string_view> c
     }
     if (stop) {
       ctx.scanner.carried = std::move(*stop);
+      ctx.scanner.carriedOffset = ctx.scanner.lineOffset;
       ctx.scanner.pending.reset();
       ctx.scanner.awaitingFirstSeparator = true;
       return ScanOutcome::Skipped;
     }
+    ctx.scanner.lineOffset = reader.position();
     if (!reader.nextLine(line)) return EndOfReading(reader);
     haveLine = true;
   }

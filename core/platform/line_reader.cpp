@@ -21,6 +21,7 @@ LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t blockSize)
 bool LineReader::fill() {
   if (eof_ || error_ != 0) return false;
   if (begin_ > 0) {
+    consumedBefore_ += static_cast<std::int64_t>(begin_);
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;

@@ -6,6 +6,7 @@
 // cost is one pass over the file. Lines of any length are returned whole.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ class LineReader {
   // errno of the read failure that stopped the reader, or 0.
   int error() const { return error_; }
 
+  // Bytes of the file consumed so far: where the next line begins.
+  std::int64_t position() const { return consumedBefore_ + static_cast<std::int64_t>(begin_); }
+
  private:
   bool fill();  // reads one more block; false at the end or on failure
 
@@ -39,6 +43,7 @@ class LineReader {
   std::string buffer_;  // unread bytes start at begin_
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::int64_t consumedBefore_ = 0;  // bytes dropped from the front of buffer_
   bool eof_ = false;
   int error_ = 0;
 };
