@@ -93,11 +93,11 @@ void ReportWrittenMessage(RunContext& ctx, const std::string& fileName, int atta
 }
 
 // The per-message stages after a message was scanned and settled. Returns
-// false when the user ended the run after a write failure.
-bool ProcessMessage(RunContext& ctx) {
+// false when the user ended the run after a write failure. `copiedBefore`:
+// the attachment count before the scan, which queues the copies.
+bool ProcessMessage(RunContext& ctx, int copiedBefore) {
   std::string fileName = ChooseFileName(ctx);
   if (!WriteMessageFile(ctx, fileName)) return false;
-  const int copiedBefore = AttachmentsCopied(ctx.box);
   if (!CopyQueuedAttachments(ctx)) return false;
   ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
   ctx.observer.pumpEvents();
@@ -109,6 +109,7 @@ bool ProcessMessage(RunContext& ctx) {
 
 MailboxEnd MessageLoop(RunContext& ctx) {
   for (;;) {
+    const int copiedBefore = AttachmentsCopied(ctx.box);
     ScanOutcome outcome = ScanMessage(ctx);
     if (outcome == ScanOutcome::Complete) outcome = SettleMessage(ctx);
     if (outcome == ScanOutcome::ReadFailed) {
@@ -117,7 +118,7 @@ MailboxEnd MessageLoop(RunContext& ctx) {
     }
     if (outcome == ScanOutcome::MailboxEnded) return MailboxEnd::Done;
     if (outcome == ScanOutcome::Skipped) continue;
-    if (!ProcessMessage(ctx)) return MailboxEnd::WriteAbandoned;
+    if (!ProcessMessage(ctx, copiedBefore)) return MailboxEnd::WriteAbandoned;
     if (ctx.scanner.mailbox->atEnd()) {
       if (ctx.scanner.mailbox->error() != 0) {
         ReportReadFailure(ctx, ctx.scanner.mailbox->error());

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "core/engine/index_threads.h"
+#include "core/engine/shown_text.h"
 #include "core/filetime/file_times.h"
 #include "support/case_names.h"
 #include "support/run_fixture.h"
@@ -127,6 +128,14 @@ TEST(IndexPage, FileNamesArePercentEncodedBytewise) {
   EXPECT_EQ(PercentEncodedName("Re  Lunch (Ann).htm"), "Re%20%20Lunch%20%28Ann%29.htm");
   EXPECT_EQ(PercentEncodedName("100% #1 ~a_b-c.txt"), "100%25%20%231%20~a_b-c.txt");
   EXPECT_EQ(PercentEncodedName("caf\xC3\xA9\xE9"), "caf%C3%A9%E9");
+}
+
+TEST(IndexPage, IsoDatesOnlyForDatesOfTheCalendar) {
+  DateParts d{1996, 3, 5, 3, 14, 5, 9};
+  EXPECT_EQ(IsoDateText(d, 'T'), "1996-03-05T14:05:09");
+  EXPECT_EQ(IsoDateText(DateParts{}, 'T'), "");  // no usable date
+  d.month = 13;
+  EXPECT_EQ(IsoDateText(d, ' '), "");
 }
 
 TEST(IndexPage, MailTextIsEscapedAndShownAsUtf8) {
