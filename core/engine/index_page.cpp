@@ -10,6 +10,7 @@
 #include "core/base/numbers.h"
 #include "core/engine/index_threads.h"
 #include "core/engine/shown_text.h"
+#include "core/engine/threading.h"
 #include "core/engine/writer.h"
 
 namespace parlune {
@@ -109,12 +110,20 @@ std::string FreePageName(RunContext& ctx, const std::string& mailboxName) {
   return name;
 }
 
+// The sizes as written; only files that reply links were appended to are
+// looked at again (threading keeps one entry per written file, in the same
+// order as the index entries).
 std::vector<std::int64_t> FileSizes(RunContext& ctx) {
+  const std::vector<IndexEntry>& entries = ctx.box.indexEntries;
+  const std::vector<WrittenFile>& written = ctx.box.writtenFiles;
   std::vector<std::int64_t> sizes;
-  sizes.reserve(ctx.box.indexEntries.size());
-  for (const IndexEntry& entry : ctx.box.indexEntries) {
+  sizes.reserve(entries.size());
+  for (const IndexEntry& entry : entries) sizes.push_back(entry.size);
+  if (!WillThreadReplies(ctx.options) || written.size() != entries.size()) return sizes;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i].replyCount == 0) continue;
     int error = 0;
-    sizes.push_back(ctx.platform.fileLength(ctx.run.destinationDir + entry.fileName, error));
+    sizes[i] = ctx.platform.fileLength(written[i].path, error);
   }
   return sizes;
 }
@@ -132,8 +141,9 @@ void FinishPageFile(RunContext& ctx, const std::string& path) {
 
 void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   const MessageRecord& message = ctx.message;
+  const std::int64_t size = ctx.box.writtenFiles.empty() ? -1 : ctx.box.writtenFiles.back().size;
   ctx.box.indexEntries.push_back({fileName, message.subjectText, message.senderName,
-                                  message.subjectLine, message.messageDate});
+                                  message.subjectLine, message.messageDate, size});
 }
 
 std::string PercentEncodedName(const std::string& fileName) {

@@ -82,6 +82,7 @@ struct IndexEntry {
   std::string sender;
   std::string subjectLine;  // the reply relation goes by it
   DateParts date;
+  std::int64_t size = -1;  // bytes as written; -1 when unknown
 };
 
 // One file written from the current mailbox.
@@ -89,6 +90,7 @@ struct WrittenFile {
   std::string path;
   std::string subjectLine;
   int replyCount = 0;
+  std::int64_t size = 0;  // bytes as written, before any reply link
 };
 
 }  // namespace parlune
