@@ -3,8 +3,6 @@
 
 #include <utility>
 
-#include "core/engine/shown_text.h"
-
 namespace parlune::cli {
 
 const char* const kManifestHeader = "mailbox,offset,file,date,sender,subject,attachments\r\n";

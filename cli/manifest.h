@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/engine/run_observer.h"
-#include "core/platform/platform.h"
+#include "core/engine/run.h"
 
 namespace parlune::cli {
 
