@@ -30,9 +30,60 @@ constexpr std::string_view kPageStyle =
     ".sender{display:inline-block;min-width:14em;margin-right:1em}\r\n"
     ".size{color:#777;margin-left:1em;font-size:90%}\r\n";
 
+// One byte of text, escaped; `latin1` bytes above 127 become their UTF-8 form.
+void AppendEscapedByte(std::string& out, unsigned char byte, bool latin1) {
+  switch (byte) {
+    case '<':
+      out += "&lt;";
+      return;
+    case '>':
+      out += "&gt;";
+      return;
+    case '&':
+      out += "&amp;";
+      return;
+    case '"':
+      out += "&quot;";
+      return;
+    case '\'':
+      out += "&#39;";
+      return;
+    default:
+      break;
+  }
+  if (byte < 0x20 || byte == 0x7F) {
+    out += "\xEF\xBF\xBD";  // U+FFFD: a control character is no text to show
+  } else if (latin1 && byte >= 0x80) {
+    out += static_cast<char>(0xC0 | (byte >> 6));
+    out += static_cast<char>(0x80 | (byte & 0x3F));
+  } else {
+    out += static_cast<char>(byte);
+  }
+}
+
+// EscapedForPage, appended to `out` without a copy of the text.
+void AppendEscapedForPage(std::string& out, std::string_view text) {
+  const bool latin1 = !IsValidUtf8(text);
+  for (char c : text) AppendEscapedByte(out, static_cast<unsigned char>(c), latin1);
+}
+
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_' || c == '~';
+}
+
+void AppendPercentEncoded(std::string& out, std::string_view name) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (IsUnreserved(byte)) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
 }
 
 // One list item's line: date, sender, the subject as the link, the size.
@@ -41,11 +92,11 @@ void AppendItem(std::string& page, const IndexEntry& entry, std::int64_t size) {
   page += "<li><span class=\"date\">";
   page += date.empty() ? "(no date)" : date;
   page += "</span><span class=\"sender\">";
-  page += EscapedForPage(entry.sender);
+  AppendEscapedForPage(page, entry.sender);
   page += "</span><a href=\"";
-  page += PercentEncodedName(entry.fileName);
+  AppendPercentEncoded(page, entry.fileName);
   page += "\">";
-  page += EscapedForPage(entry.subject);
+  AppendEscapedForPage(page, entry.subject);
   page += "</a>";
   if (size >= 0) {
     page += "<span class=\"size\">";
@@ -147,51 +198,14 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
 }
 
 std::string PercentEncodedName(const std::string& fileName) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(fileName.size() * 3);
-  for (char c : fileName) {
-    auto byte = static_cast<unsigned char>(c);
-    if (IsUnreserved(byte)) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    }
-  }
+  AppendPercentEncoded(out, fileName);
   return out;
 }
 
 std::string EscapedForPage(const std::string& text) {
-  std::string utf8 = AsUtf8(text);
   std::string out;
-  out.reserve(utf8.size() + utf8.size() / 8);
-  for (char c : utf8) {
-    auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7F)
-          out += "\xEF\xBF\xBD";  // U+FFFD: a control character is no text to show
-        else
-          out += c;
-    }
-  }
+  AppendEscapedForPage(out, text);
   return out;
 }
 

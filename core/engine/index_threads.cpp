@@ -5,7 +5,10 @@
 #include "core/engine/index_threads.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/engine/shown_text.h"
@@ -16,27 +19,35 @@ namespace {
 
 constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
 
+// Two passes over the subject lines, one look-up each: the first file of
+// each subject line, then, in writing order, the latest one so far.
 std::vector<std::size_t> Parents(const std::vector<IndexEntry>& entries) {
-  std::unordered_map<std::string, std::vector<std::size_t>> bySubjectLine;
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    bySubjectLine[entries[i].subjectLine].push_back(i);
+  std::unordered_map<std::string_view, std::size_t> first, latest;
+  first.reserve(entries.size());
+  latest.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) first.emplace(entries[i].subjectLine, i);
   std::vector<std::size_t> parents(entries.size(), kNoParent);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto answered = AnsweredSubjectLineOf(entries[i].subjectLine);
-    if (!answered) continue;
-    auto found = bySubjectLine.find(*answered);
-    if (found == bySubjectLine.end()) continue;
-    const std::vector<std::size_t>& candidates = found->second;
-    auto after = std::lower_bound(candidates.begin(), candidates.end(), i);
-    parents[i] = after != candidates.begin() ? *(after - 1) : *after;
+    if (auto answered = AnsweredSubjectLineOf(entries[i].subjectLine)) {
+      if (auto before = latest.find(*answered); before != latest.end())
+        parents[i] = before->second;
+      else if (auto after = first.find(*answered); after != first.end())
+        parents[i] = after->second;
+    }
+    latest[entries[i].subjectLine] = i;
   }
   return parents;
 }
 
-// Sort keys: the ISO text sorts as the date; "" (no date) goes last.
-bool Earlier(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return !a.empty() && b.empty();
-  return a < b;
+// A date as one number that sorts as the date (YYYYMMDDhhmmss); no date
+// (nor one without the ISO form) sorts last.
+constexpr std::int64_t kNoDate = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t DateKey(const DateParts& d) {
+  if (!HasIsoForm(d)) return kNoDate;
+  std::int64_t key = d.year;
+  for (int part : {d.month, d.day, d.hour, d.minute, d.second}) key = key * 100 + part;
+  return key;
 }
 
 }  // namespace
@@ -44,8 +55,8 @@ bool Earlier(const std::string& a, const std::string& b) {
 std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
   const std::size_t n = entries.size();
   std::vector<std::size_t> parents = Parents(entries);
-  std::vector<std::string> dates(n);
-  for (std::size_t i = 0; i < n; ++i) dates[i] = IsoDateText(entries[i].date, ' ');
+  std::vector<std::int64_t> dates(n);
+  for (std::size_t i = 0; i < n; ++i) dates[i] = DateKey(entries[i].date);
 
   std::vector<std::vector<std::size_t>> children(n);
   std::vector<std::size_t> roots;
@@ -54,7 +65,7 @@ std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
 
   // A thread's key is its earliest date, carried up from the replies:
   // children are settled before their parent.
-  std::vector<std::string> earliest = dates;
+  std::vector<std::int64_t> earliest = dates;
   std::vector<std::size_t> postOrder;
   postOrder.reserve(n);
   std::vector<std::pair<std::size_t, std::size_t>> walk;  // node, next child
@@ -72,11 +83,11 @@ std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
     }
   }
   for (std::size_t node : postOrder)
-    if (parents[node] != kNoParent && Earlier(earliest[node], earliest[parents[node]]))
-      earliest[parents[node]] = earliest[node];
+    if (parents[node] != kNoParent)
+      earliest[parents[node]] = std::min(earliest[parents[node]], earliest[node]);
 
-  auto byOwnDate = [&](std::size_t a, std::size_t b) { return Earlier(dates[a], dates[b]); };
-  auto byEarliest = [&](std::size_t a, std::size_t b) { return Earlier(earliest[a], earliest[b]); };
+  auto byOwnDate = [&](std::size_t a, std::size_t b) { return dates[a] < dates[b]; };
+  auto byEarliest = [&](std::size_t a, std::size_t b) { return earliest[a] < earliest[b]; };
   std::stable_sort(roots.begin(), roots.end(), byEarliest);
   for (auto& siblings : children) std::stable_sort(siblings.begin(), siblings.end(), byOwnDate);
 

@@ -2,7 +2,6 @@
 #include "core/engine/shown_text.h"
 
 #include <cstddef>
-#include <cstdio>
 
 namespace parlune {
 namespace {
@@ -36,6 +35,8 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   return length;
 }
 
+}  // namespace
+
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length = Utf8SequenceLength(text, i);
@@ -44,6 +45,8 @@ bool IsValidUtf8(std::string_view text) {
   }
   return true;
 }
+
+namespace {
 
 std::string Latin1ToUtf8(std::string_view text) {
   std::string out;
@@ -68,14 +71,27 @@ std::string AsUtf8(std::string_view text) {
   return IsValidUtf8(text) ? std::string(text) : Latin1ToUtf8(text);
 }
 
+bool HasIsoForm(const DateParts& d) {
+  return d.usable() && InRange(d.year, 0, 9999) && InRange(d.month, 1, 12) &&
+         InRange(d.day, 1, 31) && InRange(d.hour, 0, 23) && InRange(d.minute, 0, 59) &&
+         InRange(d.second, 0, 60);
+}
+
 std::string IsoDateText(const DateParts& d, char separator) {
-  if (!d.usable() || !InRange(d.year, 0, 9999) || !InRange(d.month, 1, 12) ||
-      !InRange(d.day, 1, 31) || !InRange(d.hour, 0, 23) || !InRange(d.minute, 0, 59) ||
-      !InRange(d.second, 0, 60))
-    return {};
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d", d.year, d.month, d.day,
-                separator, d.hour, d.minute, d.second);
+  if (!HasIsoForm(d)) return {};
+  // Made once or twice per listed file: digits by hand, no formatting call.
+  std::string text = "0000-00-00 00:00:00";
+  auto put = [&text](std::size_t at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+      text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+  };
+  put(0, d.year, 4);
+  put(5, d.month, 2);
+  put(8, d.day, 2);
+  text[10] = separator;
+  put(11, d.hour, 2);
+  put(14, d.minute, 2);
+  put(17, d.second, 2);
   return text;
 }
 

@@ -14,6 +14,12 @@ namespace parlune {
 // shows a line.
 std::string AsUtf8(std::string_view text);
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view text);
+
+// Whether IsoDateText gives a date for `date`.
+bool HasIsoForm(const DateParts& date);
+
 // "YYYY-MM-DD" + `separator` + "HH:MM:SS"; empty when the date is unusable
 // or a field lies outside the calendar (a year outside 0..9999 included).
 std::string IsoDateText(const DateParts& date, char separator);
