@@ -17,6 +17,7 @@ const char* const kUsageText =
     "      --attachment-dir DIR  take attachment files from DIR by their names\n"
     "  -y, --yes                 answer OK to the size and root-directory questions\n"
     "      --no-progress         no progress display on standard error\n"
+    "      --manifest FILE       write one CSV row per message file written to FILE\n"
     "  -h, --help                show this help\n"
     "      --version             show the version\n"
     "\n"
@@ -25,7 +26,19 @@ const char* const kUsageText =
 
 namespace {
 
-enum class Flag { Dest, Option, Saved, Attach, AttachDir, Yes, NoProgress, Help, Version, Unknown };
+enum class Flag {
+  Dest,
+  Option,
+  Saved,
+  Attach,
+  AttachDir,
+  Yes,
+  NoProgress,
+  Manifest,
+  Help,
+  Version,
+  Unknown
+};
 
 struct FlagName {
   std::string_view shortName, longName;
@@ -41,6 +54,7 @@ constexpr FlagName kFlags[] = {
     {"", "--attachment-dir", Flag::AttachDir, true},
     {"-y", "--yes", Flag::Yes, false},
     {"", "--no-progress", Flag::NoProgress, false},
+    {"", "--manifest", Flag::Manifest, true},
     {"-h", "--help", Flag::Help, false},
     {"", "--version", Flag::Version, false},
 };
@@ -86,6 +100,9 @@ bool Apply(Arguments& a, Flag flag, const std::string& value, std::string& error
       break;
     case Flag::NoProgress:
       a.noProgress = true;
+      break;
+    case Flag::Manifest:
+      a.manifest = value;
       break;
     case Flag::Help:
       a.help = true;

@@ -16,6 +16,7 @@ struct Arguments {
   std::optional<std::string> attachmentDirectory;
   bool yes = false;
   bool noProgress = false;
+  std::optional<std::string> manifest;  // --manifest FILE
   bool help = false;
   bool version = false;
   std::vector<std::string> mailboxes;

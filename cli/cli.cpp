@@ -2,7 +2,9 @@
 // run inputs, and runs one extraction with a console in the shell's place.
 #include "cli/cli.h"
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 
 #include "cli/arguments.h"
@@ -100,9 +102,18 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
   if (!platform.isDirectory(destination))
     return UsageError(err, "destination '" + *args->destination + "' is not a directory");
   if (!ValidateOptions(*args, error)) return UsageError(err, error);
+  std::unique_ptr<ManifestWriter> manifest;
+  if (args->manifest) {
+    int manifestError = 0;
+    manifest = ManifestWriter::Create(platform, NormalPath(*args->manifest), manifestError);
+    if (!manifest)
+      return UsageError(
+          err, "cannot create manifest '" + *args->manifest + "': " + std::strerror(manifestError));
+  }
 
   ConsoleObserver console({out, err, env.in, env.inIsTerminal,
-                           env.errIsTerminal && !args->noProgress, args->yes, env.interrupts});
+                           env.errIsTerminal && !args->noProgress, args->yes, env.interrupts,
+                           manifest.get()});
   CaptureTimeZone(platform);
   OptionSet options;
   options.setAlerts(&console);
@@ -114,6 +125,14 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
   ApplyOptions(*args, options, error);
   RunResult result = RunExtraction(MakeInputs(*args, destination), options, console, platform);
   out.flush();
+  if (manifest) {
+    // A manifest that misses rows must not pass for a complete one.
+    if (int manifestError = manifest->finish(); manifestError != 0) {
+      err << "parlune-extract: manifest '" << *args->manifest
+          << "' is incomplete: " << std::strerror(manifestError) << "\n";
+      return 1;
+    }
+  }
   return result == RunResult::Completed ? 0 : 1;
 }
 

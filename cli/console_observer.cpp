@@ -67,6 +67,10 @@ void ConsoleObserver::setProgressCaption(const std::string& text) { caption_ = t
 
 void ConsoleObserver::setProgressPercentText(const std::string& text) { percent_ = text; }
 
+void ConsoleObserver::messageFileWritten(const WrittenMessage& message) {
+  if (io_.manifest != nullptr) io_.manifest->add(message);
+}
+
 void ConsoleObserver::pumpEvents() {
   ++messagesWritten_;
   drawProgress(false);

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "cli/manifest.h"
 #include "core/engine/run.h"
 #include "core/options/option_set.h"
 
@@ -20,6 +21,7 @@ struct ConsoleIo {
   bool showProgress = false;               // draw the one-line progress display on `err`
   bool answerYes = false;                  // OK to the size and root-directory questions
   std::atomic<int>* interrupts = nullptr;  // SIGINTs received; the first one is Cancel
+  ManifestWriter* manifest = nullptr;      // gets a row per message file written
 };
 
 class ConsoleObserver : public RunObserver, public OptionAlerts {
@@ -48,6 +50,7 @@ class ConsoleObserver : public RunObserver, public OptionAlerts {
   void showFailure(const std::string& text) override;
   void showWarning(const std::string& text) override;
   void clearMailboxSelection() override {}
+  void messageFileWritten(const WrittenMessage& message) override;
 
   void showOptionError(const std::string& text) override;
 

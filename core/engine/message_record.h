@@ -36,6 +36,7 @@ struct AttachmentCopy {
 struct MessageRecord {
   std::vector<std::string> lines;  // stored lines in file order (lines[0] is line 1)
   std::string separatorLine;       // the separator that opened the message; empty when none
+  std::int64_t mailboxOffset = 0;  // where the message's first line begins in the mailbox
   bool separatorInLines = false;   // the separator line is among `lines`
   DateParts separatorDate;
   std::string separatorDateText;
@@ -74,11 +75,22 @@ struct MessageRecord {
   std::size_t lineCount() const { return lines.size(); }
 };
 
+// One message file as its mailbox's index page lists it.
+struct IndexEntry {
+  std::string fileName;  // without directory
+  std::string subject;   // the texts the file name was made of
+  std::string sender;
+  std::string subjectLine;  // the reply relation goes by it
+  DateParts date;
+  std::int64_t size = -1;  // bytes as written; -1 when unknown
+};
+
 // One file written from the current mailbox.
 struct WrittenFile {
   std::string path;
   std::string subjectLine;
   int replyCount = 0;
+  std::int64_t size = 0;  // bytes as written, before any reply link
 };
 
 }  // namespace parlune

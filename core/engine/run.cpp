@@ -7,10 +7,11 @@
 #include <cmath>
 #include <new>
 
-#include "core/engine/attachments.h"
 #include "core/base/failure_codes.h"
-#include "core/engine/naming.h"
 #include "core/base/numbers.h"
+#include "core/engine/attachments.h"
+#include "core/engine/index_page.h"
+#include "core/engine/naming.h"
 #include "core/engine/run_texts.h"
 #include "core/engine/scanner.h"
 #include "core/engine/sender_date.h"
@@ -79,12 +80,27 @@ void FinishMessageFile(RunContext& ctx, const std::string& path) {
   if (ctx.options.isOn(Option::readonly)) ctx.platform.setReadOnly(path, true);
 }
 
+int AttachmentsCopied(const MailboxValues& box) {
+  return box.transmittedCopied + box.receivedCopied;
+}
+
+// The message's file and attachments are complete: the shell and the index
+// page learn of it.
+void ReportWrittenMessage(RunContext& ctx, const std::string& fileName, int attachmentsSaved) {
+  if (ctx.options.isOn(Option::makeindex)) RecordForIndex(ctx, fileName);
+  const MessageRecord& m = ctx.message;
+  ctx.observer.messageFileWritten({ctx.box.path, m.mailboxOffset, ctx.run.destinationDir + fileName,
+                                   m.messageDate, m.senderName, m.subjectText, attachmentsSaved});
+}
+
 // The per-message stages after a message was scanned and settled. Returns
-// false when the user ended the run after a write failure.
-bool ProcessMessage(RunContext& ctx) {
+// false when the user ended the run after a write failure. `copiedBefore`:
+// the attachment count before the scan, which queues the copies.
+bool ProcessMessage(RunContext& ctx, int copiedBefore) {
   std::string fileName = ChooseFileName(ctx);
   if (!WriteMessageFile(ctx, fileName)) return false;
   if (!CopyQueuedAttachments(ctx)) return false;
+  ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
   ctx.observer.pumpEvents();
   FinishMessageFile(ctx, ctx.run.destinationDir + fileName);
   ShowProgress(ctx,
@@ -94,6 +110,7 @@ bool ProcessMessage(RunContext& ctx) {
 
 MailboxEnd MessageLoop(RunContext& ctx) {
   for (;;) {
+    const int copiedBefore = AttachmentsCopied(ctx.box);
     ScanOutcome outcome = ScanMessage(ctx);
     if (outcome == ScanOutcome::Complete) outcome = SettleMessage(ctx);
     if (outcome == ScanOutcome::ReadFailed) {
@@ -102,7 +119,7 @@ MailboxEnd MessageLoop(RunContext& ctx) {
     }
     if (outcome == ScanOutcome::MailboxEnded) return MailboxEnd::Done;
     if (outcome == ScanOutcome::Skipped) continue;
-    if (!ProcessMessage(ctx)) return MailboxEnd::WriteAbandoned;
+    if (!ProcessMessage(ctx, copiedBefore)) return MailboxEnd::WriteAbandoned;
     if (ctx.scanner.mailbox->atEnd()) {
       if (ctx.scanner.mailbox->error() != 0) {
         ReportReadFailure(ctx, ctx.scanner.mailbox->error());
@@ -169,7 +186,8 @@ std::size_t ReadBlockSize(std::int64_t mailboxSize) {
 // this returns.
 MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t index) {
   ctx.box = MailboxValues{};
-  std::string path = MailboxPath(ctx.inputs, index);
+  ctx.box.path = MailboxPath(ctx.inputs, index);
+  const std::string& path = ctx.box.path;
   int error = 0;
   auto file = ctx.platform.openForReading(path, error);
   std::int64_t size = file ? ctx.platform.fileLength(path, error) : -1;
@@ -193,6 +211,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
   AppendSummaryLines(ctx, name);
   HintAtUnixSeparators(ctx, name);
   if (WillThreadReplies(ctx.options)) ThreadReplies(ctx);
+  if (ctx.options.isOn(Option::makeindex)) WriteIndexPage(ctx, name);
   return MailboxEnd::Done;
 }
 
@@ -233,6 +252,7 @@ RunResult WorkThroughMailboxes(RunContext& ctx) {
   ctx.observer.setBusyPointer(true);
   ctx.run.rangeStartDay = RangeDay(ctx.options, Option::syear, Option::smonth, Option::sday);
   ctx.run.rangeEndDay = RangeDay(ctx.options, Option::eyear, Option::emonth, Option::eday);
+  if (ctx.options.isOn(Option::makeindex)) ctx.run.started = ctx.platform.now();
   RunResult result = RunResult::Completed;
   const auto& names = ctx.inputs.selectedMailboxes;
   for (std::size_t i = 0; i < names.size(); ++i) {

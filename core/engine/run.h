@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/engine/run_context.h"
+#include "core/engine/shown_text.h"  // for front ends that list written files
 
 namespace parlune {
 

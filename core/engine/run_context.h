@@ -40,6 +40,7 @@ struct RunValues {
   std::string destinationDir;  // ends with "/"
   std::int32_t rangeStartDay = 0;
   std::int32_t rangeEndDay = 0;
+  LocalDateTime started;  // read only when index pages are written
 };
 
 // For each name that was found taken during the run, the first number its
@@ -52,6 +53,7 @@ struct UniqueNames {
 
 // Set to zero or empty before each mailbox is opened.
 struct MailboxValues {
+  std::string path;  // the open mailbox's path
   std::int64_t mailboxSize = 0;
   std::int64_t bytesRead = 0;
   int messagesWritten = 0;
@@ -62,6 +64,7 @@ struct MailboxValues {
   int transmittedCopied = 0, transmittedMissing = 0, transmittedRepeated = 0;
   int receivedCopied = 0, receivedMissing = 0, receivedRepeated = 0;
   std::vector<WrittenFile> writtenFiles;
+  std::vector<IndexEntry> indexEntries;  // filled only when index pages are written
 };
 
 // A separator line that ended a message, waiting to open the next one.
@@ -69,6 +72,7 @@ struct PendingSeparator {
   std::string line;
   DateParts date;
   std::string dateText;
+  std::int64_t offset = 0;  // where the line begins in the mailbox
 };
 
 // The scanner's state for the open mailbox.
@@ -78,6 +82,8 @@ struct ScannerState {
   std::optional<PendingSeparator> pending;
   std::optional<std::string> carried;
   std::size_t carriedLineEnd = 0;  // bytes of the carried line's line end
+  std::int64_t carriedOffset = 0;  // where the carried line begins in the mailbox
+  std::int64_t lineOffset = 0;     // where the line being examined begins
   // The carried line is being examined as line 1 of a message. A skip that
   // it starts must not stop at it again: the line would be carried for ever.
   bool examiningCarriedLine = false;

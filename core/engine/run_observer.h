@@ -5,11 +5,25 @@
 // run's own thread, synchronously.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "core/engine/message_record.h"
 #include "core/filetime/file_times.h"
 
 namespace parlune {
+
+// A message file that a run has just written whole (its attachments copied),
+// as the shell may want to record it. The references live only for the call.
+struct WrittenMessage {
+  const std::string& mailboxPath;
+  std::int64_t mailboxOffset;  // where the message begins in its mailbox, in bytes
+  const std::string& filePath;
+  const DateParts& date;       // year -1 when the message has no usable date
+  const std::string& sender;   // the sender's name, as the file name uses it
+  const std::string& subject;  // the subject, as the file name uses it
+  int attachmentsSaved;        // attachment files copied for this message
+};
 
 // showWarning (from FileTimeWarnings): message box "Warning", critical icon, OK.
 class RunObserver : public FileTimeWarnings {
@@ -47,6 +61,8 @@ class RunObserver : public FileTimeWarnings {
   virtual void showFailure(const std::string& text) = 0;
   // Empties the shell's mailbox selection.
   virtual void clearMailboxSelection() = 0;
+  // Told once per message file written, before the run looks at Cancel.
+  virtual void messageFileWritten(const WrittenMessage&) {}
 };
 
 }  // namespace parlune

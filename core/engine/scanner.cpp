@@ -11,10 +11,11 @@
 #include <string>
 #include <utility>
 
+#include "core/base/numbers.h"
+#include "core/base/text.h"
 #include "core/engine/attachments.h"
 #include "core/engine/markup.h"
 #include "core/engine/naming.h"
-#include "core/base/numbers.h"
 #include "core/engine/sender_date.h"
 #include "core/base/text.h"
 #include "core/engine/unix_separator.h"
@@ -118,6 +119,7 @@ void TakeOpeningSeparator(RunContext& ctx) {
   auto& pending = ctx.scanner.pending;
   if (!pending) return;
   ctx.message.separatorLine = std::move(pending->line);
+  ctx.message.mailboxOffset = pending->offset;
   ctx.message.separatorDate = pending->date;
   ctx.message.separatorDateText = std::move(pending->dateText);
   pending.reset();
@@ -168,6 +170,7 @@ bool MeetSeparator(RunContext& ctx, std::string_view line) {
   PendingSeparator separator = ReadSeparator(ctx, line);
   if (!ctx.scanner.awaitingFirstSeparator) {
     separator.line = line;
+    separator.offset = ctx.scanner.lineOffset;
     ctx.scanner.pending = std::move(separator);
     return true;
   }
@@ -282,7 +285,8 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     if (k == 1 && carried) {
       line = *carried;
       lineEnd = ctx.scanner.carriedLineEnd;
-    } else if (reader.nextLine(line)) {
+      ctx.scanner.lineOffset = ctx.scanner.carriedOffset;
+    } else if (ctx.scanner.lineOffset = reader.position(); reader.nextLine(line)) {
       lineEnd = reader.lineEndLength();
     } else {
       // A separator that was the mailbox's last line opens a message of its
@@ -294,6 +298,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
       return EndOfReading(reader);
     }
 
+    if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = ctx.scanner.lineOffset;
     CloseAddressBlocks(message, line);
     ctx.box.bytesRead += static_cast<std::int64_t>(line.size() + lineEnd);
     if (MeetSeparator(ctx, line)) return ScanOutcome::Complete;
@@ -346,10 +351,12 @@ ScanOutcome SkipRestOfMessage(RunContext& ctx, std::optional<std::string_view> c
       // The stopping line is always the one the reader returned last.
       ctx.scanner.carriedLineEnd = reader.lineEndLength();
       ctx.scanner.carried = std::move(*stop);
+      ctx.scanner.carriedOffset = ctx.scanner.lineOffset;
       ctx.scanner.pending.reset();
       ctx.scanner.awaitingFirstSeparator = true;
       return ScanOutcome::Skipped;
     }
+    ctx.scanner.lineOffset = reader.position();
     if (!reader.nextLine(line)) return EndOfReading(reader);
     haveLine = true;
   }

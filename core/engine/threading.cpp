@@ -78,6 +78,11 @@ void LinkReply(RunContext& ctx, WrittenFile& answered, const std::string& replyP
 
 }  // namespace
 
+std::optional<std::string> AnsweredSubjectLineOf(std::string_view subjectLine) {
+  if (!IsReplyPrefix(ReplyPrefix(subjectLine))) return std::nullopt;
+  return AnsweredSubjectLine(subjectLine);
+}
+
 void ThreadReplies(RunContext& ctx) {
   std::vector<WrittenFile>& files = ctx.box.writtenFiles;
   std::size_t written = static_cast<std::size_t>(std::max(ctx.box.messagesWritten, 0));

@@ -2,6 +2,10 @@
 // mailbox gets a numbered link to the reply's file.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "core/engine/run_context.h"
 
 namespace parlune {
@@ -10,6 +14,10 @@ namespace parlune {
 inline bool WillThreadReplies(const OptionSet& options) {
   return options.isOn(Option::thread) && options.isOn(Option::addhtml);
 }
+
+// The subject line that files answered by a reply carry, or nothing when
+// `subjectLine` is no reply. The relation reply links are made by.
+std::optional<std::string> AnsweredSubjectLineOf(std::string_view subjectLine);
 
 // Links the replies among ctx.box.writtenFiles to the files they answer.
 void ThreadReplies(RunContext& ctx);

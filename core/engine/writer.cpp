@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/engine/markup.h"
 #include "core/base/text.h"
+#include "core/engine/markup.h"
 #include "core/engine/threading.h"
 #include "core/engine/write_failure.h"
 
@@ -301,7 +301,8 @@ bool WriteMessageFile(RunContext& ctx, const std::string& fileName) {
   // Only reply threading reads the files before the last one; without it the
   // list stays one entry long, so memory does not grow with the mailbox.
   if (!WillThreadReplies(ctx.options)) ctx.box.writtenFiles.clear();
-  ctx.box.writtenFiles.push_back({std::move(path), ctx.message.subjectLine, 0});
+  ctx.box.writtenFiles.push_back(
+      {std::move(path), ctx.message.subjectLine, 0, static_cast<std::int64_t>(content.size())});
   return true;
 }
 

@@ -25,6 +25,7 @@ LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t blockSize)
 bool LineReader::fill() {
   if (eof_ || error_ != 0) return false;
   if (begin_ > 0) {
+    consumedBefore_ += static_cast<std::int64_t>(begin_);
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     crAt_ = crAt_ > begin_ ? crAt_ - begin_ : 0;
     lfAt_ = lfAt_ > begin_ ? lfAt_ - begin_ : 0;

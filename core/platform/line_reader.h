@@ -7,6 +7,7 @@
 // length are returned whole.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ class LineReader {
   // Bytes of the line end that followed the line last returned: 2 for CR LF,
   // 1 for a lone CR or LF, 0 for a last line without one.
   std::size_t lineEndLength() const { return lineEndLength_; }
+  // Bytes of the file consumed so far: where the next line begins.
+  std::int64_t position() const { return consumedBefore_ + static_cast<std::int64_t>(begin_); }
 
  private:
   bool fill();  // reads one more block; false at the end or on failure
@@ -49,6 +52,7 @@ class LineReader {
   std::string buffer_;  // unread bytes start at begin_
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::int64_t consumedBefore_ = 0;  // bytes dropped from the front of buffer_
   bool eof_ = false;
   int error_ = 0;
   std::size_t lineEndLength_ = 0;

@@ -2,7 +2,9 @@
 // line by line and mail text can never hold a line end of its own.
 #include "support/strict_html.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -142,6 +144,99 @@ std::string ForeignMarkup(std::string_view html, bool enrichedTags, bool linksAl
     if (enrichedTags && BeginsEnrichedMarkup(rest)) continue;
     return "foreign markup: " + std::string(rest.substr(0, 30));
   }
+  return "";
+}
+
+namespace {
+
+// The tags the index page writer makes; "<a href=" is checked apart.
+constexpr std::array<std::string_view, 25> kIndexTags = {"<!DOCTYPE html>",
+                                                         "<html lang=\"en\">",
+                                                         "</html>",
+                                                         "<head>",
+                                                         "</head>",
+                                                         "<meta charset=\"utf-8\">",
+                                                         "<title>",
+                                                         "</title>",
+                                                         "<style>",
+                                                         "</style>",
+                                                         "<body>",
+                                                         "</body>",
+                                                         "<h1>",
+                                                         "</h1>",
+                                                         "<p>",
+                                                         "</p>",
+                                                         "<ul class=\"threads\">",
+                                                         "<ul>",
+                                                         "</ul>",
+                                                         "<li>",
+                                                         "</li>",
+                                                         "<span class=\"date\">",
+                                                         "<span class=\"sender\">",
+                                                         "<span class=\"size\">",
+                                                         "</span>"};
+
+constexpr std::array<std::string_view, 5> kReferences = {"&lt;", "&gt;", "&amp;", "&quot;",
+                                                         "&#39;"};
+
+bool IsHrefByte(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_' ||
+         c == '~' || c == '%';
+}
+
+// The tag's name as it opens or closes: "ul" for "<ul ...>" and "</ul>".
+std::string_view TagName(std::string_view tag) {
+  std::size_t start = tag[1] == '/' ? 2 : 1;
+  std::size_t end = tag.find_first_of(" >", start);
+  return tag.substr(start, end - start);
+}
+
+bool IsVoid(std::string_view name) { return name == "meta" || name == "!DOCTYPE"; }
+
+}  // namespace
+
+std::string ForeignMarkupInIndexPage(std::string_view page, std::size_t* maxDepth) {
+  std::vector<std::string_view> open;
+  std::size_t deepest = 0;
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    const std::string_view rest = page.substr(i);
+    if (page[i] == '&') {
+      bool known = false;
+      for (auto ref : kReferences) known = known || rest.starts_with(ref);
+      if (!known) return "unknown reference: " + std::string(rest.substr(0, 12));
+      continue;
+    }
+    if (page[i] != '<') continue;
+    std::size_t close = rest.find('>');
+    if (close == kNone) return "tag not closed: " + std::string(rest.substr(0, 30));
+    std::string_view tag = rest.substr(0, close + 1);
+    if (tag.starts_with("<a href=\"")) {
+      std::string_view href = tag.substr(9, tag.size() - 11);
+      if (!tag.ends_with("\">") || href.empty()) return "bad link: " + std::string(tag);
+      for (char c : href)
+        if (!IsHrefByte(c)) return "href byte: " + std::string(tag);
+    } else if (tag != "</a>" &&
+               std::find(kIndexTags.begin(), kIndexTags.end(), tag) == kIndexTags.end()) {
+      return "foreign markup: " + std::string(tag);
+    }
+    const std::string_view name = TagName(tag);
+    if (tag[1] == '/') {
+      if (open.empty() || open.back() != name) return "misnested " + std::string(tag);
+      open.pop_back();
+    } else if (!IsVoid(name)) {
+      open.push_back(name);
+      if (name == "ul")
+        deepest = std::max<std::size_t>(deepest, std::count(open.begin(), open.end(), "ul") - 1);
+      if (name == "style") {
+        std::size_t end = page.find("</style>", i);
+        if (end == kNone || page.substr(i + 1, end - i - 1).find('<') != kNone)
+          return "style sheet holds markup";
+      }
+    }
+    i += close;
+  }
+  if (!open.empty()) return "unclosed " + std::string(open.back());
+  if (maxDepth != nullptr) *maxDepth = deepest;
   return "";
 }
 

@@ -20,4 +20,12 @@ std::string ForeignMarkup(std::string_view html, bool enrichedTags, bool linksAl
 // (with the line's number), or "" when the file passes.
 std::string ForeignMarkupInFile(std::string_view file, bool enrichedTags);
 
+// A whole index page: every tag must be one the page writer makes (exactly,
+// attributes included, a link's href made only of unreserved characters and
+// %XX), tags must nest, every "&" must begin one of the five references the
+// writer uses, and the style sheet must hold no "<". Returns what is wrong,
+// or "" when the page passes. `maxDepth` receives the deepest nesting of
+// reply lists (0 when no reply is nested).
+std::string ForeignMarkupInIndexPage(std::string_view page, std::size_t* maxDepth = nullptr);
+
 }  // namespace parlune::test

@@ -1,0 +1,58 @@
+// The run's manifest as RFC 4180 CSV, written row by row.
+#include "cli/manifest.h"
+
+#include <utility>
+
+namespace parlune::cli {
+
+const char* const kManifestHeader = "mailbox,offset,file,date,sender,subject,attachments\r\n";
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string ManifestRow(const WrittenMessage& m) {
+  std::string row = CsvField(AsUtf8(m.mailboxPath));
+  row += ',';
+  row += std::to_string(m.mailboxOffset);
+  row += ',';
+  row += CsvField(AsUtf8(m.filePath));
+  row += ',';
+  row += IsoDateText(m.date, 'T');
+  row += ',';
+  row += CsvField(AsUtf8(m.sender));
+  row += ',';
+  row += CsvField(AsUtf8(m.subject));
+  row += ',';
+  row += std::to_string(m.attachmentsSaved);
+  row += "\r\n";
+  return row;
+}
+
+std::unique_ptr<ManifestWriter> ManifestWriter::Create(Platform& platform, const std::string& path,
+                                                       int& error) {
+  auto file = platform.createFile(path, error);
+  if (!file) return nullptr;
+  error = file->write(kManifestHeader);
+  if (error != 0) return nullptr;
+  return std::unique_ptr<ManifestWriter>(new ManifestWriter(std::move(file)));
+}
+
+void ManifestWriter::add(const WrittenMessage& message) {
+  if (error_ == 0) error_ = file_->write(ManifestRow(message));
+}
+
+int ManifestWriter::finish() {
+  int closeError = file_->close();
+  if (error_ == 0) error_ = closeError;
+  return error_;
+}
+
+}  // namespace parlune::cli

@@ -1,0 +1,39 @@
+// The index page of a mailbox: NAME.index.htm in the destination, a table of
+// contents of the message files written from the mailbox, grouped into
+// threads. Written after the mailbox's summary lines and threading when the
+// option makeindex is on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/engine/run_context.h"
+
+namespace parlune {
+
+// Notes ctx.message, just written as `fileName`, for its mailbox's index page.
+void RecordForIndex(RunContext& ctx, const std::string& fileName);
+
+// The page for `entries` (in writing order). `sizes[i]` is the size in bytes
+// of entry i's file, negative when unknown; `writtenAt` is the run's date.
+// Every text from mail or the file system is shown as UTF-8 and escaped;
+// links are relative to the destination and percent-encoded.
+std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt);
+
+// `fileName` for use in a relative link: every byte but A-Z a-z 0-9 "-" "."
+// "_" "~" as "%" and two upper-case hex digits.
+std::string PercentEncodedName(const std::string& fileName);
+
+// The "<" ">" "&" and quotes of `text` as character references, control
+// characters as U+FFFD, the rest as UTF-8 (see AsUtf8).
+std::string EscapedForPage(const std::string& text);
+
+// Writes the page of the mailbox `mailboxName` from ctx.box.indexEntries,
+// under a free name, dated and made read-only like the message files. A
+// failure is not asked about: the page is left out (an incomplete one is
+// removed) and a status line says so.
+void WriteIndexPage(RunContext& ctx, const std::string& mailboxName);
+
+}  // namespace parlune

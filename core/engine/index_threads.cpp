@@ -1,0 +1,111 @@
+// Threads for the index page. The answered message's subject line is always
+// shorter than the reply's, so the parent links form a forest. Subject lines
+// are indexed once and the tree is walked with an explicit stack, so long
+// reply chains cost neither quadratic time nor deep recursion.
+#include "core/engine/index_threads.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/engine/shown_text.h"
+#include "core/engine/threading.h"
+
+namespace parlune {
+namespace {
+
+constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+
+// Two passes over the subject lines, one look-up each: the first file of
+// each subject line, then, in writing order, the latest one so far.
+std::vector<std::size_t> Parents(const std::vector<IndexEntry>& entries) {
+  std::unordered_map<std::string_view, std::size_t> first, latest;
+  first.reserve(entries.size());
+  latest.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) first.emplace(entries[i].subjectLine, i);
+  std::vector<std::size_t> parents(entries.size(), kNoParent);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (auto answered = AnsweredSubjectLineOf(entries[i].subjectLine)) {
+      if (auto before = latest.find(*answered); before != latest.end())
+        parents[i] = before->second;
+      else if (auto after = first.find(*answered); after != first.end())
+        parents[i] = after->second;
+    }
+    latest[entries[i].subjectLine] = i;
+  }
+  return parents;
+}
+
+// A date as one number that sorts as the date (YYYYMMDDhhmmss); no date
+// (nor one without the ISO form) sorts last.
+constexpr std::int64_t kNoDate = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t DateKey(const DateParts& d) {
+  if (!HasIsoForm(d)) return kNoDate;
+  std::int64_t key = d.year;
+  for (int part : {d.month, d.day, d.hour, d.minute, d.second}) key = key * 100 + part;
+  return key;
+}
+
+}  // namespace
+
+std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
+  const std::size_t n = entries.size();
+  std::vector<std::size_t> parents = Parents(entries);
+  std::vector<std::int64_t> dates(n);
+  for (std::size_t i = 0; i < n; ++i) dates[i] = DateKey(entries[i].date);
+
+  std::vector<std::vector<std::size_t>> children(n);
+  std::vector<std::size_t> roots;
+  for (std::size_t i = 0; i < n; ++i)
+    (parents[i] == kNoParent ? roots : children[parents[i]]).push_back(i);
+
+  // A thread's key is its earliest date, carried up from the replies:
+  // children are settled before their parent.
+  std::vector<std::int64_t> earliest = dates;
+  std::vector<std::size_t> postOrder;
+  postOrder.reserve(n);
+  std::vector<std::pair<std::size_t, std::size_t>> walk;  // node, next child
+  for (std::size_t root : roots) {
+    walk.push_back({root, 0});
+    while (!walk.empty()) {
+      auto [node, next] = walk.back();
+      if (next < children[node].size()) {
+        ++walk.back().second;
+        walk.push_back({children[node][next], 0});
+        continue;
+      }
+      postOrder.push_back(node);
+      walk.pop_back();
+    }
+  }
+  for (std::size_t node : postOrder)
+    if (parents[node] != kNoParent)
+      earliest[parents[node]] = std::min(earliest[parents[node]], earliest[node]);
+
+  auto byOwnDate = [&](std::size_t a, std::size_t b) { return dates[a] < dates[b]; };
+  auto byEarliest = [&](std::size_t a, std::size_t b) { return earliest[a] < earliest[b]; };
+  std::stable_sort(roots.begin(), roots.end(), byEarliest);
+  for (auto& siblings : children) std::stable_sort(siblings.begin(), siblings.end(), byOwnDate);
+
+  std::vector<ThreadedEntry> order;
+  order.reserve(n);
+  std::vector<ThreadedEntry> stack;
+  for (std::size_t root : roots) {
+    stack.push_back({root, 0});
+    while (!stack.empty()) {
+      ThreadedEntry current = stack.back();
+      stack.pop_back();
+      order.push_back(current);
+      const auto& kids = children[current.entry];
+      for (auto kid = kids.rbegin(); kid != kids.rend(); ++kid)
+        stack.push_back({*kid, current.depth + 1});
+    }
+  }
+  return order;
+}
+
+}  // namespace parlune

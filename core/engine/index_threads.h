@@ -1,0 +1,26 @@
+// The order of an index page: messages grouped into threads by the reply
+// relation, a reply under the message it answers.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/engine/message_record.h"
+
+namespace parlune {
+
+struct ThreadedEntry {
+  std::size_t entry;  // position in the entries
+  std::size_t depth;  // 0 for a thread's first message
+};
+
+// Every entry once, in page order: each thread in pre-order, a message
+// followed by the replies to it. A reply hangs under the nearest message
+// written before it that carries the subject line it answers, else under
+// the first such message written after it; a reply that answers no listed
+// message starts a thread. Threads are ordered by their earliest date,
+// siblings by their own date; undated ones come last, and ties keep the
+// writing order.
+std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries);
+
+}  // namespace parlune

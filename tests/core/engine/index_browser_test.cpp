@@ -1,0 +1,128 @@
+// The index page in a real browser: headless Chromium follows every link of
+// pages whose file names (and destination path) hold "#", "%", blanks and
+// non-ASCII bytes, and must reach the very file each link names. Skipped,
+// with a message, where Chromium is not installed (Debian package chromium).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/engine/index_page.h"
+#include "support/run_fixture.h"
+
+namespace parlune {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadWholeFile;
+using test::WriteWholeFile;
+
+// Loads each index page in a frame and each of its links in a frame of its
+// own, then lists "link text=title of the page reached" (or "unreadable").
+constexpr const char* kHarness = R"(<!DOCTYPE html><html><body><pre id="out"></pre>
+<script>
+const out = document.getElementById('out');
+function load(src) {
+  const f = document.createElement('iframe');
+  const loaded = new Promise(r => { f.onload = r; });
+  f.src = src;
+  document.body.appendChild(f);
+  return loaded.then(() => f);
+}
+(async () => {
+  for (const page of PAGES) {
+    const index = await load(page);
+    for (const a of index.contentDocument.querySelectorAll('a')) {
+      const target = await load(a.href);
+      let title;
+      try { title = target.contentDocument.title; } catch (e) { title = 'unreadable'; }
+      out.textContent += a.textContent + '=' + title + '\n';
+    }
+  }
+  out.textContent += 'DONE\n';
+})();
+</script></body></html>)";
+
+std::string Browser() {
+  for (const char* name : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+    if (fs::exists(name)) return name;
+  return "";
+}
+
+std::string FileUrl(const std::string& path) {
+  std::string url = "file://";
+  for (const auto& part : fs::path(path)) {
+    if (part == "/") continue;
+    url += "/" + PercentEncodedName(part.string());
+  }
+  return url;
+}
+
+// The text of the harness's <pre> after the browser ran it.
+std::string RunHarness(const std::string& harness, const std::string& profile) {
+  std::string command = Browser() +
+                        " --headless --no-sandbox --disable-gpu --allow-file-access-from-files"
+                        " --user-data-dir='" +
+                        profile + "' --virtual-time-budget=8000 --dump-dom '" + FileUrl(harness) +
+                        "' 2>/dev/null";
+  std::string dom;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dom.append(buffer, n);
+  pclose(pipe);
+  auto start = dom.find("<pre id=\"out\">");
+  auto end = dom.find("</pre>");
+  if (start == std::string::npos || end == std::string::npos) return dom;
+  return dom.substr(start + 14, end - start - 14);
+}
+
+TEST(IndexPageInBrowser, EveryLinkOpensTheFileItNames) {
+  if (Browser().empty()) GTEST_SKIP() << "chromium is not installed: browser link test skipped";
+  test::TempDir temp;
+  const std::string dest = temp.file("dest #1 %41 caf\xE9");
+  fs::create_directory(dest);
+
+  // A run's own page: names with "#" and "%" as the engine makes them.
+  test::RunFixture run;
+  run.inputs.destinationDirectory = dest;
+  run.options.setOn(Option::makeindex, true);
+  run.options.setOn(Option::readonly, false);
+  run.options.set(Option::addhtml, "1");
+  run.options.set(Option::extetext, "htm");
+  std::string box;
+  for (const char* subject : {"Hash #1", "100% sure", "50%41 off"})
+    box += test::CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "From: Ann <a@b.c>",
+                       std::string("Subject: ") + subject, "", "body"});
+  run.addMailbox("in.mbx", box);
+  ASSERT_EQ(run.run(), RunResult::Completed);
+
+  // A page over files whose names hold non-ASCII bytes, UTF-8 and not.
+  std::vector<IndexEntry> entries;
+  int n = 0;
+  for (const char* name : {"caf\xC3\xA9 #2.htm", "na\xEFve %.htm", "a&b=c;d?.htm"}) {
+    std::string marker = "file " + std::to_string(++n);
+    WriteWholeFile(dest + "/" + name, "<title>" + marker + "</title>");
+    IndexEntry e;
+    e.fileName = name;
+    e.subject = marker;
+    entries.push_back(e);
+  }
+  WriteWholeFile(dest + "/made.index.htm", RenderIndexPage("made", entries, {}, "now"));
+
+  std::string harness = kHarness;
+  harness.replace(harness.find("PAGES"), 5, "['in.mbx.index.htm', 'made.index.htm']");
+  WriteWholeFile(dest + "/harness.html", harness);
+  EXPECT_EQ(RunHarness(dest + "/harness.html", temp.file("profile")),
+            "Hash #1=Subject: Hash #1\n"
+            "100% sure=Subject: 100% sure\n"
+            "50%41 off=Subject: 50%41 off\n"
+            "file 1=file 1\n"
+            "file 2=file 2\n"
+            "file 3=file 3\n"
+            "DONE\n");
+}
+
+}  // namespace
+}  // namespace parlune

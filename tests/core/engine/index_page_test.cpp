@@ -1,0 +1,358 @@
+// The index page: thread order, the page against expected files for corpus
+// mailboxes, hostile mail texts, naming, dating and failures.
+#include "core/engine/index_page.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "core/engine/index_threads.h"
+#include "core/engine/shown_text.h"
+#include "core/filetime/file_times.h"
+#include "support/case_names.h"
+#include "support/run_fixture.h"
+#include "support/strict_html.h"
+
+namespace parlune {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CaseName;
+using test::PrintTo;
+using test::ReadWholeFile;
+
+// ---------------------------------------------------------------- thread order
+
+struct ThreadMessage {
+  const char* subjectLine;
+  const char* date;  // "YYYY-MM-DD", "" for none
+};
+
+struct ThreadCase {
+  const char* name;
+  std::vector<ThreadMessage> messages;  // in writing order
+  // Page order as "position:depth" (positions in writing order).
+  std::vector<std::string> expected;
+};
+
+DateParts DateOf(const std::string& text) {
+  DateParts d;
+  if (text.empty()) return d;
+  d.year = static_cast<std::int16_t>(std::stoi(text.substr(0, 4)));
+  d.month = static_cast<std::int16_t>(std::stoi(text.substr(5, 2)));
+  d.day = static_cast<std::int16_t>(std::stoi(text.substr(8, 2)));
+  return d;
+}
+
+const ThreadCase kThreadCases[] = {
+    {"ReplyChainNestsOneLevelPerReply",
+     {{"Subject: Plan", "2001-01-01"},
+      {"Subject: Re: Plan", "2001-01-02"},
+      {"Subject: Re: Re: Plan", "2001-01-03"},
+      {"Subject: Re: Re: Re: Plan", "2001-01-04"}},
+     {"0:0", "1:1", "2:2", "3:3"}},
+    {"ReplyWrittenBeforeItsMessageStillHangsUnderIt",
+     {{"Subject: Re: Plan", "2001-01-02"}, {"Subject: Plan", "2001-01-01"}},
+     {"1:0", "0:1"}},
+    {"NearestEarlierMessageOfTheSubjectIsTheParent",
+     {{"Subject: Plan", "2001-01-01"},
+      {"Subject: Plan", "2001-01-05"},
+      {"Subject: Re: Plan", "2001-01-06"}},
+     {"0:0", "1:0", "2:1"}},
+    {"ReplyAnsweringNothingListedStartsAThread",
+     {{"Subject: Re: Gone", "2001-01-02"}, {"Subject: Other", "2001-01-01"}},
+     {"1:0", "0:0"}},
+    {"ThreadsGoByTheirEarliestDateRepliesIncluded",
+     {{"Subject: Late", "2001-06-01"},
+      {"Subject: Middle", "2001-03-01"},
+      {"Subject: Re: Late", "2001-01-01"}},
+     {"0:0", "2:1", "1:0"}},
+    {"UndatedThreadsComeLastInWritingOrder",
+     {{"Subject: A", ""}, {"Subject: B", "2001-01-01"}, {"Subject: C", ""}},
+     {"1:0", "0:0", "2:0"}},
+    {"SiblingsGoByTheirOwnDate",
+     {{"Subject: Plan", "2001-01-01"},
+      {"Subject: Re: Plan", "2001-01-09"},
+      {"Subject: RE: Plan", "2001-01-03"}},
+     {"0:0", "2:1", "1:1"}},
+    {"LowerCasePrefixIsNoReply",
+     {{"Subject: Plan", "2001-01-01"}, {"Subject: re: Plan", "2001-01-02"}},
+     {"0:0", "1:0"}},
+};
+
+class ThreadOrderTest : public testing::TestWithParam<ThreadCase> {};
+
+TEST_P(ThreadOrderTest, PlacesEveryMessageOnceUnderWhatItAnswers) {
+  std::vector<IndexEntry> entries;
+  for (const ThreadMessage& m : GetParam().messages) {
+    IndexEntry e;
+    e.subjectLine = m.subjectLine;
+    e.date = DateOf(m.date);
+    entries.push_back(e);
+  }
+  std::vector<std::string> order;
+  for (const ThreadedEntry& t : ThreadOrder(entries))
+    order.push_back(std::to_string(t.entry) + ":" + std::to_string(t.depth));
+  EXPECT_EQ(order, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Index, ThreadOrderTest, testing::ValuesIn(kThreadCases),
+                         CaseName<ThreadCase>);
+
+TEST(ThreadOrder, LongChainWrittenDeepestFirstKeepsEveryDepth) {
+  constexpr std::size_t kLength = 3000;
+  std::vector<IndexEntry> entries(kLength);
+  std::string line = "Subject: X";
+  for (std::size_t i = 0; i < kLength; ++i) {
+    entries[kLength - 1 - i].subjectLine = line;  // written from the deepest reply up
+    line.insert(9, "Re: ");
+  }
+  // entries[kLength - 1] is the original; each earlier entry answers the next.
+  auto order = ThreadOrder(entries);
+  ASSERT_EQ(order.size(), kLength);
+  for (std::size_t i = 0; i < kLength; ++i) {
+    EXPECT_EQ(order[i].entry, kLength - 1 - i);
+    EXPECT_EQ(order[i].depth, i);
+    if (testing::Test::HasFailure()) break;
+  }
+}
+
+// ---------------------------------------------------------------- pure pieces
+
+TEST(IndexPage, FileNamesArePercentEncodedBytewise) {
+  EXPECT_EQ(PercentEncodedName("Re  Lunch (Ann).htm"), "Re%20%20Lunch%20%28Ann%29.htm");
+  EXPECT_EQ(PercentEncodedName("100% #1 ~a_b-c.txt"), "100%25%20%231%20~a_b-c.txt");
+  EXPECT_EQ(PercentEncodedName("caf\xC3\xA9\xE9"), "caf%C3%A9%E9");
+}
+
+TEST(IndexPage, IsoDatesOnlyForDatesOfTheCalendar) {
+  DateParts d{1996, 3, 5, 3, 14, 5, 9};
+  EXPECT_EQ(IsoDateText(d, 'T'), "1996-03-05T14:05:09");
+  EXPECT_EQ(IsoDateText(DateParts{}, 'T'), "");  // no usable date
+  d.month = 13;
+  EXPECT_EQ(IsoDateText(d, ' '), "");
+}
+
+TEST(IndexPage, MailTextIsEscapedAndShownAsUtf8) {
+  EXPECT_EQ(EscapedForPage("<b a=\"1\" b='2'>&amp;</b>"),
+            "&lt;b a=&quot;1&quot; b=&#39;2&#39;&gt;&amp;amp;&lt;/b&gt;");
+  EXPECT_EQ(EscapedForPage("caf\xE9"), "caf\xC3\xA9");                    // Latin-1
+  EXPECT_EQ(EscapedForPage("caf\xC3\xA9"), "caf\xC3\xA9");                // already UTF-8
+  EXPECT_EQ(EscapedForPage("a\x01z\x7F"), "a\xEF\xBF\xBDz\xEF\xBF\xBD");  // controls
+  EXPECT_EQ(EscapedForPage("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80");  // a surrogate is no UTF-8
+}
+
+// ---------------------------------------------------------------- whole runs
+
+struct IndexRun : test::RunFixture {
+  IndexRun() {
+    options.setOn(Option::makeindex, true);
+    options.setOn(Option::readonly, false);
+  }
+  std::string page(const std::string& name) const { return ReadWholeFile(destDir + "/" + name); }
+};
+
+// Every link of a page, decoded: the names of the files it points to.
+std::vector<std::string> LinkedNames(const std::string& page) {
+  std::vector<std::string> names;
+  const std::string open = "<a href=\"";
+  for (auto p = page.find(open); p != std::string::npos; p = page.find(open, p + 1)) {
+    auto start = p + open.size();
+    std::string href = page.substr(start, page.find('"', start) - start), name;
+    for (std::size_t i = 0; i < href.size(); ++i) {
+      if (href[i] == '%') {
+        name += static_cast<char>(std::stoi(href.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        name += href[i];
+      }
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir, const std::string& except) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename() != except) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct GoldenCase {
+  const char* name;
+  const char* mailbox;  // in the corpus
+  std::vector<std::pair<Option, const char*>> options;
+};
+
+const GoldenCase kGoldenCases[] = {
+    {"LkmlHtmlThreaded",
+     "notmuch-lkml.mbx",
+     {{Option::addhtml, "1"}, {Option::thread, "1"}, {Option::extetext, "htm"}}},
+    {"DefaultTextFiles", "notmuch-default.mbx", {}},
+    {"EncodedWordSubjects", "git-t5100-rfc2047-samples.mbx", {{Option::incldate, "1"}}},
+    {"EnrichedHtml", "gmime-enriched.mbx", {{Option::addhtml, "1"}}},
+};
+
+class IndexGolden : public testing::TestWithParam<GoldenCase> {};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+    text.replace(p, from.size(), to);
+  return text;
+}
+
+TEST_P(IndexGolden, PageMatchesTheExpectedFileAndLinksEveryFileWritten) {
+  const GoldenCase& c = GetParam();
+  IndexRun f;
+  for (const auto& [option, value] : c.options) f.options.set(option, value);
+  f.addMailbox(c.mailbox, ReadWholeFile(std::string(PARLUNE_CORPUS_DIR) + "/" + c.mailbox));
+  ASSERT_EQ(f.run(), RunResult::Completed);
+
+  const std::string pageName = std::string(c.mailbox) + ".index.htm";
+  const std::string page = Replace(f.page(pageName), test::kFixedNow, "{NOW}");
+  const fs::path expected =
+      fs::path(PARLUNE_TEST_DATA_DIR) / "index" / (std::string(c.name) + ".htm");
+  const char* update = std::getenv("PARLUNE_GOLDEN_UPDATE");
+  if (update != nullptr && std::string(update) == "1") test::WriteWholeFile(expected, page);
+  EXPECT_EQ(page, ReadWholeFile(expected));
+  EXPECT_EQ(test::ForeignMarkupInIndexPage(page), "");
+
+  std::vector<std::string> linked = LinkedNames(page);
+  std::sort(linked.begin(), linked.end());
+  EXPECT_EQ(linked, FilesIn(f.destDir, pageName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Index, IndexGolden, testing::ValuesIn(kGoldenCases), CaseName<GoldenCase>);
+
+std::string Message(const std::string& from, const std::string& subject, const std::string& date) {
+  return test::CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "From: " + from, "Subject: " + subject,
+                     "Date: " + date, "", "body"});
+}
+
+TEST(IndexPageRun, HostileSubjectsAndSendersStayText) {
+  const std::vector<std::pair<std::string, std::string>> hostile = {
+      {"Mallory <m@x.y>", "<script>alert(1)</script>"},
+      {"\"><img src=x onerror=alert(1)> <q@x.y>", "</li></ul></body><a href=\"javascript:x\">"},
+      {"Tom & Jerry <t@x.y>", "&amp; &#60; &lt; 'single' \"double\""},
+      {"<b>bold</b> <b@x.y>", "<!-- comment --><style>*{}</style>"},
+      {"Ren\xE9 <r@x.y>", "caf\xE9 \x01\x1B[31m ctrl"},
+  };
+  IndexRun f;
+  f.options.set(Option::addhtml, "1");
+  std::string box;
+  for (const auto& [from, subject] : hostile)
+    box += Message(from, subject, "Tue, 5 Mar 1996 10:20:30 +0000");
+  f.addMailbox("hostile.mbx", box);
+  ASSERT_EQ(f.run(), RunResult::Completed);
+
+  const std::string page = f.page("hostile.mbx.index.htm");
+  std::size_t depth = 99;
+  EXPECT_EQ(test::ForeignMarkupInIndexPage(page, &depth), "");
+  EXPECT_EQ(depth, 0u);
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(page.find("&amp;amp; &amp;#60; &amp;lt; &#39;single&#39; &quot;double&quot;"),
+            std::string::npos);
+  EXPECT_NE(page.find("caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD[31m ctrl"), std::string::npos);
+  EXPECT_EQ(LinkedNames(page).size(), hostile.size());
+}
+
+TEST(IndexPageRun, ReplyChainNestsInThePage) {
+  IndexRun f;
+  f.options.set(Option::addhtml, "1");
+  f.options.set(Option::thread, "1");
+  f.addMailbox("chain.mbx",
+               Message("Ann <a@b.c>", "Plan", "Tue, 5 Mar 1996 10:00:00 +0000") +
+                   Message("Bob <b@b.c>", "Re: Plan", "Tue, 5 Mar 1996 11:00:00 +0000") +
+                   Message("Ann <a@b.c>", "Re: Re: Plan", "Tue, 5 Mar 1996 12:00:00 +0000") +
+                   Message("Cy <c@b.c>", "Other", "Mon, 4 Mar 1996 09:00:00 +0000") +
+                   Message("Bob <b@b.c>", "Re: Plan", "Tue, 5 Mar 1996 13:00:00 +0000"));
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  const std::string page = f.page("chain.mbx.index.htm");
+  std::size_t depth = 0;
+  ASSERT_EQ(test::ForeignMarkupInIndexPage(page, &depth), "");
+  EXPECT_EQ(depth, 2u);
+  // The older thread first; in the other, both answers under the message.
+  std::vector<std::string> linked = LinkedNames(page);
+  EXPECT_EQ(linked, (std::vector<std::string>{"Other(Cy).txt", "Plan(Ann).txt", "Re  Plan(Bob).txt",
+                                              "Re  Re  Plan(Ann).txt", "Re  Plan(Bob)1.txt"}));
+}
+
+// Everything but the page is as a run without the option leaves it.
+TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
+  std::map<bool, std::map<std::string, std::string>> trees;
+  std::map<bool, std::vector<std::string>> status;
+  for (bool on : {false, true}) {
+    IndexRun f;
+    f.options.setOn(Option::makeindex, on);
+    f.options.set(Option::addhtml, "1");
+    f.options.set(Option::thread, "1");
+    f.addMailbox("lkml.mbx", ReadWholeFile(std::string(PARLUNE_CORPUS_DIR) + "/notmuch-lkml.mbx"));
+    f.run();
+    for (const auto& name : FilesIn(f.destDir, "lkml.mbx.index.htm"))
+      trees[on][name] = Replace(ReadWholeFile(f.destDir + "/" + name), f.destDir, "{DEST}");
+    for (const auto& line : f.observer.status)
+      status[on].push_back(Replace(Replace(line, f.destDir, "{DEST}"), f.sourceDir, "{SRC}"));
+    EXPECT_EQ(fs::exists(f.destDir + "/lkml.mbx.index.htm"), on);
+  }
+  EXPECT_EQ(trees[true].size(), trees[false].size());
+  EXPECT_TRUE(trees[true] == trees[false]);  // not printed: megabytes of mail
+  EXPECT_EQ(status[true], status[false]);
+}
+
+TEST(IndexPageRun, TakenNameIsNumberedAndThePageIsDatedAndReadOnly) {
+  IndexRun f;
+  f.options.setOn(Option::chanfiledate, true);
+  f.options.setOn(Option::readonly, true);
+  f.addMailbox("in.mbx", Message("Ann <a@b.c>", "Plan", "Tue, 5 Mar 1996 10:00:00 +0000"));
+  test::WriteWholeFile(f.destDir + "/in.mbx.index.htm", "older");
+  ASSERT_EQ(f.run(), RunResult::Completed);
+
+  EXPECT_EQ(f.page("in.mbx.index.htm"), "older");
+  const std::string path = f.destDir + "/in.mbx.index1.htm";
+  EXPECT_EQ(LinkedNames(f.page("in.mbx.index1.htm")), std::vector<std::string>{"Plan(Ann).txt"});
+  EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(),
+                      "File '" + f.destDir +
+                          "/in.mbx.index.htm' already exists, creating a "
+                          "unique name ..."),
+            f.observer.status.end());
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  // The run's date (the fixed clock), as message files get theirs.
+  CalendarTime local{2026, 1, 0, 2, 3, 4, 5, 0};
+  auto expected = ToFileTime(ShiftToUtc(local, CapturedTimeZone()));
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(st.st_mtim.tv_sec, expected->seconds);
+  chmod(path.c_str(), 0644);
+}
+
+TEST(IndexPageRun, FailedPageIsLeftOutWithAStatusLine) {
+  IndexRun f;
+  f.addMailbox("in.mbx", Message("Ann <a@b.c>", "Plan", "Tue, 5 Mar 1996 10:00:00 +0000"));
+  f.platform.failOn(test::FaultPlatform::Op::Write, ENOSPC, 2);  // the page's write
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  EXPECT_FALSE(fs::exists(f.destDir + "/in.mbx.index.htm"));
+  EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(),
+                      "Could not write index page '" + f.destDir + "/in.mbx.index.htm' (error 61)"),
+            f.observer.status.end());
+  EXPECT_TRUE(f.observer.boxes.empty());
+}
+
+TEST(IndexPageRun, CancelledMailboxGetsNoPage) {
+  IndexRun f;
+  f.addMailbox("in.mbx", Message("Ann <a@b.c>", "One", "Tue, 5 Mar 1996 10:00:00 +0000") +
+                             Message("Ann <a@b.c>", "Two", "Tue, 5 Mar 1996 10:00:00 +0000"));
+  f.observer.onPump = [&] { f.observer.cancel = true; };
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  EXPECT_FALSE(fs::exists(f.destDir + "/in.mbx.index.htm"));
+}
+
+}  // namespace
+}  // namespace parlune
