@@ -6,10 +6,12 @@
 #include <cmath>
 #include <new>
 
-#include "core/engine/attachments.h"
 #include "core/base/failure_codes.h"
-#include "core/engine/naming.h"
 #include "core/base/numbers.h"
+#include "core/engine/attachments.h"
+#include "core/engine/mime_decode.h"
+#include "core/engine/naming.h"
+#include "core/engine/part_saver.h"
 #include "core/engine/run_texts.h"
 #include "core/engine/scanner.h"
 #include "core/engine/sender_date.h"
@@ -81,8 +83,12 @@ void FinishMessageFile(RunContext& ctx, const std::string& path) {
 // The per-message stages after a message was scanned and settled. Returns
 // false when the user ended the run after a write failure.
 bool ProcessMessage(RunContext& ctx) {
+  const bool decodeMime = ctx.options.isOn(Option::decodemime);
+  if (decodeMime) DecodeMimeMessage(ctx);
   std::string fileName = ChooseFileName(ctx);
+  if (decodeMime) PlanMessageParts(ctx, fileName);
   if (!WriteMessageFile(ctx, fileName)) return false;
+  if (decodeMime && !SaveMessageParts(ctx, ctx.run.destinationDir + fileName)) return false;
   if (!CopyQueuedAttachments(ctx)) return false;
   ctx.observer.pumpEvents();
   FinishMessageFile(ctx, ctx.run.destinationDir + fileName);
@@ -125,12 +131,14 @@ void AppendSummaryLines(RunContext& ctx, const std::string& name) {
                               " specified " + kind + " attachments copied for " + name + " (" +
                               SignColumn(repeated) + " repeated reference(s) not copied)");
   };
-  if (!ctx.inputs.copyAttachments) return;
-  if (ctx.options.isOn(Option::copyxatt))
-    attachmentLine(box.transmittedCopied, box.transmittedMissing, box.transmittedRepeated,
-                   "transmitted");
-  if (ctx.options.isOn(Option::copyrecatt))
-    attachmentLine(box.receivedCopied, box.receivedMissing, box.receivedRepeated, "received");
+  if (ctx.inputs.copyAttachments) {
+    if (ctx.options.isOn(Option::copyxatt))
+      attachmentLine(box.transmittedCopied, box.transmittedMissing, box.transmittedRepeated,
+                     "transmitted");
+    if (ctx.options.isOn(Option::copyrecatt))
+      attachmentLine(box.receivedCopied, box.receivedMissing, box.receivedRepeated, "received");
+  }
+  if (ctx.options.isOn(Option::decodemime)) ctx.observer.appendStatus(PartsSummaryLine(box, name));
 }
 
 void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::string& name,

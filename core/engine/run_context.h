@@ -10,9 +10,9 @@
 
 #include "core/engine/message_record.h"
 #include "core/engine/run_observer.h"
+#include "core/options/option_set.h"
 #include "core/platform/line_reader.h"
 #include "core/platform/platform.h"
-#include "core/options/option_set.h"
 
 namespace parlune {
 
@@ -48,6 +48,7 @@ struct MailboxValues {
   int messagesWritten = 0;
   int transmittedCopied = 0, transmittedMissing = 0, transmittedRepeated = 0;
   int receivedCopied = 0, receivedMissing = 0, receivedRepeated = 0;
+  int partsSaved = 0, partsFailed = 0;  // decoded message parts (decodemime)
   std::vector<WrittenFile> writtenFiles;
 };
 
