@@ -144,6 +144,7 @@ class BodyCollector {
   }
 
   void section(std::string_view text) {
+    if (text.empty()) return;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     if (!text_.empty()) text_ += "\n\n";
     text_ += text;
@@ -196,6 +197,12 @@ class BodyCollector {
     }
     int count = g_mime_multipart_get_count(multipart);
     for (int i = 0; i < count; ++i) object(g_mime_multipart_get_part(multipart, i), depth + 1);
+    // A multipart whose parts could not be told apart (no boundary, say)
+    // holds its content as text around them: nothing is lost.
+    if (count == 0) {
+      section(AsUtf8(TextOrEmpty(g_mime_multipart_get_prologue(multipart))));
+      section(AsUtf8(TextOrEmpty(g_mime_multipart_get_epilogue(multipart))));
+    }
   }
 
   // The content as it stood in the message, before its transfer decoding.

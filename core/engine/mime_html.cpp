@@ -14,11 +14,14 @@
 namespace parlune {
 namespace {
 
-constexpr std::array<std::string_view, 31> kBlockElements = {
-    "p",      "div", "br",   "tr",       "li",      "ul",      "ol",         "h1",
-    "h2",     "h3",  "h4",   "h5",       "h6",      "table",   "blockquote", "pre",
-    "hr",     "dl",  "dt",   "dd",       "address", "section", "article",    "header",
-    "footer", "nav", "form", "fieldset", "figure",  "main",    "center"};
+// Elements that stand on lines of their own, and those that also stand
+// apart from what surrounds them by an empty line.
+constexpr std::array<std::string_view, 16> kLineElements = {
+    "div",    "li",     "tr",  "dt",   "dd",       "address", "section", "article",
+    "header", "footer", "nav", "form", "fieldset", "figure",  "main",    "center"};
+constexpr std::array<std::string_view, 15> kParagraphElements = {
+    "p",  "h1", "h2",    "h3",         "h4",  "h5", "h6",  "ul",
+    "ol", "dl", "table", "blockquote", "pre", "hr", "body"};
 
 constexpr std::array<std::string_view, 7> kHiddenElements = {
     "script", "style", "head", "title", "noscript", "template", "object"};
@@ -57,33 +60,44 @@ class TextBuilder {
     }
   }
 
-  // Ends the current line; empty lines never pile up beyond one.
-  void breakLine() {
+  // Ends the current line, if it holds anything.
+  void endLine() {
     pendingSpace_ = false;
-    if (line_.empty()) {
-      if (!out_.empty() && !lastWasEmpty_) {
-        out_ += '\n';
-        lastWasEmpty_ = true;
-      }
-      return;
-    }
+    if (line_.empty()) return;
     out_ += line_;
     out_ += '\n';
     line_.clear();
-    lastWasEmpty_ = false;
+  }
+
+  // <br>: ends the line, an empty one too.
+  void breakLine() {
+    pendingSpace_ = false;
+    out_ += line_;
+    out_ += '\n';
+    line_.clear();
+  }
+
+  // One empty line between paragraphs, never more.
+  void paragraph() {
+    endLine();
+    if (!out_.empty() && !EndsWith(out_, "\n\n")) out_ += '\n';
   }
 
   std::string take() {
-    breakLine();
+    endLine();
     while (!out_.empty() && out_.back() == '\n') out_.pop_back();
     return std::move(out_);
   }
 
  private:
+  static bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+  }
+
   std::string out_;
   std::string line_;
   bool pendingSpace_ = false;
-  bool lastWasEmpty_ = false;
 };
 
 std::string TextOf(const xmlNode* node) {
@@ -126,8 +140,16 @@ void Walk(const xmlNode* node, TextBuilder& out, bool preformatted, int depth) {
     if (child->type != XML_ELEMENT_NODE) continue;
     std::string_view name = NameOf(child);
     if (IsOneOf(name, kHiddenElements)) continue;
-    bool block = IsOneOf(name, kBlockElements);
-    if (block) out.breakLine();
+    if (name == "br") {
+      out.breakLine();
+      continue;
+    }
+    bool paragraph = IsOneOf(name, kParagraphElements);
+    bool line = paragraph || IsOneOf(name, kLineElements);
+    if (paragraph)
+      out.paragraph();
+    else if (line)
+      out.endLine();
     if (name == "td" || name == "th") out.text(" ", false);
     Walk(child->children, out, preformatted || name == "pre", depth + 1);
     if (name == "a") {
@@ -145,7 +167,10 @@ void Walk(const xmlNode* node, TextBuilder& out, bool preformatted, int depth) {
         xmlFree(alt);
       }
     }
-    if (block || name == "p") out.breakLine();
+    if (paragraph)
+      out.paragraph();
+    else if (line)
+      out.endLine();
   }
 }
 

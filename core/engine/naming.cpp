@@ -165,9 +165,10 @@ std::string NumberedCandidate(const std::string& capped, const std::string& exte
   // A very long extension may leave a capped name shorter than what is cut off.
   std::size_t cut = std::min(capped.size(), extension.size() + 1);
   std::size_t tailLength = std::min(capped.size(), extension.size());
-  std::string tail = capped.substr(capped.size() - tailLength);
+  // Decoded names are UTF-8: the tail begins at a character, too.
+  std::string tail = capped.substr(Utf8CharStart(capped, capped.size() - tailLength));
   const std::size_t room = kLongestName - number.size() - 1;  // for stem and tail
-  if (tail.size() > room) tail.erase(0, tail.size() - room);
+  if (tail.size() > room) tail.erase(0, Utf8CharStart(tail, tail.size() - room));
   const std::size_t stemLength =
       Utf8CharStart(capped, std::min(capped.size() - cut, room - tail.size()));
   return capped.substr(0, stemLength) + number + "." + tail;

@@ -73,8 +73,10 @@ void Rewrite(const fs::path& expected, const std::string& status,
   fs::remove_all(expected);
   fs::create_directories(expected / "files");
   std::ofstream(expected / "status.txt", std::ios::binary) << status;
-  for (const auto& [name, content] : files)
+  for (const auto& [name, content] : files) {
+    fs::create_directories((expected / "files" / name).parent_path());
     std::ofstream(expected / "files" / name, std::ios::binary) << content;
+  }
 }
 
 class Golden : public testing::TestWithParam<std::string> {};
