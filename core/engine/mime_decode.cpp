@@ -227,14 +227,27 @@ class BodyCollector {
   }
 
   // Where the base64 of a part stops being base64: the start of the first
-  // line holding another character; the content's end when there is none.
-  static std::size_t Base64End(std::string_view raw) {
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (!IsBase64Character(raw[i])) return lineStart;
-      if (raw[i] == '\n') lineStart = i + 1;
+  // line holding another character; npos when there is none. Read in
+  // pieces, so that a large attachment is not copied to be checked.
+  static std::size_t Base64End(GMimeDataWrapper* content) {
+    GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
+    if (!stream) return std::string::npos;
+    g_mime_stream_reset(stream);
+    std::size_t offset = 0, lineStart = 0, end = std::string::npos;
+    char buffer[4096];
+    for (gssize n;
+         end == std::string::npos && (n = g_mime_stream_read(stream, buffer, sizeof buffer)) > 0;
+         offset += static_cast<std::size_t>(n)) {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        if (!IsBase64Character(buffer[i])) {
+          end = lineStart;
+          break;
+        }
+        if (buffer[i] == '\n') lineStart = offset + i + 1;
+      }
     }
-    return raw.size();
+    g_mime_stream_reset(stream);
+    return end;
   }
 
   static std::string DecodeBase64(std::string_view encoded) {
@@ -243,6 +256,45 @@ class BodyCollector {
     std::string out(g_mime_encoding_outlen(&state, encoded.size()) + 4, '\0');
     std::size_t n = g_mime_encoding_flush(&state, encoded.data(), encoded.size(), out.data());
     out.resize(n);
+    return out;
+  }
+
+  // The content decoded from its transfer encoding straight into one
+  // string, a piece at a time: a large attachment is held once, decoded,
+  // beside the message it came in.
+  static std::string DecodedStream(GMimeDataWrapper* content) {
+    std::string out;
+    GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
+    if (!stream) return out;
+    GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    bool filtered = encoding == GMIME_CONTENT_ENCODING_BASE64 ||
+                    encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+                    encoding == GMIME_CONTENT_ENCODING_UUENCODE;
+    GMimeEncoding state;
+    if (filtered) g_mime_encoding_init_decode(&state, encoding);
+    g_mime_stream_reset(stream);
+    if (gint64 length = g_mime_stream_length(stream); length > 0) {
+      auto raw = static_cast<std::size_t>(length);
+      out.reserve(encoding == GMIME_CONTENT_ENCODING_BASE64 ? raw / 4 * 3 + 3 : raw);
+    }
+    char buffer[65536];
+    for (gssize n; (n = g_mime_stream_read(stream, buffer, sizeof buffer)) > 0;) {
+      const auto size = static_cast<std::size_t>(n);
+      if (!filtered) {
+        out.append(buffer, size);
+        continue;
+      }
+      std::size_t old = out.size();
+      out.resize(old + g_mime_encoding_outlen(&state, size));
+      out.resize(old + g_mime_encoding_step(&state, buffer, size, out.data() + old));
+    }
+    if (filtered) {
+      constexpr std::size_t kFlushRoom = 64;
+      std::size_t old = out.size();
+      out.resize(old + kFlushRoom);
+      out.resize(old + g_mime_encoding_flush(&state, buffer, 0, out.data() + old));
+    }
+    g_mime_stream_reset(stream);
     return out;
   }
 
@@ -256,20 +308,16 @@ class BodyCollector {
     GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
     if (!wrapper) return content;
     if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
-      std::string raw = RawContent(wrapper);
-      std::size_t end = Base64End(raw);
-      if (end < raw.size()) {
+      std::size_t end = Base64End(wrapper);
+      if (end != std::string::npos) {
+        std::string raw = RawContent(wrapper);
         NoteProblem(message_.mimeProblems, "broken base64");
         content.bytes = DecodeBase64(std::string_view(raw).substr(0, end));
         content.undecoded = raw.substr(end);
         return content;
       }
     }
-    GObjectPtr<GMimeStream> memory(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(wrapper, memory.get());
-    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
-    if (array && array->len > 0)
-      content.bytes.assign(reinterpret_cast<const char*>(array->data), array->len);
+    content.bytes = DecodedStream(wrapper);
     return content;
   }
 
