@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Decoding cost: parlune-extract with decodemime off and on over MIME-heavy
-# mailboxes (bench/mime_mailbox.py), wall time and peak memory (GNU time),
-# the median of RUNS runs each. Decoding on should cost at most twice the
+# mailboxes (bench/mime_mailbox.py): processor time (user + system, which a
+# busy machine disturbs less than wall time), wall time and peak memory
+# (GNU time), the median of RUNS runs each. Decoding on should cost at most twice the
 # run with it off, and its peak memory should not grow with the mailbox's
 # size (only with its largest message).
 #
@@ -28,28 +29,30 @@ fi
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-measure() {  # mailbox, decodemime value: prints "seconds peak_MB"
-  local times=() peaks=()
+measure() {  # mailbox, decodemime value: prints "cpu_seconds wall_seconds peak_MB"
+  local cpus=() times=() peaks=()
   for _ in $(seq "$RUNS"); do
     local out
     out="$(mktemp -d "$DATA/out.XXXX")"
-    /usr/bin/time -f '%e %M' -o "$DATA/time.txt" \
-      "$EXTRACT" -y --no-progress -d "$out" -o "decodemime=$2" "$1" >/dev/null
+    /usr/bin/time -f '%U %S %e %M' -o "$DATA/time.txt" \
+      "$EXTRACT" -y --no-progress -d "$out" -o "decodemime=$2" "$1" >/dev/null 2>&1
     rm -rf "$out"
-    read -r seconds kb <"$DATA/time.txt"
+    read -r user system seconds kb <"$DATA/time.txt"
+    cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')")
     times+=("$seconds")
     peaks+=("$((kb / 1024))")
   done
-  echo "$(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${peaks[@]}" | median)"
+  echo "$(printf '%s\n' "${cpus[@]}" | median) $(printf '%s\n' "${times[@]}" | median)" \
+    "$(printf '%s\n' "${peaks[@]}" | median)"
 }
 
-echo "| mailbox | decodemime=0 s | decodemime=1 s | ratio | peak MB off | peak MB on |"
-echo "|---|---|---|---|---|---|"
+echo "| mailbox | CPU s off | CPU s on | CPU ratio | wall s off | wall s on | peak MB off | peak MB on |"
+echo "|---|---|---|---|---|---|---|---|"
 for mb in 50 100; do
   box="$DATA/mime-$mb.mbx"
   [ -f "$box" ] || python3 "$ROOT/bench/mime_mailbox.py" "$mb" "$box" --largest-mb 20
-  read -r offS offM <<<"$(measure "$box" 0)"
-  read -r onS onM <<<"$(measure "$box" 1)"
-  ratio="$(awk -v a="$onS" -v b="$offS" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
-  echo "| $mb MB (largest message 20 MB) | $offS | $onS | $ratio | $offM | $onM |"
+  read -r offC offS offM <<<"$(measure "$box" 0)"
+  read -r onC onS onM <<<"$(measure "$box" 1)"
+  ratio="$(awk -v a="$onC" -v b="$offC" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+  echo "| $mb MB (largest message 20 MB) | $offC | $onC | $ratio | $offS | $onS | $offM | $onM |"
 done

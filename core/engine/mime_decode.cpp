@@ -221,10 +221,17 @@ class BodyCollector {
     return raw;
   }
 
-  static bool IsBase64Character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/' || c == '=' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
-  }
+  // The base64 alphabet, its padding and white space, looked up per byte.
+  static constexpr std::array<bool, 256> kBase64Characters = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c)
+      table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '+' || c == '/' || c == '=' || c == '\r' || c == '\n' || c == ' ' ||
+                 c == '\t';
+    return table;
+  }();
+
+  static bool IsBase64Character(char c) { return kBase64Characters[static_cast<unsigned char>(c)]; }
 
   // Where the base64 of a part stops being base64: the start of the first
   // line holding another character; npos when there is none. Read in
@@ -234,7 +241,7 @@ class BodyCollector {
     if (!stream) return std::string::npos;
     g_mime_stream_reset(stream);
     std::size_t offset = 0, lineStart = 0, end = std::string::npos;
-    char buffer[4096];
+    char buffer[65536];
     for (gssize n;
          end == std::string::npos && (n = g_mime_stream_read(stream, buffer, sizeof buffer)) > 0;
          offset += static_cast<std::size_t>(n)) {

@@ -116,6 +116,9 @@ bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {
     }
     ++ctx.box.partsSaved;
   }
+  // The decoded parts are on disk now; the next message is read without them.
+  message.parts.clear();
+  message.parts.shrink_to_fit();
   return true;
 }
 

@@ -21,7 +21,8 @@ std::vector<std::string> SavedPartsLines(const MessageRecord& message, bool html
 // Creates the parts folder and writes every part into it, through the run's
 // handling of write failures; counts the parts, and in "Everything" mode
 // logs each part and any malformed MIME of the message. Returns false when
-// the user ended the run after a failure (a part written in part is removed).
+// the user ended the run after a failure (a part written in part is removed);
+// once all are written, the decoded parts are let go.
 bool SaveMessageParts(RunContext& ctx, const std::string& messagePath);
 
 // " 3 message parts saved for IN.MBX ( 0 failed)"

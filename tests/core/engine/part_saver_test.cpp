@@ -60,6 +60,38 @@ TEST(SavedParts, GoIntoAFolderNamedAfterTheMessageFile) {
   EXPECT_EQ(f.observer.status[2], " 1 message parts saved for a.mbx ( 0 failed)");
 }
 
+std::string PercentDecoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The list's link, read as a browser reads a relative link, leads to the part.
+TEST(SavedParts, HtmlLinksLeadToTheSavedParts) {
+  DecodingRun f;
+  f.options.set(Option::addhtml, "1");
+  f.options.set(Option::extetext, "htm");
+  f.addMailbox("a.mbx", MessageWithPart("Lunch #1 & 100%", "menü <1>.pdf"));
+  EXPECT_EQ(f.run(), RunResult::Completed);
+  std::string html = ReadWholeFile(f.destDir + "/Lunch #1 & 100%(Unidentified Sender).htm");
+  const std::string open = "<a href=\"";
+  std::size_t start = html.find(open);
+  ASSERT_NE(start, std::string::npos) << html;
+  start += open.size();
+  std::string href = html.substr(start, html.find('"', start) - start);
+  EXPECT_EQ(href.find_first_of(" #&<>\""), std::string::npos) << href;
+  EXPECT_EQ(ReadWholeFile(f.destDir + "/" + PercentDecoded(href)), "part bytes");
+  EXPECT_NE(html.find("menü &lt;1&gt;.pdf</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("charset=UTF-8"), std::string::npos);
+}
+
 // A symbolic link where the folder would go is never written through.
 TEST(SavedParts, ATakenFolderNameIsNumberedNotFollowed) {
   DecodingRun f;
