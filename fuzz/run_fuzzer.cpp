@@ -118,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform.addFile("/in/b.gif", "attachment b");
 
   test::RecordingObserver observer;
+  observer.keepCalls = false;  // the checks read the status lines and boxes only
   OptionSet options;
   options.setAlerts(&observer);
   fuzz::ChooseOptions(options, bits);

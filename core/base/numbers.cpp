@@ -20,19 +20,43 @@ int DigitValue(char c) {
 
 double ReadRadix(std::string_view digits, int radix) {
   double value = 0;
-  for (char c : digits) {
-    int d = DigitValue(c);
-    if (d >= radix) break;
-    value = value * radix + d;
-  }
+  for (char c : digits) value = value * radix + DigitValue(c);
   return value;
 }
 
-// The longest beginning of `s` that forms a decimal number, rewritten for strtod.
-std::string DecimalPrefix(std::string_view s) {
-  std::string out;
+bool IsIgnoredInNumber(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+std::string WithoutIgnored(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text)
+    if (!IsIgnoredInNumber(c)) s += c;
+  return s;
+}
+
+// The number grammar, shared by the lenient reading and the whole-text check.
+// The longest beginning of `s` (blanks already removed) that forms a number:
+// "&H" or "&O" and at least one digit of that radix, or an optional sign,
+// digits with at most one decimal point (at least one digit), and an optional
+// exponent (E or D, an optional sign, at least one digit). Empty when no
+// beginning forms a number.
+struct NumberPrefix {
+  int radix = 10;            // 16 and 8 for "&H" and "&O"
+  std::size_t length = 0;    // of the whole prefix, 0 for none
+  std::size_t mantissa = 0;  // where the exponent letter is (decimal only)
+};
+
+NumberPrefix ScanNumber(std::string_view s) {
+  NumberPrefix p;
+  if (s.starts_with("&H") || s.starts_with("&O")) {
+    p.radix = s[1] == 'H' ? 16 : 8;
+    std::size_t i = 2;
+    while (i < s.size() && DigitValue(s[i]) < p.radix) ++i;
+    p.length = i > 2 ? i : 0;
+    return p;
+  }
   std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   bool point = false;
   bool digits = false;
   for (; i < s.size(); ++i) {
@@ -43,21 +67,18 @@ std::string DecimalPrefix(std::string_view s) {
     } else {
       break;
     }
-    out += s[i];
   }
-  if (!digits) return "0";
+  if (!digits) return p;
+  p.length = p.mantissa = i;
   if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
     std::size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
-    std::size_t firstDigit = j;
-    while (j < s.size() && IsDigit(s[j])) exponent += s[j++];
-    if (j > firstDigit) out += exponent;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    const std::size_t firstDigit = j;
+    while (j < s.size() && IsDigit(s[j])) ++j;
+    if (j > firstDigit) p.length = j;
   }
-  return out;
+  return p;
 }
-
-bool IsIgnoredInNumber(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // The common cases without building a string for strtod: a text that holds
 // no number at all, and an optional sign with at most 15 digits (exact in a
@@ -94,15 +115,19 @@ std::optional<double> ShortInteger(std::string_view text) {
 
 double NumericValue(std::string_view text) {
   if (std::optional<double> quick = ShortInteger(text)) return *quick;
-  std::string s;
-  s.reserve(text.size());
-  for (char c : text)
-    if (c != ' ' && c != '\t' && c != '\n') s += c;
-  if (s.size() >= 2 && s[0] == '&' && s[1] == 'H')
-    return ReadRadix(std::string_view(s).substr(2), 16);
-  if (s.size() >= 2 && s[0] == '&' && s[1] == 'O')
-    return ReadRadix(std::string_view(s).substr(2), 8);
-  return std::strtod(DecimalPrefix(s).c_str(), nullptr);
+  const std::string s = WithoutIgnored(text);
+  const NumberPrefix p = ScanNumber(s);
+  if (p.length == 0) return 0;
+  if (p.radix != 10) return ReadRadix(std::string_view(s).substr(2, p.length - 2), p.radix);
+  std::string decimal = s.substr(0, p.length);
+  if (p.length > p.mantissa) decimal[p.mantissa] = 'e';  // strtod knows no "D"
+  return std::strtod(decimal.c_str(), nullptr);
+}
+
+bool IsNumberText(std::string_view text) {
+  const std::string s = WithoutIgnored(text);
+  const NumberPrefix p = ScanNumber(s);
+  return p.length != 0 && p.length == s.size();
 }
 
 std::int16_t ToInt16(double value) {

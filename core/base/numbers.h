@@ -13,6 +13,10 @@ namespace parlune {
 // "&H" and "&O" begin hexadecimal and octal integers. No number reads as 0.
 double NumericValue(std::string_view text);
 
+// Whether the whole text (blanks, tabs and line feeds aside) is one number in
+// the forms that NumericValue reads; an empty text is not.
+bool IsNumberText(std::string_view text);
+
 // The nearest integer, an exact half going to the even neighbour, clamped to
 // -32768..32767. Not-a-number gives 0.
 std::int16_t ToInt16(double value);

@@ -2,6 +2,7 @@
 // lines. It only sequences the stages; each stage lives in its own file.
 #include "core/engine/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <new>
@@ -155,6 +156,14 @@ void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::
   ctx.observer.refreshProgress();
 }
 
+// The reader's block: a small mailbox is read at once into a buffer of its
+// own size, a large one in blocks of 1 MB.
+std::size_t ReadBlockSize(std::int64_t mailboxSize) {
+  constexpr std::int64_t kSmallest = 4096;
+  constexpr std::int64_t kLargest = 1 << 20;
+  return static_cast<std::size_t>(std::clamp(mailboxSize, kSmallest, kLargest));
+}
+
 // One mailbox from opening to its summary lines. The mailbox is closed when
 // this returns.
 MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t index) {
@@ -167,7 +176,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
     ReportReadFailure(ctx, error);
     return MailboxEnd::ReadFailed;
   }
-  LineReader mailbox(std::move(file));
+  LineReader mailbox(std::move(file), ReadBlockSize(size));
   ctx.box.mailboxSize = size;
   AnnounceMailbox(ctx, "Extracting messages from '" + path + "'", name, index);
   if (size == 0) {

@@ -145,8 +145,8 @@ CalendarTime ShiftToUtc(CalendarTime local, const TimeZoneCapture& zone) {
 
 std::optional<FileTime> ToFileTime(const CalendarTime& utc) {
   if (!IsCalendarDate(utc)) return std::nullopt;
-  std::int64_t seconds = DaysFromCivil(utc.year, utc.month, utc.day) * 86400 + utc.hour * 3600 +
-                         utc.minute * 60 + utc.second;
+  std::int64_t seconds = DaysFromCivil(utc.year, utc.month, utc.day) * 86400 +
+                         std::int64_t{utc.hour} * 3600 + std::int64_t{utc.minute} * 60 + utc.second;
   return FileTime{seconds, std::int64_t{utc.milliseconds} * 1000000};
 }
 

@@ -91,44 +91,6 @@ constexpr std::string_view kExtensionMessage =
 
 std::string_view FlagText(bool on) { return on ? "True" : "False"; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
-bool AllOf(std::string_view digits, bool (*isDigit)(char)) {
-  return !digits.empty() && std::all_of(digits.begin(), digits.end(), isDigit);
-}
-
-// Whether the whole text (blanks, tabs and line feeds aside) is one number in
-// the forms that NumericValue reads; an empty text is not.
-bool IsNumberText(std::string_view text) {
-  std::string s;
-  for (char c : text)
-    if (c != ' ' && c != '\t' && c != '\n') s += c;
-  std::string_view v = s;
-  if (v.starts_with("&H")) return AllOf(v.substr(2), IsHexDigit);
-  if (v.starts_with("&O")) return AllOf(v.substr(2), IsOctalDigit);
-  std::size_t i = 0;
-  if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
-  bool digits = false;
-  bool point = false;
-  for (; i < v.size(); ++i) {
-    if (IsDigit(v[i])) {
-      digits = true;
-    } else if (v[i] == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!digits) return false;
-  if (i == v.size()) return true;
-  if (v[i] != 'E' && v[i] != 'e' && v[i] != 'D' && v[i] != 'd') return false;
-  std::string_view exponent = v.substr(i + 1);
-  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
-  return AllOf(exponent, IsDigit);
-}
-
 bool InRange(std::string_view text, double low, double high) {
   double value = NumericValue(text);
   return value >= low && value <= high;

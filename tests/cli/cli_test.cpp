@@ -12,12 +12,17 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/base/version.h"
 #include "store/qsettings_store.h"
+#include "support/case_names.h"
 #include "support/run_fixture.h"
+#include "support/shared_corpus.h"
 #include "support/temp_dir.h"
 
 namespace parlune::test {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 const std::string kCorpus = PARLUNE_CORPUS_DIR;
 
@@ -88,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Cli, RunsACorpusMailboxWithAbsoluteNormalPaths) {
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(SharedCorpusFile("notmuch-default.mbx"));
   TempDir dest;
   std::string relative =
       std::filesystem::relative(kCorpus).string() + "/../corpus/notmuch-default.mbx";
@@ -197,7 +203,8 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: parlune-extract"), std::string::npos);
   CliRun version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("parlune-extract ", 0), 0u);
+  EXPECT_EQ(version.out, std::string("parlune-extract ") + kProgramVersion + "\n");
+  EXPECT_EQ(version.err, "");
 }
 
 // The desktop program's saved options are read, never written. The store
@@ -246,6 +253,7 @@ int RunBinary(const std::string& args) {
 }
 
 TEST(CliBinary, ExitStatuses) {
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(SharedCorpusFile("gmime-enriched.mbx"));
   TempDir dest;
   EXPECT_EQ(RunBinary("--bogus"), 2);
   EXPECT_EQ(RunBinary("-d " + dest.path() + " " + kCorpus + "/gmime-enriched.mbx"), 0);

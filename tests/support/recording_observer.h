@@ -25,6 +25,9 @@ class RecordingObserver : public RunObserver, public OptionAlerts {
   std::deque<bool> answers;
   // Called at each pumpEvents (a test can set the cancel flag there).
   std::function<void()> onPump;
+  // False: `calls` stays empty (only the status lines and boxes are kept),
+  // which spares a fuzzer the cost of recording every progress call.
+  bool keepCalls = true;
 
   void setCommandsEnabled(bool enabled) override {
     record("setCommandsEnabled", enabled ? "true" : "false");
@@ -84,6 +87,7 @@ class RecordingObserver : public RunObserver, public OptionAlerts {
 
  private:
   void record(const std::string& name, const std::string& arg) {
+    if (!keepCalls) return;
     calls.push_back(name + "(" + arg + ")");
   }
   void box(const std::string& kind, const std::string& text) {

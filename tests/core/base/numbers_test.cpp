@@ -6,16 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "support/case_names.h"
+
 namespace parlune {
 namespace {
 
-// Names parameterised cases by their `name` field.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const testing::TestParamInfo<Case>& c) const {
-    return c.param.name;
-  }
-};
+using test::CaseName;
+using test::PrintTo;
 
 struct NumericCase {
   const char* name;
@@ -47,7 +44,39 @@ INSTANTIATE_TEST_SUITE_P(
         NumericCase{"HexStopsAtNonDigit", "&HFFz1", 255}, NumericCase{"Octal", "&O17", 15},
         NumericCase{"OctalStopsAtEight", "&O78", 7}, NumericCase{"HexWithoutDigits", "&H", 0},
         NumericCase{"HexWithBlanks", "& H 10", 16}),
-    CaseName());
+    CaseName<NumericCase>);
+
+// The whole-text check follows the same grammar as the reading: a text is a
+// number when the reading consumes all of it (blanks, tabs and line feeds aside).
+struct NumberTextCase {
+  const char* name;
+  std::string text;
+  bool number;
+};
+
+class IsNumberTextTest : public testing::TestWithParam<NumberTextCase> {};
+
+TEST_P(IsNumberTextTest, WholeTextIsOneNumber) {
+  EXPECT_EQ(IsNumberText(GetParam().text), GetParam().number) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IsNumberTextTest,
+    testing::Values(
+        NumberTextCase{"Integer", "42", true}, NumberTextCase{"Empty", "", false},
+        NumberTextCase{"BlanksOnly", " \t\n", false}, NumberTextCase{"SignAlone", "-", false},
+        NumberTextCase{"PointAlone", ".", false}, NumberTextCase{"BlanksInside", " 1 2 3 ", true},
+        NumberTextCase{"CarriageReturn", "1\r", false}, NumberTextCase{"Signed", "-1.5", true},
+        NumberTextCase{"TrailingPoint", "5.", true}, NumberTextCase{"LeadingPoint", "+.5", true},
+        NumberTextCase{"SecondPoint", "1.2.3", false},
+        NumberTextCase{"TrailingText", "12abc", false}, NumberTextCase{"ExponentD", "2D-2", true},
+        NumberTextCase{"ExponentWithoutDigits", "7E", false},
+        NumberTextCase{"ExponentSignWithoutDigits", "7E+", false},
+        NumberTextCase{"Hex", "&H1f", true}, NumberTextCase{"HexWithoutDigits", "&H", false},
+        NumberTextCase{"HexTrailingText", "&H1G", false}, NumberTextCase{"Octal", "& O 17", true},
+        NumberTextCase{"OctalEight", "&O8", false},
+        NumberTextCase{"LowerCaseHexMark", "&h1", false}),
+    CaseName<NumberTextCase>);
 
 TEST(NumericValueTest, HugeExponentIsInfiniteNotAFailure) {
   EXPECT_GT(NumericValue("1E999"), 1e300);
@@ -76,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Int16Case{"ClampHigh", 40000, 32767}, Int16Case{"ClampLow", -1e9, -32768},
                     Int16Case{"JustAboveTop", 32767.5, 32767},
                     Int16Case{"JustBelowBottom", -32768.5, -32768}),
-    CaseName());
+    CaseName<Int16Case>);
 
 TEST(ToInt16Test, HugeExponentClampsInsteadOfOverflowing) {
   EXPECT_EQ(ToInt16(NumericValue("9E999")), 32767);
@@ -118,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"RoundsUpToWhole", 0.999, "1."},
                     SizeCase{"Large", 123456.7, "123456.7"}, SizeCase{"Negative", -1.25, "-1.25"},
                     SizeCase{"NegativeBelowOne", -0.5, "-.5"}),
-    CaseName());
+    CaseName<SizeCase>);
 
 TEST(NumberTextTest, CountPictureIsEmptyForZero) {
   EXPECT_EQ(CountPictureText(0), "");

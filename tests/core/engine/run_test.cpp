@@ -9,10 +9,14 @@
 #include <filesystem>
 
 #include "core/base/numbers.h"
+#include "support/case_names.h"
 #include "support/run_fixture.h"
+#include "support/shared_corpus.h"
 
 namespace parlune::test {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 using Op = FaultPlatform::Op;
 using Lines = std::vector<std::string>;
@@ -60,6 +64,7 @@ TEST(RunPreconditions, NoDestinationIsRefused) {
 }
 
 struct SizeCase {
+  const char* name;
   std::int64_t bytes;
   bool asked;
 };
@@ -86,7 +91,9 @@ TEST_P(RunSizeQuestion, AskedOnlyAboveTheLimitAndCancelLeavesEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limit2000, RunSizeQuestion,
-                         testing::Values(SizeCase{2048512, false}, SizeCase{2049023, true}));
+                         testing::Values(SizeCase{"AtTheLimit", 2048512, false},
+                                         SizeCase{"OneByteOver", 2049023, true}),
+                         test::CaseName<SizeCase>);
 
 TEST(RunPreconditions, RootDestinationAsksWithoutBeepAndCancelRefuses) {
   RunFixture f;
@@ -318,13 +325,14 @@ struct CorpusCase {
   const char* file;
   std::size_t messages;
 };
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
 
 class RunCorpus : public testing::TestWithParam<CorpusCase> {};
 
 TEST_P(RunCorpus, EveryMessageIsWrittenToAFileOfItsOwn) {
   RunFixture f;
-  std::filesystem::path source = std::filesystem::path(PARLUNE_CORPUS_DIR) / GetParam().file;
-  if (!std::filesystem::exists(source)) GTEST_SKIP() << "no corpus at " << source;
+  const std::filesystem::path source = SharedCorpusFile(GetParam().file);
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(source);
   f.inputs.sourceDirectory = source.parent_path().string();
   f.inputs.selectedMailboxes = {GetParam().file};
   EXPECT_EQ(f.run(), RunResult::Completed);

@@ -11,10 +11,13 @@
 #include <filesystem>
 
 #include "core/engine/run.h"
+#include "support/case_names.h"
 #include "support/run_fixture.h"
 
 namespace parlune::test {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 using Op = FaultPlatform::Op;
 using Lines = std::vector<std::string>;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -13,11 +14,15 @@
 #include <vector>
 
 #include "core/engine/sender_date.h"
+#include "support/case_names.h"
 #include "support/memory_file.h"
 #include "support/recording_observer.h"
+#include "support/shared_corpus.h"
 
 namespace parlune {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 // ---------------------------------------------------------------- IsSeparatorLine
 
@@ -596,8 +601,8 @@ TEST_F(ScanTest, ChunkAndBlockSizesDoNotChangeTheResult) {
 
 // ---------------------------------------------------------------- Real mailboxes
 
-std::string ReadCorpusFile(const std::string& name) {
-  std::ifstream in(std::string(PARLUNE_CORPUS_DIR) + "/" + name, std::ios::binary);
+std::string ReadCorpusFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -607,11 +612,14 @@ struct CorpusCase {
   const char* file;
   std::size_t messages;
 };
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
 
 class CorpusTest : public ScanTest, public ::testing::WithParamInterface<CorpusCase> {};
 
 TEST_P(CorpusTest, SplitsIntoTheKnownNumberOfMessages) {
-  std::string content = ReadCorpusFile(GetParam().file);
+  const std::filesystem::path path = test::SharedCorpusFile(GetParam().file);
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(path);
+  std::string content = ReadCorpusFile(path);
   ASSERT_FALSE(content.empty());
   Open(content);
   std::vector<std::string> large = ScanAll(ctx, *reader);

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "core/engine/scanner.h"
+#include "support/case_names.h"
 #include "support/memory_file.h"
 #include "support/recording_observer.h"
 
 namespace parlune {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 // ---------------------------------------------------------------- ParseDateText
 
@@ -95,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- DayNumber
 
 struct DayCase {
+  const char* name;
   int year, month, day;
   std::int32_t expected;
 };
@@ -107,11 +111,12 @@ TEST_P(DayNumberTest, GivesTheJulianDay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KnownDays, DayNumberTest,
-                         ::testing::Values(DayCase{1980, 1, 1, 2444240},
-                                           DayCase{1996, 1, 5, 2450088},
-                                           DayCase{2000, 1, 1, 2451545},
-                                           DayCase{2001, 1, 1, 2451911},
-                                           DayCase{1970, 1, 1, 2440588}));
+                         ::testing::Values(DayCase{"Jan1st1980", 1980, 1, 1, 2444240},
+                                           DayCase{"Jan5th1996", 1996, 1, 5, 2450088},
+                                           DayCase{"Jan1st2000", 2000, 1, 1, 2451545},
+                                           DayCase{"Jan1st2001", 2001, 1, 1, 2451911},
+                                           DayCase{"Jan1st1970", 1970, 1, 1, 2440588}),
+                         test::CaseName<DayCase>);
 
 TEST(DayNumber, CountsOneADayAcrossMonthsYearsAndLeapDays) {
   struct Step {

@@ -9,10 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/recording_observer.h"
 
 namespace parlune {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 using test::RecordingObserver;
 

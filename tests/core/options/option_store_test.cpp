@@ -9,11 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/memory_store.h"
 #include "support/recording_observer.h"
 
 namespace parlune {
 namespace {
+
+using ::parlune::test::PrintTo;
 
 using test::MemoryStore;
 using test::RecordingObserver;

@@ -26,12 +26,23 @@ def sep(n):
 def message(n, headers, body):
     return sep(n) + b''.join(h + b'\n' for h in headers) + b'\n' + body + b'\n'
 
+DESCRIPTIONS = {
+    'mime-charsets': 'charsets, transfer encodings and encoded subjects and senders, in text output.',
+    'mime-structure-html': 'alternative, HTML only, related, a forwarded message with a file, and a '
+                           'reply found by its decoded subject, in HTML with threading.',
+    'mime-hostile-names': 'attachments with hostile names, and a subject too long for a file name.',
+    'mime-malformed': 'malformed MIME, decoded as far as it goes and the rest as it stood.',
+}
+
 def write(case, name, messages, options):
     d = os.path.join(root, case, 'input')
     os.makedirs(d, exist_ok=True)
     data = b''.join(messages).replace(b'\r\n', b'\n').replace(b'\n', b'\r\n')
     open(os.path.join(d, name), 'wb').write(data)
-    open(os.path.join(root, case, 'options.txt'), 'w').write(options)
+    lines = ['# Golden case: ' + case + ': ' + DESCRIPTIONS[case],
+             '# Mailbox made by tests/data/mime/make_mailboxes.py (sources in its SOURCES.md).']
+    lines += ['option ' + o for o in options.split('\n') if o] + ['option readonly=0']
+    open(os.path.join(root, case, 'case.txt'), 'w').write('\n'.join(lines) + '\n')
 
 mime = [b'MIME-Version: 1.0']
 
