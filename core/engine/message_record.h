@@ -31,6 +31,14 @@ struct AttachmentCopy {
   std::string target;
 };
 
+// A MIME part that is saved beside the message file (decodemime).
+struct MessagePart {
+  std::string suggestedName;  // the part's own file name, decoded; may be empty or hostile
+  std::string contentType;    // "image/jpeg"
+  std::string bytes;          // the decoded content
+  std::string fileName;  // the safe name it is saved under, chosen with the message file's name
+};
+
 // Everything gathered about the message being scanned. One instance serves a
 // whole run; the scanner resets it when a message begins.
 struct MessageRecord {
@@ -71,6 +79,12 @@ struct MessageRecord {
   // Attachment copy queues, emptied when a message begins.
   std::vector<AttachmentCopy> transmittedCopies;
   std::vector<AttachmentCopy> receivedCopies;
+
+  // Filled by MIME decoding: the parts to save, the folder they go to
+  // (empty while none), and what could not be decoded.
+  std::vector<MessagePart> parts;
+  std::string partsFolder;
+  std::vector<std::string> mimeProblems;
 
   std::size_t lineCount() const { return lines.size(); }
 };

@@ -16,6 +16,8 @@
 
 #include "core/base/numbers.h"
 #include "core/base/text.h"
+#include "core/base/utf8.h"
+#include "core/engine/mime_names.h"
 
 namespace parlune {
 namespace {
@@ -159,14 +161,16 @@ std::string NumberedCandidate(const std::string& capped, const std::string& exte
                               std::uint64_t n) {
   const std::string number = std::to_string(n);
   if (extension.empty())
-    return capped.substr(0, std::min(capped.size(), kLongestName - number.size())) + number;
+    return std::string(Utf8CutBytes(capped, kLongestName - number.size())) + number;
   // A very long extension may leave a capped name shorter than what is cut off.
   std::size_t cut = std::min(capped.size(), extension.size() + 1);
   std::size_t tailLength = std::min(capped.size(), extension.size());
-  std::string tail = capped.substr(capped.size() - tailLength);
+  // Decoded names are UTF-8: the tail begins at a character, too.
+  std::string tail = capped.substr(Utf8CharStart(capped, capped.size() - tailLength));
   const std::size_t room = kLongestName - number.size() - 1;  // for stem and tail
-  if (tail.size() > room) tail.erase(0, tail.size() - room);
-  const std::size_t stemLength = std::min(capped.size() - cut, room - tail.size());
+  if (tail.size() > room) tail.erase(0, Utf8CharStart(tail, tail.size() - room));
+  const std::size_t stemLength =
+      Utf8CharStart(capped, std::min(capped.size() - cut, room - tail.size()));
   return capped.substr(0, stemLength) + number + "." + tail;
 }
 
@@ -210,12 +214,17 @@ void TakeNamingValues(const OptionSet& options, RunValues& run) {
 }
 
 std::string ChooseFileName(RunContext& ctx) {
+  const bool deleteIllegal = ctx.options.isOn(Option::collille);
   std::string name =
-      WithoutIllegalCharacters(WithDateAndSender(ctx), ctx.options.isOn(Option::collille),
-                               ctx.run.substituteChar, ctx.run.extension.size() + 1);
+      ctx.options.isOn(Option::decodemime)
+          ? WithoutIllegalUtf8Characters(WithDateAndSender(ctx), deleteIllegal,
+                                         ctx.run.substituteChar)
+          : WithoutIllegalCharacters(WithDateAndSender(ctx), deleteIllegal, ctx.run.substituteChar,
+                                     ctx.run.extension.size() + 1);
   if (name.empty() && ctx.run.extension.empty()) name.append(kEmptyNameFallback);
   name = WithExtension(std::move(name), ctx.run.extension);
-  if (name.size() > kLongestName) name.resize(kLongestName);
+  // The cap never cuts inside a character (plain names are ASCII anyway).
+  if (name.size() > kLongestName) name.resize(Utf8CutBytes(name, kLongestName).size());
 
   std::string fileName = FirstFreeName(ctx, std::move(name));
 

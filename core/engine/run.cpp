@@ -11,7 +11,9 @@
 #include "core/base/numbers.h"
 #include "core/engine/attachments.h"
 #include "core/engine/index_page.h"
+#include "core/engine/mime_decode.h"
 #include "core/engine/naming.h"
+#include "core/engine/part_saver.h"
 #include "core/engine/run_texts.h"
 #include "core/engine/scanner.h"
 #include "core/engine/sender_date.h"
@@ -97,8 +99,12 @@ void ReportWrittenMessage(RunContext& ctx, const std::string& fileName, int atta
 // false when the user ended the run after a write failure. `copiedBefore`:
 // the attachment count before the scan, which queues the copies.
 bool ProcessMessage(RunContext& ctx, int copiedBefore) {
+  const bool decodeMime = ctx.options.isOn(Option::decodemime);
+  if (decodeMime) DecodeMimeMessage(ctx);
   std::string fileName = ChooseFileName(ctx);
+  if (decodeMime) PlanMessageParts(ctx, fileName);
   if (!WriteMessageFile(ctx, fileName)) return false;
+  if (decodeMime && !SaveMessageParts(ctx, ctx.run.destinationDir + fileName)) return false;
   if (!CopyQueuedAttachments(ctx)) return false;
   ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
   ctx.observer.pumpEvents();
@@ -143,12 +149,14 @@ void AppendSummaryLines(RunContext& ctx, const std::string& name) {
                               " specified " + kind + " attachments copied for " + name + " (" +
                               SignColumn(repeated) + " repeated reference(s) not copied)");
   };
-  if (!ctx.inputs.copyAttachments) return;
-  if (ctx.options.isOn(Option::copyxatt))
-    attachmentLine(box.transmittedCopied, box.transmittedMissing, box.transmittedRepeated,
-                   "transmitted");
-  if (ctx.options.isOn(Option::copyrecatt))
-    attachmentLine(box.receivedCopied, box.receivedMissing, box.receivedRepeated, "received");
+  if (ctx.inputs.copyAttachments) {
+    if (ctx.options.isOn(Option::copyxatt))
+      attachmentLine(box.transmittedCopied, box.transmittedMissing, box.transmittedRepeated,
+                     "transmitted");
+    if (ctx.options.isOn(Option::copyrecatt))
+      attachmentLine(box.receivedCopied, box.receivedMissing, box.receivedRepeated, "received");
+  }
+  if (ctx.options.isOn(Option::decodemime)) ctx.observer.appendStatus(PartsSummaryLine(box, name));
 }
 
 // The strict rule probably misread a mailbox that the Unix rule would split

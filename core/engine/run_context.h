@@ -63,6 +63,7 @@ struct MailboxValues {
   std::int64_t unixSeparatorLines = 0;
   int transmittedCopied = 0, transmittedMissing = 0, transmittedRepeated = 0;
   int receivedCopied = 0, receivedMissing = 0, receivedRepeated = 0;
+  int partsSaved = 0, partsFailed = 0;  // decoded message parts (decodemime)
   std::vector<WrittenFile> writtenFiles;
   std::vector<IndexEntry> indexEntries;  // filled only when index pages are written
 };

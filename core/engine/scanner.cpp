@@ -17,7 +17,6 @@
 #include "core/engine/markup.h"
 #include "core/engine/naming.h"
 #include "core/engine/sender_date.h"
-#include "core/base/text.h"
 #include "core/engine/unix_separator.h"
 
 namespace parlune {
@@ -184,6 +183,8 @@ bool MeetSeparator(RunContext& ctx, std::string_view line) {
 }
 
 bool EndsHeader(const OptionSet& options, std::string_view line) {
+  // A MIME header ends at its first empty line, whatever else is chosen.
+  if (options.isOn(Option::decodemime)) return line.empty();
   if (options.isOn(Option::statline) &&
       (StartsWith(line, "Status: ") || StartsWith(line, "X-Attachments: ")))
     return true;
@@ -310,7 +311,11 @@ ScanOutcome ScanMessage(RunContext& ctx) {
       if (skipped) return *skipped;
     }
     std::string& stored = AddLine(message.lines, ctx.scanner.spareLines, line.size());
-    MarkUpLineInto(ctx.options, line, stored);
+    // Lines of a message to be decoded are marked up once decoded.
+    if (ctx.options.isOn(Option::decodemime))
+      stored.assign(line);
+    else
+      MarkUpLineInto(ctx.options, line, stored);
     ExamineReceivedLine(ctx, stored);
 
     switch (CheckEnd(reader)) {

@@ -19,6 +19,7 @@
 
 #include "core/base/text.h"
 #include "core/engine/markup.h"
+#include "core/engine/part_saver.h"
 #include "core/engine/threading.h"
 #include "core/engine/write_failure.h"
 
@@ -179,10 +180,14 @@ class FileContent {
   std::string out_;
 };
 
-void WritePrologue(FileContent& file, const MessageRecord& message) {
+// Decoded mail is UTF-8, and says so.
+void WritePrologue(FileContent& file, const MessageRecord& message, bool utf8) {
   file.line("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">");
   file.line("<HTML>");
-  file.line("<HEAD><TITLE>" + file.mailText(message.subjectLine) + "</TITLE></HEAD>");
+  const char* head =
+      utf8 ? "<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><TITLE>"
+           : "<HEAD><TITLE>";
+  file.line(head + file.mailText(message.subjectLine) + "</TITLE></HEAD>");
   file.line("");
 }
 
@@ -253,7 +258,7 @@ std::string RenderMessageFile(const RunContext& ctx) {
   const MessageRecord& message = ctx.message;
   FileContent file(options, ExpectedSize(message));
 
-  if (file.html()) WritePrologue(file, message);
+  if (file.html()) WritePrologue(file, message, options.isOn(Option::decodemime));
 
   std::size_t bodyStart = 0;  // index into lines
   if (options.isOn(Option::keephead)) {
@@ -267,6 +272,7 @@ std::string RenderMessageFile(const RunContext& ctx) {
   }
 
   for (std::size_t i = bodyStart; i < message.lines.size(); ++i) file.bodyLine(message.lines[i]);
+  for (const std::string& line : SavedPartsLines(message, file.html())) file.line(line);
 
   if (file.html()) {
     file.line("</HTML>");

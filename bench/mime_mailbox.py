@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Writes a seeded MIME-heavy mailbox for the decoding benchmark.
+
+    mime_mailbox.py SIZE_MB OUT [--seed N] [--largest-mb M]
+
+Messages of today's mail, CR LF lines, separator lines with an address:
+quoted-printable and base64 text in several charsets, encoded subjects and
+senders, multipart/alternative with HTML, HTML only, attachments of 20 KB to
+2 MB in base64, forwarded messages; the last message carries one photo-sized
+attachment (--largest-mb, 20 by default), so peak memory shows the largest
+message. The same arguments always give the same bytes.
+"""
+import base64, quopri, random, sys
+
+args = sys.argv[1:]
+size = int(float(args[0]) * 1024 * 1024)
+out = args[1]
+seed = int(args[args.index('--seed') + 1]) if '--seed' in args else 1
+largest = int(args[args.index('--largest-mb') + 1]) if '--largest-mb' in args else 20
+rnd = random.Random(seed)
+
+WORDS = ('mail archive message über café naïve 日本 привет ünïcode résumé lorem ipsum dolor sit '
+         'amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore et dolore '
+         'magna aliqua http://example.org/page www.example.com').split()
+NAMES = ['Ann Smith', 'José Pérez', 'Jürgen Groß', 'Иван Петров', '山田 太郎', 'Renée Martin']
+
+def words(n):
+    return ' '.join(rnd.choice(WORDS) for _ in range(n))
+
+def paragraph_text(lines):
+    return '\n'.join(words(rnd.randint(6, 12)) for _ in range(lines)) + '\n'
+
+def encoded_word(text):
+    return '=?utf-8?B?' + base64.b64encode(text.encode()).decode() + '?='
+
+def header(n, subject, sender, ctype, extra=()):
+    day = 1 + n % 28
+    lines = [f'From user{n % 97}@example.org Tue Mar {day:2d} 10:{n % 60:02d}:00 2016',
+             f'From: {encoded_word(sender)} <user{n % 97}@example.org>',
+             'To: list@example.org',
+             f'Subject: {encoded_word(subject)}',
+             f'Date: Tue, {day} Mar 2016 10:{n % 60:02d}:00 +0000',
+             f'Message-ID: <{n}@example.org>', 'MIME-Version: 1.0', 'Content-Type: ' + ctype]
+    return '\n'.join(list(lines) + list(extra)) + '\n\n'
+
+def b64(data):
+    return base64.encodebytes(data).decode()
+
+def qp(text):
+    return quopri.encodestring(text.encode()).decode()
+
+def attachment(boundary, name, data, ctype='application/octet-stream'):
+    return (f'--{boundary}\nContent-Type: {ctype}\n'
+            f'Content-Disposition: attachment; filename="{name}"\n'
+            f'Content-Transfer-Encoding: base64\n\n' + b64(data))
+
+def message(n):
+    kind = n % 6
+    subject = ('Re: ' if n % 3 == 0 else '') + words(4)
+    sender = rnd.choice(NAMES)
+    text = paragraph_text(rnd.randint(5, 40))
+    if kind == 0:
+        return header(n, subject, sender, 'text/plain; charset=utf-8',
+                      ['Content-Transfer-Encoding: quoted-printable']) + qp(text)
+    if kind == 1:
+        return header(n, subject, sender, 'text/plain; charset=iso-8859-1',
+                      ['Content-Transfer-Encoding: base64']) + b64(text.encode('latin-1', 'replace'))
+    if kind == 2:
+        html = '<html><body>' + ''.join(f'<p>{line} <a href="http://example.org/{i}">link</a></p>'
+                                        for i, line in enumerate(text.splitlines())) + '</body></html>\n'
+        return header(n, subject, sender, 'multipart/alternative; boundary="a"') + (
+            '--a\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n'
+            + qp(text) + '--a\nContent-Type: text/html; charset=utf-8\n\n' + html + '--a--\n')
+    if kind == 3:
+        html = '<html><body>' + ''.join(f'<div>{line}</div>' for line in text.splitlines()) + '</body></html>\n'
+        return header(n, subject, sender, 'text/html; charset=utf-8',
+                      ['Content-Transfer-Encoding: base64']) + b64(html.encode())
+    if kind == 4:
+        data = rnd.randbytes(rnd.choice([20, 80, 300, 2000]) * 1024)
+        return header(n, subject, sender, 'multipart/mixed; boundary="m"') + (
+            '--m\nContent-Type: text/plain; charset=utf-8\n\n' + text +
+            attachment('m', f'file {n}.bin', data) + '--m--\n')
+    inner = header(n, 'Fwd inner ' + words(3), sender, 'multipart/mixed; boundary="i"').split('\n', 1)[1]
+    return header(n, 'Fwd: ' + subject, sender, 'multipart/mixed; boundary="o"') + (
+        '--o\nContent-Type: text/plain\n\nForwarded.\n--o\nContent-Type: message/rfc822\n\n' + inner +
+        '--i\nContent-Type: text/plain; charset=utf-8\n\n' + text +
+        attachment('i', f'scan {n}.pdf', rnd.randbytes(40 * 1024), 'application/pdf') + '--i--\n--o--\n')
+
+with open(out, 'wb') as f:
+    written, n = 0, 1
+    last = header(0, 'Holiday photo', 'Ann Smith', 'multipart/mixed; boundary="p"') + (
+        '--p\nContent-Type: text/plain\n\nThe photo.\n' +
+        attachment('p', 'photo.jpg', rnd.randbytes(largest * 1024 * 1024), 'image/jpeg') + '--p--\n')
+    last_bytes = last.replace('\n', '\r\n').encode() + b'\r\n'
+    while written + len(last_bytes) < size:
+        data = message(n).replace('\n', '\r\n').encode() + b'\r\n'
+        f.write(data)
+        written += len(data)
+        n += 1
+    f.write(last_bytes)

@@ -1,0 +1,31 @@
+// Saving the parts of a decoded message beside its file (decodemime).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/engine/run_context.h"
+
+namespace parlune {
+
+// Chooses, once the message file's name is known, the folder for the
+// message's parts (the file's name without its extension, then ".files",
+// numbered when an entry of that name exists) and a unique safe name for
+// each part. Does nothing for a message without parts.
+void PlanMessageParts(RunContext& ctx, const std::string& fileName);
+
+// The lines that end the message file: a rule and one line per saved part
+// (HTML: a relative, percent-encoded link). None without parts.
+std::vector<std::string> SavedPartsLines(const MessageRecord& message, bool html);
+
+// Creates the parts folder and writes every part into it, through the run's
+// handling of write failures; counts the parts, and in "Everything" mode
+// logs each part and any malformed MIME of the message. Returns false when
+// the user ended the run after a failure (a part written in part is removed);
+// once all are written, the decoded parts are let go.
+bool SaveMessageParts(RunContext& ctx, const std::string& messagePath);
+
+// " 3 message parts saved for IN.MBX ( 0 failed)"
+std::string PartsSummaryLine(const MailboxValues& box, const std::string& mailboxName);
+
+}  // namespace parlune
