@@ -19,17 +19,17 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string ManifestRow(const WrittenMessage& m) {
-  std::string row = CsvField(AsUtf8(m.mailboxPath));
+  std::string row = CsvField(ShownAsUtf8(m.mailboxPath));
   row += ',';
   row += std::to_string(m.mailboxOffset);
   row += ',';
-  row += CsvField(AsUtf8(m.filePath));
+  row += CsvField(ShownAsUtf8(m.filePath));
   row += ',';
   row += IsoDateText(m.date, 'T');
   row += ',';
-  row += CsvField(AsUtf8(m.sender));
+  row += CsvField(ShownAsUtf8(m.sender));
   row += ',';
-  row += CsvField(AsUtf8(m.subject));
+  row += CsvField(ShownAsUtf8(m.subject));
   row += ',';
   row += std::to_string(m.attachmentsSaved);
   row += "\r\n";

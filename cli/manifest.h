@@ -19,7 +19,7 @@ std::string CsvField(std::string_view text);
 
 // The row of one written message, CR LF ended: mailbox, byte offset, file
 // path, ISO 8601 date (empty when none), sender, subject, attachments saved.
-// Texts are UTF-8 (see AsUtf8).
+// Texts are UTF-8 (see ShownAsUtf8).
 std::string ManifestRow(const WrittenMessage& message);
 
 // Writes the manifest as the run goes: every row goes to the file as soon as

@@ -27,7 +27,7 @@ std::string RenderIndexPage(const std::string& mailboxName, const std::vector<In
 std::string PercentEncodedName(const std::string& fileName);
 
 // The "<" ">" "&" and quotes of `text` as character references, control
-// characters as U+FFFD, the rest as UTF-8 (see AsUtf8).
+// characters as U+FFFD, the rest as UTF-8 (see ShownAsUtf8).
 std::string EscapedForPage(const std::string& text);
 
 // Writes the page of the mailbox `mailboxName` from ctx.box.indexEntries,

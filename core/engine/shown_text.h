@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/utf8.h"
 #include "core/engine/message_record.h"
 
 namespace parlune {
@@ -12,10 +13,7 @@ namespace parlune {
 // `text` as UTF-8: kept when it already is valid UTF-8 (decoded headers,
 // file names, plain ASCII), else read as Latin-1, the way the status list
 // shows a line.
-std::string AsUtf8(std::string_view text);
-
-// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(std::string_view text);
+std::string ShownAsUtf8(std::string_view text);
 
 // Whether IsoDateText gives a date for `date`.
 bool HasIsoForm(const DateParts& date);
