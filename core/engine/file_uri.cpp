@@ -10,20 +10,31 @@ bool StandsAsItIs(unsigned char c) {
 
 }  // namespace
 
-std::string FileUri(std::string_view path) {
+void AppendPercentEncoded(std::string& out, std::string_view path) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  uri.reserve(uri.size() + path.size() * 3);
   for (char byte : path) {
     auto c = static_cast<unsigned char>(byte);
     if (StandsAsItIs(c)) {
-      uri += byte;
+      out += byte;
     } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 0x0F];
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
     }
   }
+}
+
+std::string PercentEncoded(std::string_view path) {
+  std::string out;
+  out.reserve(path.size() * 3);
+  AppendPercentEncoded(out, path);
+  return out;
+}
+
+std::string FileUri(std::string_view path) {
+  std::string uri = "file://";
+  uri.reserve(uri.size() + path.size() * 3);
+  AppendPercentEncoded(uri, path);
   return uri;
 }
 

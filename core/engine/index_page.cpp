@@ -8,6 +8,7 @@
 
 #include "core/base/failure_codes.h"
 #include "core/base/numbers.h"
+#include "core/engine/file_uri.h"
 #include "core/engine/index_threads.h"
 #include "core/engine/shown_text.h"
 #include "core/engine/threading.h"
@@ -65,25 +66,6 @@ void AppendEscapedByte(std::string& out, unsigned char byte, bool latin1) {
 void AppendEscapedForPage(std::string& out, std::string_view text) {
   const bool latin1 = !IsValidUtf8(text);
   for (char c : text) AppendEscapedByte(out, static_cast<unsigned char>(c), latin1);
-}
-
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-void AppendPercentEncoded(std::string& out, std::string_view name) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (IsUnreserved(byte)) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    }
-  }
 }
 
 // One list item's line: date, sender, the subject as the link, the size.
@@ -195,12 +177,6 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   const std::int64_t size = ctx.box.writtenFiles.empty() ? -1 : ctx.box.writtenFiles.back().size;
   ctx.box.indexEntries.push_back({fileName, message.subjectText, message.senderName,
                                   message.subjectLine, message.messageDate, size});
-}
-
-std::string PercentEncodedName(const std::string& fileName) {
-  std::string out;
-  AppendPercentEncoded(out, fileName);
-  return out;
 }
 
 std::string EscapedForPage(const std::string& text) {

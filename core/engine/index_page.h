@@ -22,10 +22,6 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName);
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
                             const std::vector<std::int64_t>& sizes, const std::string& writtenAt);
 
-// `fileName` for use in a relative link: every byte but A-Z a-z 0-9 "-" "."
-// "_" "~" as "%" and two upper-case hex digits.
-std::string PercentEncodedName(const std::string& fileName);
-
 // The "<" ">" "&" and quotes of `text` as character references, control
 // characters as U+FFFD, the rest as UTF-8 (see ShownAsUtf8).
 std::string EscapedForPage(const std::string& text);

@@ -125,25 +125,6 @@ std::string NumberedName(std::string_view name, std::size_t n) {
          std::string(name.substr(extension));
 }
 
-std::string PercentEncodePath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(path.size());
-  for (char byte : path) {
-    const auto c = static_cast<unsigned char>(byte);
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out += byte;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-  return out;
-}
-
 std::string EscapeHtmlText(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -33,9 +33,6 @@ inline constexpr std::size_t kLongestPartNameBytes = 200;
 // The n-th numbered variant of a name: the number before its extension.
 std::string NumberedName(std::string_view name, std::size_t n);
 
-// A relative link target: every byte but A-Z a-z 0-9 - . _ ~ and / as %XX.
-std::string PercentEncodePath(std::string_view path);
-
 // "<", ">", "&" and the double quote as character references.
 std::string EscapeHtmlText(std::string_view text);
 

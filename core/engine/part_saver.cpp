@@ -12,6 +12,7 @@
 
 #include "core/base/numbers.h"
 #include "core/base/utf8.h"
+#include "core/engine/file_uri.h"
 #include "core/engine/mime_names.h"
 #include "core/engine/write_failure.h"
 #include "core/engine/writer.h"
@@ -79,8 +80,8 @@ std::vector<std::string> SavedPartsLines(const MessageRecord& message, bool html
   for (const MessagePart& part : message.parts) {
     std::string path = message.partsFolder + "/" + part.fileName;
     if (html)
-      lines.push_back("<a href=\"" + PercentEncodePath(path) + "\">" + EscapeHtmlText(path) +
-                      "</a>" + EscapeHtmlText(ContentSummary(part)) + "<br>");
+      lines.push_back("<a href=\"" + PercentEncoded(path) + "\">" + EscapeHtmlText(path) + "</a>" +
+                      EscapeHtmlText(ContentSummary(part)) + "<br>");
     else
       lines.push_back(path + ContentSummary(part));
   }

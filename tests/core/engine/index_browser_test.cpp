@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/engine/file_uri.h"
 #include "core/engine/index_page.h"
 #include "support/run_fixture.h"
 
@@ -54,7 +55,7 @@ std::string FileUrl(const std::string& path) {
   std::string url = "file://";
   for (const auto& part : fs::path(path)) {
     if (part == "/") continue;
-    url += "/" + PercentEncodedName(part.string());
+    url += "/" + PercentEncoded(part.string());
   }
   return url;
 }

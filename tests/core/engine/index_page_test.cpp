@@ -1,6 +1,7 @@
 // The index page: thread order, the page against expected files for corpus
 // mailboxes, hostile mail texts, naming, dating and failures.
 #include "core/engine/index_page.h"
+#include "core/engine/file_uri.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -125,9 +126,9 @@ TEST(ThreadOrder, LongChainWrittenDeepestFirstKeepsEveryDepth) {
 // ---------------------------------------------------------------- pure pieces
 
 TEST(IndexPage, FileNamesArePercentEncodedBytewise) {
-  EXPECT_EQ(PercentEncodedName("Re  Lunch (Ann).htm"), "Re%20%20Lunch%20%28Ann%29.htm");
-  EXPECT_EQ(PercentEncodedName("100% #1 ~a_b-c.txt"), "100%25%20%231%20~a_b-c.txt");
-  EXPECT_EQ(PercentEncodedName("caf\xC3\xA9\xE9"), "caf%C3%A9%E9");
+  EXPECT_EQ(PercentEncoded("Re  Lunch (Ann).htm"), "Re%20%20Lunch%20%28Ann%29.htm");
+  EXPECT_EQ(PercentEncoded("100% #1 ~a_b-c.txt"), "100%25%20%231%20~a_b-c.txt");
+  EXPECT_EQ(PercentEncoded("caf\xC3\xA9\xE9"), "caf%C3%A9%E9");
 }
 
 TEST(IndexPage, IsoDatesOnlyForDatesOfTheCalendar) {
