@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "core/base/numbers.h"
 #include "core/base/text.h"
+#include "core/engine/run_texts.h"
 
 namespace parlune {
 namespace {
@@ -110,10 +112,8 @@ void AddEnclosed(std::string& name, bool atFront, const std::string& open, const
   }
 }
 
-std::string WithDateAndSender(const RunContext& ctx) {
-  const OptionSet& options = ctx.options;
-  const MessageRecord& message = ctx.message;
-  const RunValues& run = ctx.run;
+std::string WithDateAndSender(const OptionSet& options, const RunValues& run,
+                              const MessageRecord& message) {
   std::string name;
   name.reserve(message.subjectText.size() + message.dateText.size() + message.senderName.size() +
                8);
@@ -175,9 +175,8 @@ std::string FirstFreeName(RunContext& ctx, std::string capped) {
   const std::string& dir = ctx.run.destinationDir;
   std::string candidate;
   const std::string* tested = &capped;
-  for (std::uint64_t n = 1; ctx.platform.entryExists(dir, *tested); ++n) {
-    ctx.observer.appendStatus("File '" + dir + *tested +
-                              "' already exists, creating a unique name ...");
+  for (std::uint64_t n = 1; !ClaimFileName(ctx, *tested); ++n) {
+    ctx.observer.appendStatus(AlreadyExistsLine(dir + *tested));
     candidate = NumberedCandidate(capped, ctx.run.extension, n);
     tested = &candidate;
   }
@@ -206,23 +205,37 @@ void TakeNamingValues(const OptionSet& options, RunValues& run) {
   run.substituteChar = SubstituteFor(options.text(Option::altechar));
 }
 
-std::string ChooseFileName(RunContext& ctx) {
-  std::string name =
-      WithoutIllegalCharacters(WithDateAndSender(ctx), ctx.options.isOn(Option::collille),
-                               ctx.run.substituteChar, ctx.run.extension.size() + 1);
-  if (name.empty() && ctx.run.extension.empty()) name.append(kEmptyNameFallback);
-  name = WithExtension(std::move(name), ctx.run.extension);
+// Any other failure than a taken name still claims it (a lookup would have
+// found nothing there either).
+bool ClaimFileName(RunContext& ctx, const std::string& name) {
+  MessageFile& output = ctx.output;
+  output.path = ctx.run.destinationDir;
+  output.path += name;
+  bool taken = false;
+  int error = 0;
+  output.file = ctx.platform.createNewFile(output.path, taken, error);
+  if (taken) return false;
+  output.created = output.file != nullptr;
+  output.createError = output.created ? 0 : (error != 0 ? error : EIO);
+  return true;
+}
+
+std::string BuildFileName(const OptionSet& options, const RunValues& run,
+                          const MessageRecord& message) {
+  std::string name = WithoutIllegalCharacters(WithDateAndSender(options, run, message),
+                                              options.isOn(Option::collille), run.substituteChar,
+                                              run.extension.size() + 1);
+  if (name.empty() && run.extension.empty()) name.append(kEmptyNameFallback);
+  name = WithExtension(std::move(name), run.extension);
   if (name.size() > kLongestName) name.resize(kLongestName);
+  return name;
+}
 
-  std::string fileName = FirstFreeName(ctx, std::move(name));
+std::string ChooseFileName(RunContext& ctx) {
+  std::string fileName =
+      FirstFreeName(ctx, BuildFileName(ctx.options, ctx.run, ctx.message));
 
-  const std::string& dir = ctx.run.destinationDir;
-  std::string saving;
-  saving.reserve(dir.size() + fileName.size() + 9);
-  saving += "Saving '";
-  saving += dir;
-  saving += fileName;
-  saving += '\'';
+  const std::string saving = SavingText(ctx.run.destinationDir, fileName);
   ctx.observer.setProgressStatus(saving);
   if (ctx.traceAll()) ctx.observer.appendStatus(saving);
   return fileName;
