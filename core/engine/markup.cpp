@@ -10,8 +10,8 @@
 #include <array>
 #include <cstddef>
 
-#include "core/engine/enriched.h"
 #include "core/base/text.h"
+#include "core/engine/enriched.h"
 
 namespace parlune {
 namespace {

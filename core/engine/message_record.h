@@ -110,9 +110,9 @@ class MessageLines {
 // Everything gathered about the message being scanned. One instance serves a
 // whole run; the scanner resets it when a message begins.
 struct MessageRecord {
-  MessageLines lines;              // stored lines in file order (lines[0] is line 1)
-  std::string separatorLine;       // the separator that opened the message; empty when none
-  bool separatorInLines = false;   // the separator line is among `lines`
+  MessageLines lines;             // stored lines in file order (lines[0] is line 1)
+  std::string separatorLine;      // the separator that opened the message; empty when none
+  bool separatorInLines = false;  // the separator line is among `lines`
   DateParts separatorDate;
   std::string separatorDateText;
   bool headerEnded = false;

@@ -232,8 +232,7 @@ std::string BuildFileName(const OptionSet& options, const RunValues& run,
 }
 
 std::string ChooseFileName(RunContext& ctx) {
-  std::string fileName =
-      FirstFreeName(ctx, BuildFileName(ctx.options, ctx.run, ctx.message));
+  std::string fileName = FirstFreeName(ctx, BuildFileName(ctx.options, ctx.run, ctx.message));
 
   const std::string saving = SavingText(ctx.run.destinationDir, fileName);
   ctx.observer.setProgressStatus(saving);

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <new>
 
-#include "core/engine/attachments.h"
 #include "core/base/failure_codes.h"
-#include "core/engine/naming.h"
 #include "core/base/numbers.h"
+#include "core/engine/attachments.h"
+#include "core/engine/naming.h"
 #include "core/engine/run_texts.h"
 #include "core/engine/scanner.h"
 #include "core/engine/sender_date.h"

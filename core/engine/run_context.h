@@ -11,9 +11,9 @@
 
 #include "core/engine/message_record.h"
 #include "core/engine/run_observer.h"
+#include "core/options/option_set.h"
 #include "core/platform/line_reader.h"
 #include "core/platform/platform.h"
-#include "core/options/option_set.h"
 
 namespace parlune {
 
@@ -78,10 +78,10 @@ struct ScannerState {
 // its path again; then it is closed.
 struct MessageFile {
   std::string path;
-  std::string content;                // kept until the file is closed, for a retry
-  std::unique_ptr<OutputFile> file;   // null once closed, or when creating it failed
-  int createError = 0;                // creating the file failed with this errno
-  bool created = false;               // this run created the file at `path`
+  std::string content;               // kept until the file is closed, for a retry
+  std::unique_ptr<OutputFile> file;  // null once closed, or when creating it failed
+  int createError = 0;               // creating the file failed with this errno
+  bool created = false;              // this run created the file at `path`
 };
 
 enum class ScanOutcome {

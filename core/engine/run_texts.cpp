@@ -55,7 +55,9 @@ std::string ExtractingText(const std::string& mailboxPath) {
   return "Extracting messages from '" + mailboxPath + "'";
 }
 
-std::string EmptyMailboxLine(const std::string& name) { return "Mailbox '" + name + "' was empty."; }
+std::string EmptyMailboxLine(const std::string& name) {
+  return "Mailbox '" + name + "' was empty.";
+}
 
 std::string ReadErrorLine(const std::string& now) {
   return "Read error encountered before finishing extraction on " + now;
@@ -76,7 +78,9 @@ std::string AttachmentsCopiedLine(int copied, int missing, int repeated, const c
          " repeated reference(s) not copied)";
 }
 
-std::string QuitLine(const std::string& now) { return "Quit before finishing extraction on " + now; }
+std::string QuitLine(const std::string& now) {
+  return "Quit before finishing extraction on " + now;
+}
 
 std::string FinishedLine(std::size_t mailboxes, const std::string& now) {
   return "Finished Extraction, processed " + Plain(static_cast<std::int64_t>(mailboxes)) +

@@ -12,13 +12,13 @@
 #include <string>
 #include <utility>
 
+#include "core/base/numbers.h"
+#include "core/base/text.h"
 #include "core/engine/attachments.h"
 #include "core/engine/markup.h"
 #include "core/engine/naming.h"
-#include "core/base/numbers.h"
 #include "core/engine/sender_date.h"
 #include "core/engine/writer.h"
-#include "core/base/text.h"
 
 namespace parlune {
 namespace {

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/engine/markup.h"
 #include "core/base/text.h"
+#include "core/engine/markup.h"
 #include "core/engine/threading.h"
 #include "core/engine/write_failure.h"
 #include "core/filetime/file_times.h"

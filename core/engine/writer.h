@@ -17,9 +17,9 @@ std::string_view BodyLineEnd(const OptionSet& options);
 std::string RenderMessageFile(const OptionSet& options, const MessageRecord& message);
 
 // Writes ctx.output.content (RenderMessageFile of ctx.message) whole to the
-// file that ChooseFileName left in ctx.output, with the run's handling of write failures, then counts it and
-// records it in writtenFiles. The file stays open. Returns false when the
-// user ended the run after a failure; the incomplete file is then removed.
+// file that ChooseFileName left in ctx.output, with the run's handling of write failures, then
+// counts it and records it in writtenFiles. The file stays open. Returns false when the user ended
+// the run after a failure; the incomplete file is then removed.
 bool WriteMessageFile(RunContext& ctx);
 
 // Gives the written file the message date (chanfiledate) and the read-only

@@ -166,8 +166,7 @@ void StampFileWithDate(Platform& platform, FileTimeWarnings& warnings, const std
     return;
   }
   // A date the calendar lacks gives no time: the file keeps the times it has.
-  std::optional<FileTime> time =
-      MessageFileTime(year, month, dayOfWeek, day, hour, minute, second);
+  std::optional<FileTime> time = MessageFileTime(year, month, dayOfWeek, day, hour, minute, second);
   platform.setFileTimes(path, time, time);
 }
 

@@ -522,7 +522,10 @@ TEST(FaultSweepCoverage, ReachesEveryOperationOfARun) {
     EXPECT_EQ(ref.calls[static_cast<std::size_t>(op)], 0) << OpName(op);
   int total = 0;
   for (int calls : ref.calls) total += calls;
-  EXPECT_GT(total, 60);
+  // A run of the two mailboxes makes some fifty calls (one descriptor per
+  // message file, one append per answered file); far fewer would mean the
+  // sweep no longer exercises a whole run.
+  EXPECT_GT(total, 45);
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <map>
-#include <optional>
-#include <set>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,8 +65,7 @@ class AppendRecordingPlatform : public FaultPlatform {
     }
     int close() override { return inner_->close(); }
     int getTimes(FileTimes& times) override { return inner_->getTimes(times); }
-    int setTimes(std::optional<FileTime> lastAccess,
-                 std::optional<FileTime> lastWritten) override {
+    int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
       return inner_->setTimes(lastAccess, lastWritten);
     }
     int setReadOnly(bool readOnly) override { return inner_->setReadOnly(readOnly); }
@@ -449,7 +448,8 @@ TEST_F(ThreadingTest, LargeMailboxLinksInTheOrderOfTheNestedLoop) {
     EXPECT_TRUE(appendedTo.insert(positionOf.at(target)).second) << target;
     for (std::size_t at = 0; at < lines.size(); at = lines.find("\r\n", at) + 2) {
       std::string line = lines.substr(at, lines.find("\r\n", at) - at);
-      if (line != "<hr>") actual.emplace_back(positionOf.at(target), positionOf.at(LinkedPath(line)));
+      if (line != "<hr>")
+        actual.emplace_back(positionOf.at(target), positionOf.at(LinkedPath(line)));
     }
   }
   std::stable_sort(expected.begin(), expected.end(),

@@ -665,10 +665,10 @@ TEST(RenderHostileTest, SeparatorLineIsShownNotObeyed) {
   s.options.setOn(Option::addhtml, true);
   s.options.setOn(Option::keephead, true);
   s.ctx.message = HostileMessage();
-  EXPECT_NE(
-      RenderMessageFile(s.ctx.options, s.ctx.message).find("\r\nFrom evil@example.com Tue Mar  5 14:05:09 1996 "
-                                    "&lt;script&gt;alert(1)&lt;/script&gt;<br>\r\n<h4>Date: "),
-      std::string::npos);
+  EXPECT_NE(RenderMessageFile(s.ctx.options, s.ctx.message)
+                .find("\r\nFrom evil@example.com Tue Mar  5 14:05:09 1996 "
+                      "&lt;script&gt;alert(1)&lt;/script&gt;<br>\r\n<h4>Date: "),
+            std::string::npos);
 }
 
 // ------------------------------------------------------------ writing the file
