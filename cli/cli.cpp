@@ -7,6 +7,7 @@
 
 #include "cli/arguments.h"
 #include "cli/console_observer.h"
+#include "core/base/version.h"
 #include "core/engine/run.h"
 #include "core/filetime/file_times.h"
 #include "core/options/option_set.h"
@@ -15,8 +16,6 @@
 
 namespace parlune::cli {
 namespace {
-
-constexpr const char* kVersionText = "parlune-extract 0.1.0\n";
 
 // Absolute and lexically normal, without a trailing "/" (but "/" itself).
 std::string NormalPath(const std::string& path) {
@@ -90,7 +89,7 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     return 0;
   }
   if (args->version) {
-    out << kVersionText;
+    out << "parlune-extract " << kProgramVersion << "\n";
     return 0;
   }
   if (!args->destination) return UsageError(err, "no destination directory given (-d DIR)");

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/base/version.h"
 #include "store/qsettings_store.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
@@ -197,7 +198,8 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: parlune-extract"), std::string::npos);
   CliRun version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("parlune-extract ", 0), 0u);
+  EXPECT_EQ(version.out, std::string("parlune-extract ") + kProgramVersion + "\n");
+  EXPECT_EQ(version.err, "");
 }
 
 // The desktop program's saved options are read, never written. The store
