@@ -17,6 +17,7 @@
 #include "core/filetime/file_times.h"
 #include "support/case_names.h"
 #include "support/run_fixture.h"
+#include "support/shared_corpus.h"
 #include "support/strict_html.h"
 
 namespace parlune {
@@ -211,9 +212,11 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 TEST_P(IndexGolden, PageMatchesTheExpectedFileAndLinksEveryFileWritten) {
   const GoldenCase& c = GetParam();
+  const fs::path mailbox = test::SharedCorpusFile(c.mailbox);
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(mailbox);
   IndexRun f;
   for (const auto& [option, value] : c.options) f.options.set(option, value);
-  f.addMailbox(c.mailbox, ReadWholeFile(std::string(PARLUNE_CORPUS_DIR) + "/" + c.mailbox));
+  f.addMailbox(c.mailbox, ReadWholeFile(mailbox.string()));
   ASSERT_EQ(f.run(), RunResult::Completed);
 
   const std::string pageName = std::string(c.mailbox) + ".index.htm";
@@ -287,6 +290,8 @@ TEST(IndexPageRun, ReplyChainNestsInThePage) {
 
 // Everything but the page is as a run without the option leaves it.
 TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
+  const fs::path lkml = test::SharedCorpusFile("notmuch-lkml.mbx");
+  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(lkml);
   std::map<bool, std::map<std::string, std::string>> trees;
   std::map<bool, std::vector<std::string>> status;
   for (bool on : {false, true}) {
@@ -294,7 +299,7 @@ TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
     f.options.setOn(Option::makeindex, on);
     f.options.set(Option::addhtml, "1");
     f.options.set(Option::thread, "1");
-    f.addMailbox("lkml.mbx", ReadWholeFile(std::string(PARLUNE_CORPUS_DIR) + "/notmuch-lkml.mbx"));
+    f.addMailbox("lkml.mbx", ReadWholeFile(lkml.string()));
     f.run();
     for (const auto& name : FilesIn(f.destDir, "lkml.mbx.index.htm"))
       trees[on][name] = Replace(ReadWholeFile(f.destDir + "/" + name), f.destDir, "{DEST}");
