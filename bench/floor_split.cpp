@@ -37,12 +37,15 @@ bool Fail(const char* what, const std::string& path) {
 
 class Splitter {
  public:
-  Splitter(std::string dir, bool withChecks) : dir_(std::move(dir)), withChecks_(withChecks) {}
+  Splitter(std::string dir, bool withChecks, bool byDescriptor)
+      : dir_(std::move(dir)), withChecks_(withChecks), byDescriptor_(byDescriptor) {}
 
   bool writeMessage(const char* bytes, std::size_t length) {
     char name[32];
     std::snprintf(name, sizeof name, "/%07zu.txt", ++count_);
     std::string path = dir_ + name;
+    const timespec times[2] = {{841832430, 0}, {841832430, 0}};  // 1996-09-04 10:20:30 UTC
+    if (byDescriptor_) return writeByDescriptor(path, bytes, length, times);
     struct stat st {};
     if (withChecks_ && ::lstat(path.c_str(), &st) == 0) {
       std::fprintf(stderr, "%s exists already\n", path.c_str());
@@ -54,7 +57,6 @@ class Splitter {
     if (::close(fd) != 0) return Fail("close", path);
     if (withChecks_ && (::stat(path.c_str(), &st) != 0 || ::geteuid() == ~uid_t{0}))
       return Fail("stat", path);
-    const timespec times[2] = {{841832430, 0}, {841832430, 0}};  // 1996-09-04 10:20:30 UTC
     if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return Fail("utimensat", path);
     if (::chmod(path.c_str(), 0444) != 0) return Fail("chmod", path);
     return true;
@@ -63,8 +65,20 @@ class Splitter {
   std::size_t count() const { return count_; }
 
  private:
+  bool writeByDescriptor(const std::string& path, const char* bytes, std::size_t length,
+                         const timespec* times) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail("open", path);
+    if (::write(fd, bytes, length) != static_cast<ssize_t>(length)) return Fail("write", path);
+    if (::futimens(fd, times) != 0) return Fail("futimens", path);
+    if (::fchmod(fd, 0444) != 0) return Fail("fchmod", path);
+    if (::close(fd) != 0) return Fail("close", path);
+    return true;
+  }
+
   std::string dir_;
   bool withChecks_;
+  bool byDescriptor_;
   std::size_t count_ = 0;
 };
 
@@ -72,8 +86,9 @@ class Splitter {
 
 int main(int argc, char** argv) {
   const bool withChecks = argc == 4 && std::strcmp(argv[1], "--with-checks") == 0;
-  if (argc != 3 && !withChecks) {
-    std::fputs("usage: floor_split [--with-checks] MAILBOX DIR\n", stderr);
+  const bool byDescriptor = argc == 4 && std::strcmp(argv[1], "--fd") == 0;
+  if (argc != 3 && !withChecks && !byDescriptor) {
+    std::fputs("usage: floor_split [--with-checks | --fd] MAILBOX DIR\n", stderr);
     return 2;
   }
   const char* mailbox = argv[argc - 2];
@@ -82,7 +97,7 @@ int main(int argc, char** argv) {
     std::perror(mailbox);
     return 1;
   }
-  Splitter splitter(argv[argc - 1], withChecks);
+  Splitter splitter(argv[argc - 1], withChecks, byDescriptor);
   // The unwritten bytes are [0, end); a message starts at 0 and runs to the
   // next separator, searched from `scanned` on.
   std::vector<char> buffer(2 * kBlock);

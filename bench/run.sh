@@ -6,8 +6,10 @@
 # times, side by side with hyperfine, each run writing into a fresh empty
 # directory on the same file system as the mailboxes:
 #   - default options, HTML with enriched text, links and threading, the
-#     floor (also with the checks the rules add) and git mailsplit, on 100 MB
-#     and on 1 GB;
+#     floor (also with the checks the rules add, and with times and mode set
+#     through the descriptor, --fd) and git mailsplit, on 100 MB and on 1 GB;
+#   - system calls per message (strace -c) of the floor and of parlune-extract
+#     (default and HTML with threading) on 10 MB;
 #   - threading 100,000 messages of which half are replies, without and with;
 #   - peak memory (GNU time) for 10 MB and 1 GB;
 #   - 10,000 messages that all get the same file name;
@@ -31,7 +33,7 @@ RUNS="${RUNS:-5}"
 RUNS_1G="${RUNS_1G:-3}"
 MODE="${1:-all}"
 
-"$ROOT/tools/ensure-packages.sh" hyperfine git time cmake ninja-build g++ python3
+"$ROOT/tools/ensure-packages.sh" hyperfine git time cmake ninja-build g++ python3 strace
 "$ROOT/tools/ensure-packages.sh" $(grep -v '^#' "$ROOT/tools/packages.txt")
 
 # --- build -----------------------------------------------------------------
@@ -89,9 +91,23 @@ compare() {  # label, runs, mailbox
     --export-json "$RESULTS/$label.json" --export-markdown "$RESULTS/$label.md" \
     -n floor "'$FLOOR' '$box' '$OUT'" \
     -n floor-with-checks "'$FLOOR' --with-checks '$box' '$OUT'" \
+    -n floor-fd "'$FLOOR' --fd '$box' '$OUT'" \
     -n parlune-default "'$EXTRACT' $DEFAULT_OPTIONS '$box'" \
     -n parlune-html "'$EXTRACT' $DEFAULT_OPTIONS $HTML_OPTIONS '$box'" \
     -n git-mailsplit "git mailsplit --keep-cr '-o$OUT' '$box'"
+}
+
+# System calls per message: strace -c over a whole run, divided by the
+# number of messages.
+syscalls() {  # label, mailbox, command...
+  local label="$1" box="$2"
+  shift 2
+  rm -rf "$OUT" && mkdir -p "$OUT"
+  strace -f -c -o "$RESULTS/$label.strace" "$@" >/dev/null 2>&1
+  local total
+  total="$(awk '/total/ {print $4}' "$RESULTS/$label.strace")"
+  echo "$label: $total system calls, $(python3 -c "print(f'{$total / $(messages "$box"):.2f}')") per message" |
+    tee -a "$RESULTS/syscalls.txt"
 }
 
 peak_memory() {  # label, mailbox
@@ -114,6 +130,14 @@ peak_memory() {  # label, mailbox
 } | tee "$RESULTS/machine.txt"
 
 compare default-100M "$RUNS" "$MB100"
+
+echo
+echo "=== system calls per message: $(basename "$MB10")"
+rm -f "$RESULTS/syscalls.txt"
+syscalls floor "$MB10" "$FLOOR" "$MB10" "$OUT"
+syscalls floor-fd "$MB10" "$FLOOR" --fd "$MB10" "$OUT"
+syscalls parlune-default "$MB10" "$EXTRACT" -d "$OUT" -y --no-progress "$MB10"
+syscalls parlune-html "$MB10" "$EXTRACT" -d "$OUT" -y --no-progress $HTML_OPTIONS "$MB10"
 
 # The desktop program reads a directory that holds only the mailboxes to
 # extract: the 100 MB mailbox, linked into a directory of its own.
@@ -190,8 +214,10 @@ for label in ("default-100M", "default-1G"):
     if r is None:
         continue
     print(label)
-    for name in ("floor", "floor-with-checks", "parlune-default", "parlune-html", "git-mailsplit"):
-        print(line(name, r[name], r["floor"]))
+    for name in ("floor", "floor-with-checks", "floor-fd", "parlune-default", "parlune-html",
+                 "git-mailsplit"):
+        if name in r:
+            print(line(name, r[name], r["floor"]))
     print(f"  parlune-default / git-mailsplit: x{r['parlune-default']['median'] / r['git-mailsplit']['median']:.2f}")
 r = load("desktop")
 if r is not None:
@@ -206,7 +232,7 @@ if r is not None:
     print(f"  without {a['median']:.2f} s, with {b['median']:.2f} s: +{(b['median'] / a['median'] - 1) * 100:.1f} %"
           f" (CPU +{((b['user'] + b['system']) / (a['user'] + a['system']) - 1) * 100:.1f} %)")
 EOF
-for f in memory.txt same-name.txt threading-links.txt; do
+for f in syscalls.txt memory.txt same-name.txt threading-links.txt; do
   [ -f "$RESULTS/$f" ] && cat "$RESULTS/$f"
 done
 exit 0

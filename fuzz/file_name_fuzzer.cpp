@@ -9,6 +9,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/engine/naming.h"
@@ -21,11 +22,15 @@ namespace {
 
 using namespace parlune;
 
-// A destination in which the first `taken` names asked about exist.
+// A destination in which the first `taken` names tried exist.
 class CrowdedDestination : public test::MemoryPlatform {
  public:
   explicit CrowdedDestination(int taken) : taken_(taken) {}
-  bool entryExists(const std::string&, const std::string&) override { return asked_++ < taken_; }
+  std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
+                                            int& error) override {
+    taken = asked_++ < taken_;
+    return taken ? nullptr : test::MemoryPlatform::createNewFile(path, taken, error);
+  }
 
  private:
   int taken_;

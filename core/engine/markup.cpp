@@ -10,8 +10,8 @@
 #include <array>
 #include <cstddef>
 
-#include "core/engine/enriched.h"
 #include "core/base/text.h"
+#include "core/engine/enriched.h"
 
 namespace parlune {
 namespace {
@@ -164,9 +164,9 @@ std::string MarkUpLine(const OptionSet& options, std::string_view line) {
 
 // Most lines come out as they went in: plain text with no enriched-text code
 // to strip, or HTML whose brackets stay as they are (no "<", and no ">" that
-// gets escaped) and that holds no address. Such a line is copied into
-// `out`'s own buffer; any other is marked up in full.
-void MarkUpLineInto(const OptionSet& options, std::string_view line, std::string& out) {
+// gets escaped) and that holds no address. Such a line is copied as it
+// stands; any other is marked up in full.
+void AppendMarkedUpLine(const OptionSet& options, std::string_view line, std::string& out) {
   bool unchanged;
   if (!options.isOn(Option::addhtml)) {
     unchanged = !options.isOn(Option::collapseETF) || !Contains(line, "<");
@@ -176,9 +176,9 @@ void MarkUpLineInto(const OptionSet& options, std::string_view line, std::string
     unchanged = bracketsStay && !MayHoldAddress(line);
   }
   if (unchanged)
-    out.assign(line);
+    out += line;
   else
-    out = MarkUpLine(options, line);
+    out += MarkUpLine(options, line);
 }
 
 }  // namespace parlune

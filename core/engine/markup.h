@@ -13,8 +13,9 @@ namespace parlune {
 // addhtml, ETFtoHTML and collapseETF ask.
 std::string MarkUpLine(const OptionSet& options, std::string_view line);
 
-// MarkUpLine into `out`, reusing its buffer for a line that needs no markup.
-void MarkUpLineInto(const OptionSet& options, std::string_view line, std::string& out);
+// MarkUpLine appended to `out`; a line that needs no markup is copied
+// straight in.
+void AppendMarkedUpLine(const OptionSet& options, std::string_view line, std::string& out);
 
 // "<" becomes "&lt;", ">" becomes "&gt;"; nothing else changes.
 std::string EscapeAngleBrackets(std::string_view text);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parlune {
@@ -39,10 +40,90 @@ struct MessagePart {
   std::string fileName;  // the safe name it is saved under, chosen with the message file's name
 };
 
+// The stored lines of a message in one buffer: each line's bytes followed by
+// the line end the message file gives it, so that the file's body is one
+// stretch of that buffer. Lines are seen as views, valid until the list
+// changes.
+class MessageLines {
+ public:
+  // Empties the list, keeping its buffers; lines added from now on are
+  // followed by `lineEnd`.
+  void reset(std::string_view lineEnd) {
+    text_.clear();
+    ends_.clear();
+    lineEnd_ = lineEnd;
+  }
+
+  // A new last line is appended to the returned buffer, then closed.
+  std::string& openLine() { return text_; }
+  void closeLine() {
+    ends_.push_back(text_.size());
+    text_ += lineEnd_;
+  }
+  void push_back(std::string_view line) {
+    text_ += line;
+    closeLine();
+  }
+
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t start = startOf(i);
+    return std::string_view(text_).substr(start, ends_[i] - start);
+  }
+  std::string_view back() const { return (*this)[size() - 1]; }
+  std::string_view lineEnd() const { return lineEnd_; }
+
+  // Lines `first` to the last, each with its line end, as one text.
+  std::string_view textFrom(std::size_t first) const {
+    return first >= size() ? std::string_view() : std::string_view(text_).substr(startOf(first));
+  }
+
+  // Keeps only the first `count` lines.
+  void truncate(std::size_t count) {
+    if (count >= size()) return;
+    text_.resize(startOf(count));
+    ends_.resize(count);
+  }
+  // Empties the list and frees its buffers.
+  void release() {
+    std::string().swap(text_);
+    std::vector<std::size_t>().swap(ends_);
+  }
+  // Drops the first line.
+  void removeFirst() {
+    if (empty()) return;
+    const std::size_t cut = startOf(1);
+    text_.erase(0, cut);
+    ends_.erase(ends_.begin());
+    for (std::size_t& end : ends_) end -= cut;
+  }
+
+  MessageLines& operator=(const std::vector<std::string>& lines) {
+    reset(lineEnd_);
+    for (const std::string& line : lines) push_back(line);
+    return *this;
+  }
+  friend bool operator==(const MessageLines& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
+ private:
+  // Valid for 0 to size(); size() gives the end of the text.
+  std::size_t startOf(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1] + lineEnd_.size(); }
+
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each line's bytes end in text_
+  std::string lineEnd_ = "\r\n";
+};
+
 // Everything gathered about the message being scanned. One instance serves a
 // whole run; the scanner resets it when a message begins.
 struct MessageRecord {
-  std::vector<std::string> lines;  // stored lines in file order (lines[0] is line 1)
+  MessageLines lines;              // stored lines in file order (lines[0] is line 1)
   std::string separatorLine;       // the separator that opened the message; empty when none
   std::int64_t mailboxOffset = 0;  // where the message's first line begins in the mailbox
   bool separatorInLines = false;   // the separator line is among `lines`

@@ -393,12 +393,13 @@ std::size_t MimeStart(const MessageRecord& message) {
   return 0;
 }
 
-GObjectPtr<GMimeMessage> Parse(const std::vector<std::string>& lines, std::size_t start,
+GObjectPtr<GMimeMessage> Parse(const MessageLines& lines, std::size_t start,
                                GMimeParserOptions* options) {
   GByteArray* array = g_byte_array_new();
   for (std::size_t i = start; i < lines.size(); ++i) {
-    g_byte_array_append(array, reinterpret_cast<const guint8*>(lines[i].data()),
-                        static_cast<guint>(lines[i].size()));
+    const std::string_view line = lines[i];
+    g_byte_array_append(array, reinterpret_cast<const guint8*>(line.data()),
+                        static_cast<guint>(line.size()));
     g_byte_array_append(array, reinterpret_cast<const guint8*>("\n"), 1);
   }
   GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(array));
@@ -444,8 +445,12 @@ void MarkUpAll(const OptionSet& options, std::vector<std::string>& lines) {
 
 // A message GMime cannot read: its lines stay, read as UTF-8.
 void KeepLinesAsRead(RunContext& ctx, GMimeParserOptions* options) {
-  for (std::string& line : ctx.message.lines) line = AsUtf8(line);
-  MarkUpAll(ctx.options, ctx.message.lines);
+  std::vector<std::string> lines;
+  lines.reserve(ctx.message.lines.size());
+  for (std::size_t i = 0; i < ctx.message.lines.size(); ++i)
+    lines.push_back(AsUtf8(ctx.message.lines[i]));
+  MarkUpAll(ctx.options, lines);
+  ctx.message.lines = lines;
   TakeDecodedSender(ctx, options);
   DecodeKeptFields(ctx.message, options);
   ctx.message.subjectLine = AsUtf8(ctx.message.subjectLine);
@@ -483,8 +488,7 @@ void DecodeMimeMessage(RunContext& ctx) {
   bool headerEnded = i < message.lines.size();
   message.headerEnded = headerEnded;
   message.headerEndLine = 0;
-  message.lines.clear();
-  message.lines.shrink_to_fit();  // the raw lines are in the parsed message now
+  message.lines.release();  // the raw lines are in the parsed message now
 
   BodyCollector body(options.get(), message);
   if (headerEnded) {
@@ -496,7 +500,7 @@ void DecodeMimeMessage(RunContext& ctx) {
   lines.insert(lines.end(), std::make_move_iterator(bodyLines.begin()),
                std::make_move_iterator(bodyLines.end()));
   MarkUpAll(ctx.options, lines);
-  message.lines = std::move(lines);
+  message.lines = lines;
 
   TakeSubject(ctx, parsed.get());
   TakeDecodedSender(ctx, options.get());

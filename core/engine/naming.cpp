@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "core/base/text.h"
 #include "core/base/utf8.h"
 #include "core/engine/mime_names.h"
+#include "core/engine/run_texts.h"
 
 namespace parlune {
 namespace {
@@ -112,10 +114,8 @@ void AddEnclosed(std::string& name, bool atFront, const std::string& open, const
   }
 }
 
-std::string WithDateAndSender(const RunContext& ctx) {
-  const OptionSet& options = ctx.options;
-  const MessageRecord& message = ctx.message;
-  const RunValues& run = ctx.run;
+std::string WithDateAndSender(const OptionSet& options, const RunValues& run,
+                              const MessageRecord& message) {
   std::string name;
   name.reserve(message.subjectText.size() + message.dateText.size() + message.senderName.size() +
                8);
@@ -178,14 +178,12 @@ std::string NumberedCandidate(const std::string& capped, const std::string& exte
 // A taken name is reported once; its numbered candidates are tried from the
 // first number this run has not tried for it yet.
 std::string FirstFreeName(RunContext& ctx, std::string capped) {
-  const std::string& dir = ctx.run.destinationDir;
-  if (!ctx.platform.entryExists(dir, capped)) return capped;
-  ctx.observer.appendStatus("File '" + dir + capped +
-                            "' already exists, creating a unique name ...");
+  if (ClaimFileName(ctx, capped)) return capped;
+  ctx.observer.appendStatus(AlreadyExistsLine(ctx.run.destinationDir + capped));
   std::uint64_t& next = ctx.uniqueNames.nextNumber[capped];
   std::uint64_t n = std::max<std::uint64_t>(next, 1);
   std::string candidate = NumberedCandidate(capped, ctx.run.extension, n);
-  while (ctx.platform.entryExists(dir, candidate))
+  while (!ClaimFileName(ctx, candidate))
     candidate = NumberedCandidate(capped, ctx.run.extension, ++n);
   next = n + 1;
   return candidate;
@@ -213,28 +211,41 @@ void TakeNamingValues(const OptionSet& options, RunValues& run) {
   run.substituteChar = SubstituteFor(options.text(Option::altechar));
 }
 
-std::string ChooseFileName(RunContext& ctx) {
-  const bool deleteIllegal = ctx.options.isOn(Option::collille);
+// Any other failure than a taken name still claims it (a lookup would have
+// found nothing there either).
+bool ClaimFileName(RunContext& ctx, const std::string& name) {
+  MessageFile& output = ctx.output;
+  output.path = ctx.run.destinationDir;
+  output.path += name;
+  bool taken = false;
+  int error = 0;
+  output.file = ctx.platform.createNewFile(output.path, taken, error);
+  if (taken) return false;
+  output.created = output.file != nullptr;
+  output.createError = output.created ? 0 : (error != 0 ? error : EIO);
+  return true;
+}
+
+std::string BuildFileName(const OptionSet& options, const RunValues& run,
+                          const MessageRecord& message) {
+  const bool deleteIllegal = options.isOn(Option::collille);
   std::string name =
-      ctx.options.isOn(Option::decodemime)
-          ? WithoutIllegalUtf8Characters(WithDateAndSender(ctx), deleteIllegal,
-                                         ctx.run.substituteChar)
-          : WithoutIllegalCharacters(WithDateAndSender(ctx), deleteIllegal, ctx.run.substituteChar,
-                                     ctx.run.extension.size() + 1);
-  if (name.empty() && ctx.run.extension.empty()) name.append(kEmptyNameFallback);
-  name = WithExtension(std::move(name), ctx.run.extension);
+      options.isOn(Option::decodemime)
+          ? WithoutIllegalUtf8Characters(WithDateAndSender(options, run, message), deleteIllegal,
+                                         run.substituteChar)
+          : WithoutIllegalCharacters(WithDateAndSender(options, run, message), deleteIllegal,
+                                     run.substituteChar, run.extension.size() + 1);
+  if (name.empty() && run.extension.empty()) name.append(kEmptyNameFallback);
+  name = WithExtension(std::move(name), run.extension);
   // The cap never cuts inside a character (plain names are ASCII anyway).
   if (name.size() > kLongestName) name.resize(Utf8CutBytes(name, kLongestName).size());
+  return name;
+}
 
-  std::string fileName = FirstFreeName(ctx, std::move(name));
+std::string ChooseFileName(RunContext& ctx) {
+  std::string fileName = FirstFreeName(ctx, BuildFileName(ctx.options, ctx.run, ctx.message));
 
-  const std::string& dir = ctx.run.destinationDir;
-  std::string saving;
-  saving.reserve(dir.size() + fileName.size() + 9);
-  saving += "Saving '";
-  saving += dir;
-  saving += fileName;
-  saving += '\'';
+  const std::string saving = SavingText(ctx.run.destinationDir, fileName);
   ctx.observer.setProgressStatus(saving);
   if (ctx.traceAll()) ctx.observer.appendStatus(saving);
   return fileName;

@@ -16,8 +16,22 @@ std::string FormatDateText(const DateParts& date, bool usemmddyy);
 // enclosure pairs and the substitute character.
 void TakeNamingValues(const OptionSet& options, RunValues& run);
 
+// The file name of `message` before it is made unique: subject, date and
+// sender as the options ask, without illegal characters, with the
+// extension, capped in length.
+std::string BuildFileName(const OptionSet& options, const RunValues& run,
+                          const MessageRecord& message);
+
+// Claims `name` in the destination directory by creating the file there
+// (never replacing or following what stands there): false when an entry of
+// that name exists. ctx.output then holds the open file, or the failure of
+// creating it, which WriteMessageFile reports as a write failure.
+bool ClaimFileName(RunContext& ctx, const std::string& name);
+
 // Builds the file name of ctx.message and makes it unique in the destination
 // directory, with its status lines and the progress dialog's saving line.
+// A name is tested by creating the file: the chosen one is left open (or its
+// creation's failure kept) in ctx.output for WriteMessageFile.
 std::string ChooseFileName(RunContext& ctx);
 
 }  // namespace parlune

@@ -19,7 +19,6 @@
 #include "core/engine/sender_date.h"
 #include "core/engine/threading.h"
 #include "core/engine/writer.h"
-#include "core/filetime/file_times.h"
 
 namespace parlune {
 namespace {
@@ -63,23 +62,12 @@ bool CheckPreconditions(RunContext& ctx) {
 void ReportReadFailure(RunContext& ctx, int error) {
   ctx.observer.beep();
   ctx.observer.showFailure(ReadFailureText(FailureCode(error)));
-  ctx.observer.appendStatus("Read error encountered before finishing extraction on " + ctx.now());
+  ctx.observer.appendStatus(ReadErrorLine(ctx.now()));
 }
 
 void ShowProgress(RunContext& ctx, double fraction) {
   ctx.observer.setProgressFraction(fraction);
   ctx.observer.setProgressPercentText(PercentText(fraction));
-}
-
-// The written file gets the message date and the read-only attribute.
-// Failures here leave the file as it was written.
-void FinishMessageFile(RunContext& ctx, const std::string& path) {
-  if (ctx.options.isOn(Option::chanfiledate)) {
-    const DateParts& d = ctx.message.messageDate;
-    StampFileWithDate(ctx.platform, ctx.observer, path, d.year, d.month, d.weekday, d.day, d.hour,
-                      d.minute, d.second);
-  }
-  if (ctx.options.isOn(Option::readonly)) ctx.platform.setReadOnly(path, true);
 }
 
 int AttachmentsCopied(const MailboxValues& box) {
@@ -91,24 +79,42 @@ int AttachmentsCopied(const MailboxValues& box) {
 void ReportWrittenMessage(RunContext& ctx, const std::string& fileName, int attachmentsSaved) {
   if (ctx.options.isOn(Option::makeindex)) RecordForIndex(ctx, fileName);
   const MessageRecord& m = ctx.message;
-  ctx.observer.messageFileWritten({ctx.box.path, m.mailboxOffset, ctx.run.destinationDir + fileName,
-                                   m.messageDate, m.senderName, m.subjectText, attachmentsSaved});
+  ctx.observer.messageFileWritten({ctx.box.path, m.mailboxOffset, ctx.output.path, m.messageDate,
+                                   m.senderName, m.subjectText, attachmentsSaved});
+}
+
+// Makes the message file's content and claims its name (which creates the
+// file). The content is made first where it does not depend on the name, so
+// that claiming is directly followed by writing; decoded MIME parts are named
+// after the message file, and listed in it.
+std::string PrepareMessageFile(RunContext& ctx) {
+  const bool decodeMime = ctx.options.isOn(Option::decodemime);
+  if (decodeMime)
+    DecodeMimeMessage(ctx);
+  else
+    ctx.output.content = RenderMessageFile(ctx.options, ctx.message);
+  std::string fileName = ChooseFileName(ctx);
+  if (decodeMime) {
+    PlanMessageParts(ctx, fileName);
+    ctx.output.content = RenderMessageFile(ctx.options, ctx.message);
+  }
+  return fileName;
 }
 
 // The per-message stages after a message was scanned and settled. Returns
 // false when the user ended the run after a write failure. `copiedBefore`:
 // the attachment count before the scan, which queues the copies.
 bool ProcessMessage(RunContext& ctx, int copiedBefore) {
-  const bool decodeMime = ctx.options.isOn(Option::decodemime);
-  if (decodeMime) DecodeMimeMessage(ctx);
-  std::string fileName = ChooseFileName(ctx);
-  if (decodeMime) PlanMessageParts(ctx, fileName);
-  if (!WriteMessageFile(ctx, fileName)) return false;
-  if (decodeMime && !SaveMessageParts(ctx, ctx.run.destinationDir + fileName)) return false;
-  if (!CopyQueuedAttachments(ctx)) return false;
-  ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
+  const std::string fileName = PrepareMessageFile(ctx);
+  if (!WriteMessageFile(ctx)) return false;
+  if ((ctx.options.isOn(Option::decodemime) && !SaveMessageParts(ctx, ctx.output.path)) ||
+      !CopyQueuedAttachments(ctx)) {
+    CloseMessageFile(ctx);
+    return false;
+  }
   ctx.observer.pumpEvents();
-  FinishMessageFile(ctx, ctx.run.destinationDir + fileName);
+  if (!FinishMessageFile(ctx)) return false;
+  ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
   ShowProgress(ctx,
                static_cast<double>(ctx.box.bytesRead) / static_cast<double>(ctx.box.mailboxSize));
   return true;
@@ -142,12 +148,9 @@ MailboxEnd MessageLoop(RunContext& ctx) {
 
 void AppendSummaryLines(RunContext& ctx, const std::string& name) {
   const MailboxValues& box = ctx.box;
-  ctx.observer.appendStatus(SignColumn(box.messagesWritten) + " messages extracted from " + name +
-                            " at " + ctx.now());
+  ctx.observer.appendStatus(MessagesExtractedLine(box.messagesWritten, name, ctx.now()));
   auto attachmentLine = [&](int copied, int missing, int repeated, const char* kind) {
-    ctx.observer.appendStatus(SignColumn(copied) + " of " + SignColumn(copied + missing) +
-                              " specified " + kind + " attachments copied for " + name + " (" +
-                              SignColumn(repeated) + " repeated reference(s) not copied)");
+    ctx.observer.appendStatus(AttachmentsCopiedLine(copied, missing, repeated, kind, name));
   };
   if (ctx.inputs.copyAttachments) {
     if (ctx.options.isOn(Option::copyxatt))
@@ -205,9 +208,9 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
   }
   LineReader mailbox(std::move(file), ReadBlockSize(size));
   ctx.box.mailboxSize = size;
-  AnnounceMailbox(ctx, "Extracting messages from '" + path + "'", name, index);
+  AnnounceMailbox(ctx, ExtractingText(path), name, index);
   if (size == 0) {
-    std::string line = "Mailbox '" + name + "' was empty.";
+    std::string line = EmptyMailboxLine(name);
     ctx.observer.appendStatus(line);
     ctx.observer.setProgressCaption(line);
   } else {
@@ -230,6 +233,7 @@ MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name, 
     return ProcessMailbox(ctx, name, index);
   } catch (const std::bad_alloc&) {
     ctx.scanner.mailbox = nullptr;  // the reader went with the unwound stack
+    CloseMessageFile(ctx);
     ctx.message = MessageRecord{};  // gives back what the message held
     ReportReadFailure(ctx, ENOMEM);
     return MailboxEnd::ReadFailed;
@@ -241,11 +245,9 @@ void FinishRun(RunContext& ctx) {
   obs.beep();
   obs.setProgressCaption("");
   if (obs.cancelRequested()) {
-    obs.appendStatus("Quit before finishing extraction on " + ctx.now());
+    obs.appendStatus(QuitLine(ctx.now()));
   } else {
-    obs.appendStatus("Finished Extraction, processed " +
-                     Plain(static_cast<std::int64_t>(ctx.inputs.selectedMailboxes.size())) +
-                     " mailbox(es) on " + ctx.now());
+    obs.appendStatus(FinishedLine(ctx.inputs.selectedMailboxes.size(), ctx.now()));
   }
   obs.setProgressStatus("");
   obs.setProgressNote("");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -92,6 +93,18 @@ struct ScannerState {
   std::vector<std::string> spareLines;
 };
 
+// The file of the message being written. Its name is claimed by creating it
+// (naming); it stays open while it is written, its attachments are copied
+// and it is dated and made read-only, so that none of these steps looks up
+// its path again; then it is closed.
+struct MessageFile {
+  std::string path;
+  std::string content;               // kept until the file is closed, for a retry
+  std::unique_ptr<OutputFile> file;  // null once closed, or when creating it failed
+  int createError = 0;               // creating the file failed with this errno
+  bool created = false;              // this run created the file at `path`
+};
+
 enum class ScanOutcome {
   Complete,      // the record holds a whole message
   Skipped,       // the date filter rejected the message; its record is to be ignored
@@ -113,6 +126,7 @@ struct RunContext {
   MailboxValues box;
   ScannerState scanner;
   MessageRecord message;
+  MessageFile output;
 
   // "Everything" in the status list option: routine lines are logged too.
   bool traceAll() const { return options.text(Option::stattext) == "Everything"; }

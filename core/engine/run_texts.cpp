@@ -58,4 +58,60 @@ std::string UnixSeparatorHintText(const std::string& name, std::int64_t unixLine
          " separator lines: the option \"Unix mailbox separators\" may split it as intended.";
 }
 
+std::string ExtractingText(const std::string& mailboxPath) {
+  return "Extracting messages from '" + mailboxPath + "'";
+}
+
+std::string EmptyMailboxLine(const std::string& name) {
+  return "Mailbox '" + name + "' was empty.";
+}
+
+std::string ReadErrorLine(const std::string& now) {
+  return "Read error encountered before finishing extraction on " + now;
+}
+
+std::string OutputErrorLine(const std::string& now) {
+  return "Output error encountered before finishing extraction on " + now;
+}
+
+std::string MessagesExtractedLine(int count, const std::string& name, const std::string& now) {
+  return SignColumn(count) + " messages extracted from " + name + " at " + now;
+}
+
+std::string AttachmentsCopiedLine(int copied, int missing, int repeated, const char* kind,
+                                  const std::string& name) {
+  return SignColumn(copied) + " of " + SignColumn(copied + missing) + " specified " + kind +
+         " attachments copied for " + name + " (" + SignColumn(repeated) +
+         " repeated reference(s) not copied)";
+}
+
+std::string QuitLine(const std::string& now) {
+  return "Quit before finishing extraction on " + now;
+}
+
+std::string FinishedLine(std::size_t mailboxes, const std::string& now) {
+  return "Finished Extraction, processed " + Plain(static_cast<std::int64_t>(mailboxes)) +
+         " mailbox(es) on " + now;
+}
+
+std::string AlreadyExistsLine(const std::string& path) {
+  return "File '" + path + "' already exists, creating a unique name ...";
+}
+
+std::string SavingText(const std::string& directory, const std::string& fileName) {
+  std::string saving;
+  saving.reserve(directory.size() + fileName.size() + 9);
+  saving += "Saving '";
+  saving += directory;
+  saving += fileName;
+  saving += '\'';
+  return saving;
+}
+
+std::string ThreadingNote(std::string_view prefix) {
+  std::string note = "Threading: ";
+  note += prefix;
+  return note;
+}
+
 }  // namespace parlune

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/options/option_set.h"
 
@@ -34,5 +35,20 @@ std::string ReadFailureText(int code);
 // would have split it at many more lines than the strict rule did.
 std::string UnixSeparatorHintText(const std::string& name, std::int64_t unixLines,
                                   std::int64_t separatorLines);
+// Status lines; `now` is the current local date and time as text.
+std::string ExtractingText(const std::string& mailboxPath);
+std::string EmptyMailboxLine(const std::string& name);
+std::string ReadErrorLine(const std::string& now);
+std::string OutputErrorLine(const std::string& now);
+std::string MessagesExtractedLine(int count, const std::string& name, const std::string& now);
+// `kind` is "transmitted" or "received".
+std::string AttachmentsCopiedLine(int copied, int missing, int repeated, const char* kind,
+                                  const std::string& name);
+std::string QuitLine(const std::string& now);
+std::string FinishedLine(std::size_t mailboxes, const std::string& now);
+std::string AlreadyExistsLine(const std::string& path);
+// The progress dialog's saving text, and a status line under "Everything".
+std::string SavingText(const std::string& directory, const std::string& fileName);
+std::string ThreadingNote(std::string_view prefix);
 
 }  // namespace parlune

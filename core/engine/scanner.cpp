@@ -2,7 +2,8 @@
 // gathers, line by line, what the later stages need from each message: its
 // lines, its opening separator, the end of its header, its subject, the
 // header lines the options keep, and (through the sender and date stage) its
-// sender and date. Each line is read once and copied once, into the message.
+// sender and date. Each line is read once and copied once, marked up, into
+// the message's one buffer of lines.
 #include "core/engine/scanner.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "core/engine/naming.h"
 #include "core/engine/sender_date.h"
 #include "core/engine/unix_separator.h"
+#include "core/engine/writer.h"
 
 namespace parlune {
 namespace {
@@ -71,15 +73,16 @@ void GiveToSpares(std::vector<std::string>& lines, std::vector<std::string>& spa
   lines.clear();
 }
 
-// Empties the record for a new message. The line lists keep their capacity,
-// the strings of their lines become spares whose buffers the next lines
-// reuse, and the header texts keep their buffers: most messages are then
-// stored without allocating.
-void ResetMessage(MessageRecord& message, std::vector<std::string>& spares) {
-  std::vector<std::string> lines = std::move(message.lines);
+// Empties the record for a new message. The lines' buffer and the address
+// lists keep their capacity, the strings of the address lines become spares
+// whose buffers the next ones reuse, and the header texts keep their
+// buffers: most messages are then stored without allocating.
+void ResetMessage(MessageRecord& message, std::vector<std::string>& spares,
+                  std::string_view lineEnd) {
+  MessageLines lines = std::move(message.lines);
   std::vector<std::string> toLines = std::move(message.toLines);
   std::vector<std::string> ccLines = std::move(message.ccLines);
-  GiveToSpares(lines, spares);
+  lines.reset(lineEnd);
   GiveToSpares(toLines, spares);
   GiveToSpares(ccLines, spares);
   std::array<std::string, kReusedTexts.size()> texts;
@@ -276,7 +279,7 @@ void StartMailbox(ScannerState& scanner, LineReader& mailbox) {
 ScanOutcome ScanMessage(RunContext& ctx) {
   LineReader& reader = *ctx.scanner.mailbox;
   MessageRecord& message = ctx.message;
-  ResetMessage(message, ctx.scanner.spareLines);
+  ResetMessage(message, ctx.scanner.spareLines, BodyLineEnd(ctx.options));
   TakeOpeningSeparator(ctx);
   std::optional<std::string> carried = std::exchange(ctx.scanner.carried, std::nullopt);
 
@@ -310,13 +313,14 @@ ScanOutcome ScanMessage(RunContext& ctx) {
       ctx.scanner.examiningCarriedLine = false;
       if (skipped) return *skipped;
     }
-    std::string& stored = AddLine(message.lines, ctx.scanner.spareLines, line.size());
+    std::string& stored = message.lines.openLine();
     // Lines of a message to be decoded are marked up once decoded.
     if (ctx.options.isOn(Option::decodemime))
-      stored.assign(line);
+      stored.append(line);
     else
-      MarkUpLineInto(ctx.options, line, stored);
-    ExamineReceivedLine(ctx, stored);
+      AppendMarkedUpLine(ctx.options, line, stored);
+    message.lines.closeLine();
+    ExamineReceivedLine(ctx, message.lines.back());
 
     switch (CheckEnd(reader)) {
       case AfterLine::More:

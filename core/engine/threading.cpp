@@ -6,8 +6,10 @@
 // rather than replies x files; the links still come out reply by reply, and
 // for each reply in the order the answered files were written.
 //
-// Every failure here is ignored: a step that fails is left out and the pass
-// goes on, and the file's reply count has been raised all the same.
+// Each answered file is opened once and gets all its link lines in one
+// append. Every failure here is ignored: a step that fails is left out (a
+// failed append loses that file's links) and the pass goes on, and the
+// file's reply count has been raised all the same.
 #include "core/engine/threading.h"
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "core/base/numbers.h"
 #include "core/base/text.h"
 #include "core/engine/file_uri.h"
+#include "core/engine/run_texts.h"
 
 namespace parlune {
 namespace {
@@ -47,33 +50,37 @@ std::string AnsweredSubjectLine(std::string_view replyLine) {
 }
 
 // The separator before a file's first link, and the numbered link itself.
-std::string LinkLines(int replyCount, const std::string& replyPath) {
-  std::string lines = replyCount == 1 ? "<hr>\r\n" : "";
-  lines += "Reply " + SignColumn(replyCount) + " to this message can be found in: <a href=\"" +
-           FileUri(replyPath) + "\" > " + replyPath + "</a><br>\r\n";
-  return lines;
+void AppendLinkLines(std::string& lines, int replyCount, const std::string& replyPath) {
+  if (replyCount == 1) lines += "<hr>\r\n";
+  lines += "Reply ";
+  lines += SignColumn(replyCount);
+  lines += " to this message can be found in: <a href=\"file://";
+  AppendPercentEncoded(lines, replyPath);
+  lines += "\" > ";
+  lines += replyPath;
+  lines += "</a><br>\r\n";
 }
 
-// One write, so the separator never stands without its link.
-void AppendLines(Platform& platform, const std::string& path, const std::string& lines) {
-  int error = 0;
-  auto file = platform.openForAppending(path, error);
-  if (!file) return;
-  file->write(lines);
-  file->close();
-}
-
-// The times are read before the append and written back after it, so a file
-// dated with its message's date keeps that date.
-void LinkReply(RunContext& ctx, WrittenFile& answered, const std::string& replyPath) {
+// All link lines of one answered file go out in one append. The times are
+// read before it and written back after it, so a file dated with its
+// message's date keeps that date; the attribute is removed before and set
+// again after, once for all the file's links.
+void AppendLinks(RunContext& ctx, const WrittenFile& answered, const std::string& lines) {
   Platform& platform = ctx.platform;
-  ++answered.replyCount;
+  const bool readOnly = ctx.options.isOn(Option::readonly);
   platform.setReadOnly(answered.path, false);
+  int error = 0;
+  auto file = platform.openForAppending(answered.path, error);
+  if (!file) {
+    if (readOnly) platform.setReadOnly(answered.path, true);
+    return;
+  }
   FileTimes before;
-  bool timesRead = platform.getFileTimes(answered.path, before) == 0;
-  AppendLines(platform, answered.path, LinkLines(answered.replyCount, replyPath));
-  if (timesRead) platform.setFileTimes(answered.path, before.lastAccess, before.lastWritten);
-  if (ctx.options.isOn(Option::readonly)) platform.setReadOnly(answered.path, true);
+  bool timesRead = file->getTimes(before) == 0;
+  file->write(lines);
+  if (timesRead) file->setTimes(before.lastAccess, before.lastWritten);
+  if (readOnly) file->setReadOnly(true);
+  file->close();
 }
 
 }  // namespace
@@ -83,21 +90,34 @@ std::optional<std::string> AnsweredSubjectLineOf(std::string_view subjectLine) {
   return AnsweredSubjectLine(subjectLine);
 }
 
+// The replies are gone through in writing order (the progress note follows
+// them); the links they make are gathered by answered file, each file's in
+// reply order, and then appended file by file.
 void ThreadReplies(RunContext& ctx) {
   std::vector<WrittenFile>& files = ctx.box.writtenFiles;
   std::size_t written = static_cast<std::size_t>(std::max(ctx.box.messagesWritten, 0));
   std::size_t count = std::min(files.size(), written);
   SubjectIndex index = IndexBySubject(files, count);
 
+  std::vector<std::vector<std::size_t>> repliesTo(count);
   for (std::size_t i = 0; i < count; ++i) {
     const WrittenFile& reply = files[i];
     std::string_view prefix = ReplyPrefix(reply.subjectLine);
     if (!IsReplyPrefix(prefix)) continue;
-    ctx.observer.setProgressNote("Threading: " + std::string(prefix));
+    ctx.observer.setProgressNote(ThreadingNote(prefix));
     ctx.observer.refreshProgress();
     auto answered = index.find(AnsweredSubjectLine(reply.subjectLine));
     if (answered == index.end()) continue;
-    for (std::size_t j : answered->second) LinkReply(ctx, files[j], reply.path);
+    for (std::size_t j : answered->second) repliesTo[j].push_back(i);
+  }
+
+  std::string lines;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (repliesTo[j].empty()) continue;
+    WrittenFile& answered = files[j];
+    lines.clear();
+    for (std::size_t i : repliesTo[j]) AppendLinkLines(lines, ++answered.replyCount, files[i].path);
+    AppendLinks(ctx, answered, lines);
   }
 }
 

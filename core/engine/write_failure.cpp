@@ -3,6 +3,7 @@
 
 #include "core/base/failure_codes.h"
 #include "core/base/numbers.h"
+#include "core/engine/run_texts.h"
 
 namespace parlune {
 
@@ -17,7 +18,7 @@ std::string WriteFailureText(int code) {
 bool AskAfterWriteFailure(RunContext& ctx, int error) {
   ctx.observer.beep();
   bool retry = ctx.observer.askRetryOrQuit(WriteFailureText(FailureCode(error)));
-  ctx.observer.appendStatus("Output error encountered before finishing extraction on " + ctx.now());
+  ctx.observer.appendStatus(OutputErrorLine(ctx.now()));
   return retry;
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,11 +23,13 @@
 #include "core/engine/part_saver.h"
 #include "core/engine/threading.h"
 #include "core/engine/write_failure.h"
+#include "core/filetime/file_times.h"
 
 namespace parlune {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kHtmlBodyLineEnd = "<br>\r\n";
 constexpr std::string_view kNoDate = "No Date";
 constexpr std::string_view kNoSubject = "No Subject";
 constexpr std::string_view kTextRule = "______________________________________";
@@ -150,12 +153,18 @@ class FileContent {
     out_ += kLineEnd;
   }
 
-  // A stored line: "<br>" keeps the line break in HTML.
-  void bodyLine(std::string_view text) {
-    out_ += text;
-    if (html_) out_ += "<br>";
-    out_.push_back('\r');
-    out_.push_back('\n');
+  // The stored lines from `first` on: "<br>" keeps the line break in HTML.
+  // Lines stored with that line end already go out in one piece.
+  void bodyLines(const MessageLines& lines, std::size_t first) {
+    const std::string_view lineEnd = html_ ? kHtmlBodyLineEnd : kLineEnd;
+    if (lines.lineEnd() == lineEnd) {
+      out_ += lines.textFrom(first);
+      return;
+    }
+    for (std::size_t i = first; i < lines.size(); ++i) {
+      out_ += lines[i];
+      out_ += lineEnd;
+    }
   }
 
   // A kept field made of a name and a value from mail: as field(name +
@@ -245,17 +254,19 @@ void WriteKeptFields(FileContent& file, const OptionSet& options, const MessageR
 
 std::size_t ExpectedSize(const MessageRecord& message) {
   constexpr std::size_t kHeaderAllowance = 1024;
-  constexpr std::size_t kPerLine = 6;  // "<br>" and CR LF
-  std::size_t size = kHeaderAllowance + message.separatorLine.size();
-  for (const std::string& line : message.lines) size += line.size() + kPerLine;
-  return size;
+  constexpr std::size_t kPerLine = 6;  // "<br>" and CR LF, for lines stored without them
+  const MessageLines& lines = message.lines;
+  return kHeaderAllowance + message.separatorLine.size() + lines.textFrom(0).size() +
+         (lines.lineEnd().empty() ? lines.size() * kPerLine : 0);
 }
 
 }  // namespace
 
-std::string RenderMessageFile(const RunContext& ctx) {
-  const OptionSet& options = ctx.options;
-  const MessageRecord& message = ctx.message;
+std::string_view BodyLineEnd(const OptionSet& options) {
+  return options.isOn(Option::addhtml) ? kHtmlBodyLineEnd : kLineEnd;
+}
+
+std::string RenderMessageFile(const OptionSet& options, const MessageRecord& message) {
   FileContent file(options, ExpectedSize(message));
 
   if (file.html()) WritePrologue(file, message, options.isOn(Option::decodemime));
@@ -271,7 +282,7 @@ std::string RenderMessageFile(const RunContext& ctx) {
     WriteHeadings(file, message);
   }
 
-  for (std::size_t i = bodyStart; i < message.lines.size(); ++i) file.bodyLine(message.lines[i]);
+  file.bodyLines(message.lines, bodyStart);
   for (const std::string& line : SavedPartsLines(message, file.html())) file.line(line);
 
   if (file.html()) {
@@ -292,15 +303,56 @@ int StoreFile(Platform& platform, const std::string& path, std::string_view cont
   return writeError != 0 ? writeError : closeError;
 }
 
-bool WriteMessageFile(RunContext& ctx, const std::string& fileName) {
-  std::string path = ctx.run.destinationDir + fileName;
-  const std::string content = RenderMessageFile(ctx);
-  bool created = false;
-  bool written =
-      RetryUntilWritten(ctx, [&] { return StoreFile(ctx.platform, path, content, created); });
-  if (!written) {
-    // A file that could not be written whole must not look complete.
-    if (created) ctx.platform.removeFile(path);
+namespace {
+
+// One attempt at writing the message file whole; it stays open. The first
+// attempt writes to the file that naming created, or reports why creating it
+// failed. A retry creates it again: it replaces the file only when this run
+// created it, and otherwise creates it new, so that nothing else is lost.
+int WriteWhole(Platform& platform, MessageFile& output) {
+  if (output.createError != 0) return std::exchange(output.createError, 0);
+  int error = 0;
+  if (!output.file) {
+    if (output.created) {
+      output.file = platform.createFile(output.path, error);
+    } else {
+      bool taken = false;
+      output.file = platform.createNewFile(output.path, taken, error);
+    }
+    if (!output.file) return error != 0 ? error : EIO;
+    output.created = true;
+  }
+  error = output.file->write(output.content);
+  if (error != 0) output.file.reset();  // the retry starts on a fresh file
+  return error;
+}
+
+// The file could not be written whole: it must not look complete.
+void AbandonMessageFile(RunContext& ctx) {
+  MessageFile& output = ctx.output;
+  output.file.reset();
+  if (output.created) ctx.platform.removeFile(output.path);
+  output.created = false;
+}
+
+// The message date and the read-only attribute, on the open file. Failures
+// here leave the file as it was written.
+void DateAndProtect(RunContext& ctx, OutputFile& file) {
+  if (ctx.options.isOn(Option::chanfiledate)) {
+    const DateParts& d = ctx.message.messageDate;
+    std::optional<FileTime> time =
+        MessageFileTime(d.year, d.month, d.weekday, d.day, d.hour, d.minute, d.second);
+    if (time) file.setTimes(time, time);
+  }
+  if (ctx.options.isOn(Option::readonly)) file.setReadOnly(true);
+}
+
+}  // namespace
+
+bool WriteMessageFile(RunContext& ctx) {
+  MessageFile& output = ctx.output;
+  if (!RetryUntilWritten(ctx, [&] { return WriteWhole(ctx.platform, output); })) {
+    AbandonMessageFile(ctx);
     return false;
   }
   ++ctx.box.messagesWritten;
@@ -308,8 +360,35 @@ bool WriteMessageFile(RunContext& ctx, const std::string& fileName) {
   // list stays one entry long, so memory does not grow with the mailbox.
   if (!WillThreadReplies(ctx.options)) ctx.box.writtenFiles.clear();
   ctx.box.writtenFiles.push_back(
-      {std::move(path), ctx.message.subjectLine, 0, static_cast<std::int64_t>(content.size())});
+      {output.path, ctx.message.subjectLine, 0, static_cast<std::int64_t>(output.content.size())});
   return true;
+}
+
+// A failed close may have lost what was written (a full disk often shows
+// only then): it is a write failure, and OK writes, dates and closes the
+// file once more.
+bool FinishMessageFile(RunContext& ctx) {
+  MessageFile& output = ctx.output;
+  for (;;) {
+    if (!output.file) return true;  // already closed (the run is ending)
+    DateAndProtect(ctx, *output.file);
+    int error = output.file->close();
+    output.file.reset();
+    if (error == 0) return true;
+    if (!AskAfterWriteFailure(ctx, error) ||
+        !RetryUntilWritten(ctx, [&] { return WriteWhole(ctx.platform, output); })) {
+      // Counted when it was written, it is not a written file after all.
+      AbandonMessageFile(ctx);
+      --ctx.box.messagesWritten;
+      ctx.box.writtenFiles.pop_back();
+      return false;
+    }
+  }
+}
+
+void CloseMessageFile(RunContext& ctx) {
+  if (ctx.output.file) ctx.output.file->close();
+  ctx.output.file.reset();
 }
 
 }  // namespace parlune

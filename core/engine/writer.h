@@ -8,19 +8,32 @@
 
 namespace parlune {
 
-// The whole content of ctx.message's file, as the options ask (text or HTML,
-// the header layout, the body), every line ended by CR LF.
-std::string RenderMessageFile(const RunContext& ctx);
+// What follows a stored line in the message file: "<br>" and CR LF in HTML,
+// CR LF in text.
+std::string_view BodyLineEnd(const OptionSet& options);
+
+// The whole content of the message's file, as the options ask (text or
+// HTML, the header layout, the body), every line ended by CR LF.
+std::string RenderMessageFile(const OptionSet& options, const MessageRecord& message);
 
 // Creates `path` (replacing a file there, never following a symbolic link),
 // writes `content` in one write and closes it. Returns 0 or the errno of the
 // step that failed; `created` becomes true once the file has been created.
 int StoreFile(Platform& platform, const std::string& path, std::string_view content, bool& created);
 
-// Writes ctx.message to destinationDir + fileName, with the run's handling of
-// write failures, then counts it and records it in writtenFiles. Returns
-// false when the user ended the run after a failure; the incomplete file is
-// then removed.
-bool WriteMessageFile(RunContext& ctx, const std::string& fileName);
+// Writes ctx.output.content (RenderMessageFile of ctx.message) whole to the
+// file that ChooseFileName left in ctx.output, with the run's handling of write failures, then
+// counts it and records it in writtenFiles. The file stays open. Returns false when the user ended
+// the run after a failure; the incomplete file is then removed.
+bool WriteMessageFile(RunContext& ctx);
+
+// Gives the written file the message date (chanfiledate) and the read-only
+// attribute (readonly) through its open descriptor, then closes it. A failed
+// close is a write failure. Returns false when the user then ended the run;
+// the file is then removed.
+bool FinishMessageFile(RunContext& ctx);
+
+// Closes the message file without dating it: the run ends before its turn.
+void CloseMessageFile(RunContext& ctx);
 
 }  // namespace parlune

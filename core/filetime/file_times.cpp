@@ -150,6 +150,14 @@ std::optional<FileTime> ToFileTime(const CalendarTime& utc) {
   return FileTime{seconds, std::int64_t{utc.milliseconds} * 1000000};
 }
 
+std::optional<FileTime> MessageFileTime(int year, int month, int dayOfWeek, int day, int hour,
+                                        int minute, int second) {
+  CalendarTime local{
+      ClampToInt16(year), ClampToInt16(month),  ClampToInt16(dayOfWeek), ClampToInt16(day),
+      ClampToInt16(hour), ClampToInt16(minute), ClampToInt16(second),    0};
+  return ToFileTime(ShiftToUtc(local, CapturedTimeZone()));
+}
+
 void StampFileWithDate(Platform& platform, FileTimeWarnings& warnings, const std::string& path,
                        int year, int month, int dayOfWeek, int day, int hour, int minute,
                        int second) {
@@ -157,11 +165,8 @@ void StampFileWithDate(Platform& platform, FileTimeWarnings& warnings, const std
     warnings.showWarning(DateWarning(path));
     return;
   }
-  CalendarTime local{
-      ClampToInt16(year), ClampToInt16(month),  ClampToInt16(dayOfWeek), ClampToInt16(day),
-      ClampToInt16(hour), ClampToInt16(minute), ClampToInt16(second),    0};
   // A date the calendar lacks gives no time: the file keeps the times it has.
-  std::optional<FileTime> time = ToFileTime(ShiftToUtc(local, CapturedTimeZone()));
+  std::optional<FileTime> time = MessageFileTime(year, month, dayOfWeek, day, hour, minute, second);
   platform.setFileTimes(path, time, time);
 }
 

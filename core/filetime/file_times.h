@@ -47,6 +47,11 @@ class FileTimeWarnings {
   virtual void showWarning(const std::string& text) = 0;
 };
 
+// The file time of a message date (local time), as StampFileWithDate sets
+// it; nothing for a date the calendar lacks (the file keeps its times).
+std::optional<FileTime> MessageFileTime(int year, int month, int dayOfWeek, int day, int hour,
+                                        int minute, int second);
+
 // Gives a just-written file the message date (local time) as its times.
 void StampFileWithDate(Platform& platform, FileTimeWarnings& warnings, const std::string& path,
                        int year, int month, int dayOfWeek, int day, int hour, int minute,

@@ -25,18 +25,6 @@ class InputFile {
   virtual std::ptrdiff_t read(char* buffer, std::size_t size, int& error) = 0;
 };
 
-// A file opened for writing. Owned by whoever opened it. Destroying it
-// without close() releases the descriptor but reports nothing.
-class OutputFile {
- public:
-  virtual ~OutputFile() = default;
-  // Writes all of `bytes`; returns 0 or the errno of the failure.
-  virtual int write(std::string_view bytes) = 0;
-  // Closes the file; returns 0 or the errno of the failure (a full disk often
-  // shows only here). Calling it twice returns 0 the second time.
-  virtual int close() = 0;
-};
-
 // A point in time on a file: seconds and nanoseconds since 1970-01-01 UTC.
 struct FileTime {
   std::int64_t seconds = 0;
@@ -46,6 +34,28 @@ struct FileTime {
 struct FileTimes {
   FileTime lastAccess;
   FileTime lastWritten;
+};
+
+// A file opened for writing. Owned by whoever opened it. Destroying it
+// without close() releases the descriptor but reports nothing. Times and the
+// read-only attribute are set on the open file itself, with no lookup of
+// its path: they reach the file that was opened, whatever stands at its
+// path by then.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Writes all of `bytes`; returns 0 or the errno of the failure.
+  virtual int write(std::string_view bytes) = 0;
+  // Closes the file; returns 0 or the errno of the failure (a full disk often
+  // shows only here). Calling it twice returns 0 the second time.
+  virtual int close() = 0;
+  // The file's times as they stand; 0 or errno.
+  virtual int getTimes(FileTimes& times) = 0;
+  // As Platform::setFileTimes, on this file; 0 or errno.
+  virtual int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) = 0;
+  // As Platform::setReadOnly, on this file; 0 or errno. The descriptor stays
+  // open for writing either way.
+  virtual int setReadOnly(bool readOnly) = 0;
 };
 
 // The time zone as captured at start: UTC = local time + biasMinutes.
@@ -71,6 +81,12 @@ class Platform {
   // Creates `path` (replacing a regular file there) without following a
   // symbolic link; null with `error` set on failure.
   virtual std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) = 0;
+  // Creates `path` as a new file, never replacing or following anything that
+  // stands there. When an entry of that name exists (a symbolic link, dangling
+  // or not, counts) `taken` becomes true; the creation is then the test that
+  // a name is free. Null with `error` set on failure.
+  virtual std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
+                                                    int& error) = 0;
   // Opens an existing regular file for appending; null with `error` set on failure.
   virtual std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) = 0;
   // Removes a file; 0 or errno.

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/platform.h"
@@ -40,9 +42,32 @@ class PosixInputFile : public InputFile {
   int fd_;
 };
 
+FileTime ToFileTime(const timespec& t) { return {t.tv_sec, t.tv_nsec}; }
+
+// A time left out becomes UTIME_OMIT: utimensat leaves that time alone.
+timespec ToTimespec(const std::optional<FileTime>& t) {
+  timespec result{};
+  if (!t) {
+    result.tv_nsec = UTIME_OMIT;
+    return result;
+  }
+  result.tv_sec = static_cast<time_t>(t->seconds);
+  result.tv_nsec = static_cast<long>(t->nanoseconds);
+  return result;
+}
+
+// The read-only attribute: every write bit off, or the owner's back on.
+mode_t WithAttribute(mode_t mode, bool readOnly) {
+  mode &= 07777;
+  return readOnly ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+}
+
 class PosixOutputFile : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  // `mode` is the file's mode when the opener knows it, so that changing the
+  // attribute needs no fstat.
+  explicit PosixOutputFile(int fd, std::optional<mode_t> mode = std::nullopt)
+      : fd_(fd), mode_(mode) {}
   ~PosixOutputFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -66,31 +91,60 @@ class PosixOutputFile : public OutputFile {
     return result;
   }
 
+  int getTimes(FileTimes& times) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno;
+    times.lastAccess = ToFileTime(st.st_atim);
+    times.lastWritten = ToFileTime(st.st_mtim);
+    return 0;
+  }
+
+  int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
+    const timespec values[2] = {ToTimespec(lastAccess), ToTimespec(lastWritten)};
+    return ::futimens(fd_, values) == 0 ? 0 : errno;
+  }
+
+  int setReadOnly(bool readOnly) override {
+    if (!mode_) {
+      struct stat st {};
+      if (::fstat(fd_, &st) != 0) return errno;
+      mode_ = st.st_mode;
+    }
+    const mode_t mode = WithAttribute(*mode_, readOnly);
+    if (::fchmod(fd_, mode) != 0) return errno;
+    mode_ = mode;
+    return 0;
+  }
+
  private:
   int fd_;
+  std::optional<mode_t> mode_;
 };
 
-// 0 when `fd` is a regular file, else the errno that refuses it.
-int NotRegularError(int fd) {
-  struct stat st {};
+// 0 when `fd` is a regular file, else the errno that refuses it. `st`
+// receives what fstat said.
+int NotRegularError(int fd, struct stat& st) {
   if (::fstat(fd, &st) != 0) return errno;
   if (S_ISREG(st.st_mode)) return 0;
   return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
 }
 
 // Opens `path` and keeps it only when it is a regular file; -1 with `error`
-// set otherwise.
-int OpenRegularFile(const std::string& path, int flags, int& error) {
+// set otherwise. `mode` receives the file's mode when it is given.
+int OpenRegularFile(const std::string& path, int flags, int& error,
+                    std::optional<mode_t>* mode = nullptr) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     error = errno;
     return -1;
   }
-  error = NotRegularError(fd);
+  struct stat st {};
+  error = NotRegularError(fd, st);
   if (error != 0) {
     ::close(fd);
     return -1;
   }
+  if (mode != nullptr) *mode = st.st_mode;
   // A regular file ignores O_NONBLOCK, so it stays set.
   return fd;
 }
@@ -137,20 +191,6 @@ int CopyBytes(InputFile& in, OutputFile& out) {
   }
 }
 
-FileTime ToFileTime(const timespec& t) { return {t.tv_sec, t.tv_nsec}; }
-
-// A time left out becomes UTIME_OMIT: utimensat leaves that time alone.
-timespec ToTimespec(const std::optional<FileTime>& t) {
-  timespec result{};
-  if (!t) {
-    result.tv_nsec = UTIME_OMIT;
-    return result;
-  }
-  result.tv_sec = static_cast<time_t>(t->seconds);
-  result.tv_nsec = static_cast<long>(t->nanoseconds);
-  return result;
-}
-
 class PosixPlatform : public Platform {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path, int& error) override {
@@ -172,10 +212,25 @@ class PosixPlatform : public Platform {
     return std::make_unique<PosixOutputFile>(fd);
   }
 
+  // O_EXCL makes the creation the test for a free name: it fails with
+  // EEXIST whatever stands there, a symbolic link included.
+  std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
+                                            int& error) override {
+    taken = false;
+    int fd = ::open(path.c_str(), kCreateFlags | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = errno;
+      taken = error == EEXIST;
+      return nullptr;
+    }
+    return std::make_unique<PosixOutputFile>(fd, NewFileMode(path, fd));
+  }
+
   std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override {
-    int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW, error);
+    std::optional<mode_t> mode;
+    int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW, error, &mode);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixOutputFile>(fd);
+    return std::make_unique<PosixOutputFile>(fd, mode);
   }
 
   int removeFile(const std::string& path) override {
@@ -224,9 +279,7 @@ class PosixPlatform : public Platform {
   int setReadOnly(const std::string& path, bool readOnly) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno;
-    mode_t mode = st.st_mode & 07777;
-    mode = readOnly ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
-    return ::chmod(path.c_str(), mode) == 0 ? 0 : errno;
+    return ::chmod(path.c_str(), WithAttribute(st.st_mode, readOnly)) == 0 ? 0 : errno;
   }
 
   // The mode bits, not access(): root may write anywhere.
@@ -275,6 +328,27 @@ class PosixPlatform : public Platform {
     ::localtime_r(&now, &t);
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
   }
+
+ private:
+  // The mode of a file just created at `path`. One request (0666) in one
+  // directory gives every new file the same mode (the umask, or a default
+  // ACL of the directory, decides it), so it is read from the first file
+  // created in a directory and known for the others without an fstat.
+  std::optional<mode_t> NewFileMode(const std::string& path, int fd) {
+    const std::string_view directory(path.data(), path.rfind('/') + 1);
+    if (!newFileModeKnown_ || directory != newFileDirectory_) {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0) return std::nullopt;
+      newFileDirectory_ = directory;
+      newFileMode_ = st.st_mode;
+      newFileModeKnown_ = true;
+    }
+    return newFileMode_;
+  }
+
+  std::string newFileDirectory_;
+  mode_t newFileMode_ = 0;
+  bool newFileModeKnown_ = false;
 };
 
 }  // namespace

@@ -74,6 +74,12 @@ class CancellingPlatform : public FaultPlatform {
     if (++creates_ == nth_) interrupts_ = 1;
     return FaultPlatform::createFile(path, error);
   }
+  std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
+                                            int& error) override {
+    auto file = FaultPlatform::createNewFile(path, taken, error);
+    if (!taken && ++creates_ == nth_) interrupts_ = 1;  // a taken name creates nothing
+    return file;
+  }
 
  private:
   std::atomic<int>& interrupts_;

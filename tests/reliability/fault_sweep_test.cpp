@@ -390,13 +390,9 @@ void CheckReadFailure(Sweep& run, RunResult result, const Fault& fault) {
 void CheckIgnored(Sweep& run, RunResult result, const Fault& fault, Op op) {
   const Reference& ref = TheReference();
   EXPECT_EQ(result, RunResult::Completed);
-  for (const std::string& box : run.observer.boxes) {
-    // The one box of this mode: a file that cannot be opened to set its date.
-    EXPECT_EQ(op, Op::CheckWrite) << box;
-    EXPECT_TRUE(box.starts_with("warning: Could not open file ") &&
-                box.ends_with(" to change date...something is wrong."))
-        << box;
-  }
+  // A message file is dated through its open descriptor, so this mode
+  // shows no box at all.
+  EXPECT_TRUE(run.observer.boxes.empty()) << OpName(op);
   EXPECT_EQ(WithTmp(run.observer.status, run.temp.path()), ref.status);
   const Tree tree = Snapshot(run.destination, run.temp.path());
   ASSERT_EQ(tree.size(), ref.threaded.size());
@@ -511,21 +507,25 @@ INSTANTIATE_TEST_SUITE_P(Run, FaultSweep,
                                          OpCase{"Read", Op::Read, Mode::Read},
                                          OpCase{"FileLength", Op::FileLength, Mode::Read},
                                          OpCase{"SetTimes", Op::SetTimes, Mode::Ignored},
-                                         OpCase{"CheckWrite", Op::CheckWrite, Mode::Ignored},
                                          OpCase{"SetReadOnly", Op::SetReadOnly, Mode::Ignored},
                                          OpCase{"GetTimes", Op::GetTimes, Mode::Ignored},
                                          OpCase{"Append", Op::Append, Mode::Ignored}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// The sweep reaches every kind of call a run makes; the two it does not fail
-// are never made by a fault-free run (a removal follows only a failure).
+// The sweep reaches every kind of call a run makes; the three it does not
+// fail are never made by a fault-free run (a removal follows only a failure,
+// and a message file is dated through its open descriptor, not checked by
+// its path).
 TEST(FaultSweepCoverage, ReachesEveryOperationOfARun) {
   const Reference& ref = TheReference();
-  for (Op op : {Op::Remove, Op::MakeDir})
+  for (Op op : {Op::Remove, Op::MakeDir, Op::CheckWrite})
     EXPECT_EQ(ref.calls[static_cast<std::size_t>(op)], 0) << OpName(op);
   int total = 0;
   for (int calls : ref.calls) total += calls;
-  EXPECT_GT(total, 60);
+  // A run of the two mailboxes makes some fifty calls (one descriptor per
+  // message file, one append per answered file); far fewer would mean the
+  // sweep no longer exercises a whole run.
+  EXPECT_GT(total, 45);
 }
 
 }  // namespace

@@ -41,6 +41,21 @@ class FaultOutputFile : public OutputFile {
     return injected != 0 ? injected : error;
   }
 
+  int getTimes(FileTimes& times) override {
+    if (int injected = platform_.fault(Op::GetTimes)) return injected;
+    return inner_->getTimes(times);
+  }
+
+  int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
+    if (int injected = platform_.fault(Op::SetTimes)) return injected;
+    return inner_->setTimes(lastAccess, lastWritten);
+  }
+
+  int setReadOnly(bool readOnly) override {
+    if (int injected = platform_.fault(Op::SetReadOnly)) return injected;
+    return inner_->setReadOnly(readOnly);
+  }
+
  private:
   std::unique_ptr<OutputFile> inner_;
   FaultPlatform& platform_;
@@ -79,6 +94,18 @@ std::unique_ptr<OutputFile> FaultPlatform::createFile(const std::string& path, i
   error = fault(Op::Create);
   if (error != 0) return nullptr;
   auto file = inner_.createFile(path, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultOutputFile>(std::move(file), *this);
+}
+
+// An injected failure is one of creating a file whose name is free: even
+// EEXIST then stands for a failed creation, not for a taken name.
+std::unique_ptr<OutputFile> FaultPlatform::createNewFile(const std::string& path, bool& taken,
+                                                         int& error) {
+  taken = false;
+  error = fault(Op::Create);
+  if (error != 0) return nullptr;
+  auto file = inner_.createNewFile(path, taken, error);
   if (!file) return nullptr;
   return std::make_unique<FaultOutputFile>(std::move(file), *this);
 }

@@ -5,7 +5,10 @@
 //   platform.failOn(FaultPlatform::Op::Write, ENOSPC, 3);  // the 3rd write fails once
 //
 // Calls are counted per kind, from 1. Reads, writes and closes are those of
-// the files this platform hands out, which must not outlive it.
+// the files this platform hands out, which must not outlive it; so are the
+// times and attribute calls on such a file (counted as GetTimes, SetTimes and
+// SetReadOnly, like their calls by path). Create counts both ways of
+// creating a file.
 #pragma once
 
 #include <array>
@@ -52,6 +55,8 @@ class FaultPlatform : public Platform {
   std::unique_ptr<InputFile> openForReading(const std::string& path, int& error) override;
   std::int64_t fileLength(const std::string& path, int& error) override;
   std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) override;
+  std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
+                                            int& error) override;
   std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override;
   int removeFile(const std::string& path) override;
   int copyFile(const std::string& source, const std::string& target) override;

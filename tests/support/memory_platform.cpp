@@ -32,21 +32,40 @@ class MemoryInput : public InputFile {
 
 class MemoryOutput : public OutputFile {
  public:
-  explicit MemoryOutput(std::string& content) : content_(&content) {}
+  explicit MemoryOutput(MemoryPlatform::File& file) : file_(&file) {}
 
   int write(std::string_view bytes) override {
-    if (content_ == nullptr) return EBADF;
-    content_->append(bytes);
+    if (file_ == nullptr) return EBADF;
+    file_->content.append(bytes);
     return 0;
   }
 
   int close() override {
-    content_ = nullptr;
+    file_ = nullptr;
+    return 0;
+  }
+
+  int getTimes(FileTimes& times) override {
+    if (file_ == nullptr) return EBADF;
+    times = file_->times;
+    return 0;
+  }
+
+  int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
+    if (file_ == nullptr) return EBADF;
+    if (lastAccess) file_->times.lastAccess = *lastAccess;
+    if (lastWritten) file_->times.lastWritten = *lastWritten;
+    return 0;
+  }
+
+  int setReadOnly(bool readOnly) override {
+    if (file_ == nullptr) return EBADF;
+    file_->readOnly = readOnly;
     return 0;
   }
 
  private:
-  std::string* content_;
+  MemoryPlatform::File* file_;
 };
 
 }  // namespace
@@ -92,7 +111,17 @@ std::unique_ptr<OutputFile> MemoryPlatform::createFile(const std::string& path, 
   writtenPaths.push_back(path);
   File& file = files[path];
   file.content.clear();
-  return std::make_unique<MemoryOutput>(file.content);
+  return std::make_unique<MemoryOutput>(file);
+}
+
+std::unique_ptr<OutputFile> MemoryPlatform::createNewFile(const std::string& path, bool& taken,
+                                                          int& error) {
+  taken = files.count(path) != 0 || directories.count(path) != 0;
+  if (taken) {
+    error = EEXIST;
+    return nullptr;
+  }
+  return createFile(path, error);
 }
 
 std::unique_ptr<OutputFile> MemoryPlatform::openForAppending(const std::string& path, int& error) {
@@ -106,7 +135,7 @@ std::unique_ptr<OutputFile> MemoryPlatform::openForAppending(const std::string& 
     return nullptr;
   }
   writtenPaths.push_back(path);
-  return std::make_unique<MemoryOutput>(it->second.content);
+  return std::make_unique<MemoryOutput>(it->second);
 }
 
 int MemoryPlatform::removeFile(const std::string& path) {

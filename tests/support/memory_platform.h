@@ -36,6 +36,8 @@ class MemoryPlatform : public Platform {
   std::unique_ptr<InputFile> openForReading(const std::string& path, int& error) override;
   std::int64_t fileLength(const std::string& path, int& error) override;
   std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) override;
+  std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
+                                            int& error) override;
   std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override;
   int removeFile(const std::string& path) override;
   int copyFile(const std::string& source, const std::string& target) override;

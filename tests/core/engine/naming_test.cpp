@@ -359,9 +359,11 @@ TEST_F(SoundNameTest, NoInputGivesAnUnsafeName) {
 // Counts the existence tests that a run's names cost.
 class CountingPlatform : public test::FaultPlatform {
  public:
-  bool entryExists(const std::string& directory, const std::string& name) override {
+  // Creating a file under a name is the test that the name is free.
+  std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
+                                            int& error) override {
     ++existenceTests;
-    return test::FaultPlatform::entryExists(directory, name);
+    return test::FaultPlatform::createNewFile(path, taken, error);
   }
   int existenceTests = 0;
 };

@@ -558,7 +558,7 @@ std::string Digest(const MessageRecord& m, ScanOutcome outcome, std::int64_t byt
   out << static_cast<int>(outcome) << '|' << bytesRead << '|' << m.separatorLine << '|'
       << m.separatorInLines << '|' << m.headerEndLine << '|' << m.subjectText << '|' << m.senderName
       << '|' << m.dateText << '|' << m.xMailerValue << '|';
-  for (const auto& l : m.lines) out << l << '\n';
+  for (std::size_t i = 0; i < m.lines.size(); ++i) out << m.lines[i] << '\n';
   for (const auto& l : m.toLines) out << l << '\n';
   for (const auto& l : m.ccLines) out << l << '\n';
   return out.str();

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +77,11 @@ class AppendRecordingPlatform : public FaultPlatform {
       return inner_->write(bytes);
     }
     int close() override { return inner_->close(); }
+    int getTimes(FileTimes& times) override { return inner_->getTimes(times); }
+    int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
+      return inner_->setTimes(lastAccess, lastWritten);
+    }
+    int setReadOnly(bool readOnly) override { return inner_->setReadOnly(readOnly); }
 
    private:
     std::unique_ptr<OutputFile> inner_;
@@ -143,9 +151,13 @@ TEST_F(ThreadingTest, RepliesToOneFileAreNumberedInWritingOrderAfterOneSeparator
     EXPECT_EQ(appended(untouched), "") << path(untouched);
     EXPECT_EQ(count(untouched), 0) << path(untouched);
   }
-  // The separator and the first link go out in a single write.
-  ASSERT_EQ(platform.appends.size(), 3u);
-  EXPECT_EQ(platform.appends[0].second, "<hr>\r\n" + Link(1, path(first)));
+  // The answered file is opened once and gets all its lines in one write.
+  ASSERT_EQ(platform.appends.size(), 1u);
+  EXPECT_EQ(platform.appends[0].second,
+            "<hr>\r\n" + Link(1, path(first)) + Link(2, path(second)) + Link(3, path(third)));
+  EXPECT_EQ(platform.calls(Op::Append), 1);
+  EXPECT_EQ(platform.calls(Op::GetTimes), 1);
+  EXPECT_EQ(platform.calls(Op::SetTimes), 1);
   EXPECT_EQ(observer.calls, (Lines{"setProgressNote(Threading: Re:)", "refreshProgress()",
                                    "setProgressNote(Threading: RE:)", "refreshProgress()",
                                    "setProgressNote(Threading: Re:)", "refreshProgress()"}));
@@ -309,26 +321,31 @@ TEST_F(ThreadingTest, MissingFileIsPassedOverButCounted) {
 struct FaultCase {
   const char* name;
   Op op;
-  bool firstLinkAppended;
+  bool linksAppended;
 };
 
 class FaultTest : public ThreadingTest, public ::testing::WithParamInterface<FaultCase> {};
 
-// The first link's step fails; the second reply is still linked and numbered 2.
+// A step for the first answered file fails: that file's links are appended
+// or lost together, its count is raised all the same, it ends read-only, and
+// the next answered file still gets its link.
 TEST_P(FaultTest, FailingStepIsLeftOutAndThePassGoesOn) {
   options.setOn(Option::readonly, true);
   auto lunch = add("Lunch.htm", "Subject: Lunch");
+  auto dinner = add("Dinner.htm", "Subject: Dinner");
   auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
   auto second = add("Re Lunch1.htm", "Subject: Re: Lunch");
+  auto toDinner = add("Re Dinner.htm", "Subject: Re: Dinner");
   platform.failOn(GetParam().op, EACCES);
 
   ThreadReplies(ctx);
 
-  std::string firstLink = "<hr>\r\n" + Link(1, path(first));
-  EXPECT_EQ(appended(lunch),
-            (GetParam().firstLinkAppended ? firstLink : "") + Link(2, path(second)));
+  std::string lunchLinks = "<hr>\r\n" + Link(1, path(first)) + Link(2, path(second));
+  EXPECT_EQ(appended(lunch), GetParam().linksAppended ? lunchLinks : "");
   EXPECT_EQ(count(lunch), 2);
   EXPECT_EQ(ModeOf(path(lunch)) & 0222, 0u);
+  EXPECT_EQ(appended(dinner), "<hr>\r\n" + Link(1, path(toDinner)));
+  EXPECT_EQ(ModeOf(path(dinner)) & 0222, 0u);
   EXPECT_TRUE(observer.boxes.empty());
 }
 
@@ -436,9 +453,20 @@ TEST_F(ThreadingTest, LargeMailboxLinksInTheOrderOfTheNestedLoop) {
 
   ThreadReplies(ctx);
 
+  // Each answered file is appended to once; its links keep the order of the
+  // nested loop.
   std::vector<std::pair<std::size_t, std::size_t>> actual;
-  for (const auto& [target, lines] : platform.appends)
-    actual.emplace_back(positionOf.at(target), positionOf.at(LinkedPath(lines)));
+  std::set<std::size_t> appendedTo;
+  for (const auto& [target, lines] : platform.appends) {
+    EXPECT_TRUE(appendedTo.insert(positionOf.at(target)).second) << target;
+    for (std::size_t at = 0; at < lines.size(); at = lines.find("\r\n", at) + 2) {
+      std::string line = lines.substr(at, lines.find("\r\n", at) - at);
+      if (line != "<hr>")
+        actual.emplace_back(positionOf.at(target), positionOf.at(LinkedPath(line)));
+    }
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   EXPECT_EQ(actual, expected);
   for (int k = 0; k < kEntries; ++k) ASSERT_EQ(count(k), expectedCounts[k]) << path(k);
   EXPECT_EQ(observer.argsOf("setProgressNote").size(), kEntries / 2u);

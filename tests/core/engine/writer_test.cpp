@@ -5,6 +5,7 @@
 #include "core/engine/writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "core/base/failure_codes.h"
+#include "core/engine/naming.h"
 #include "core/engine/write_failure.h"
+#include "core/filetime/file_times.h"
 #include "support/fault_platform.h"
 #include "support/recording_observer.h"
 #include "support/run_fixture.h"
@@ -63,8 +66,8 @@ DateParts Date(int year, int month, int day, int weekday, int hour, int minute, 
 MessageRecord LunchMessage() {
   MessageRecord m;
   m.lines.push_back(kSeparator);
-  m.lines.insert(m.lines.end(), kHeaderLines.begin(), kHeaderLines.end());
-  m.lines.insert(m.lines.end(), kBodyLines.begin(), kBodyLines.end());
+  for (const std::string& line : kHeaderLines) m.lines.push_back(line);
+  for (const std::string& line : kBodyLines) m.lines.push_back(line);
   m.separatorLine = kSeparator;
   m.separatorInLines = true;
   m.headerEnded = true;
@@ -85,7 +88,7 @@ MessageRecord LunchMessage() {
 
 // A later message: its separator ended the message before and is not a line of its own.
 void MakeSecondMessage(MessageRecord& m) {
-  m.lines.erase(m.lines.begin());
+  m.lines.removeFirst();
   m.separatorInLines = false;
   m.headerEndLine = 10;
 }
@@ -181,7 +184,7 @@ TEST_P(RenderTest, WritesExactBytes) {
   RenderSetup s;
   s.ctx.message = LunchMessage();
   GetParam().setup(s.options, s.ctx.message);
-  EXPECT_EQ(RenderMessageFile(s.ctx), GetParam().expected);
+  EXPECT_EQ(RenderMessageFile(s.ctx.options, s.ctx.message), GetParam().expected);
 }
 
 const RenderCase kRenderCases[] = {
@@ -509,7 +512,7 @@ const RenderCase kRenderCases[] = {
        for (Option keep : {Option::keepdate, Option::keepto, Option::keepfrom, Option::keepcc,
                            Option::keepxsender, Option::keepxmailer})
          o.setOn(keep, false);
-       m.lines.resize(m.headerEndLine);
+       m.lines.truncate(m.headerEndLine);
        m.userFieldLines = {"", "", ""};
      },
      kLunchPrologue + "<h4>Subject: Lunch</h4>\r\n"
@@ -583,10 +586,10 @@ TEST(RenderDateNamesTest, AnyFieldValueIsSafe) {
   s.ctx.message = LunchMessage();
   for (int value : {-32768, -1, 0, 13, 32767}) {
     s.ctx.message.messageDate = Date(1996, value, 5, value, 14, 5, 9);
-    std::string html = RenderMessageFile(s.ctx);
+    std::string html = RenderMessageFile(s.ctx.options, s.ctx.message);
     EXPECT_NE(html.find("<h4>Date:   5, 1996 (, 14:5:9)</h4>"), std::string::npos) << value;
     s.options.setOn(Option::keephead, true);
-    html = RenderMessageFile(s.ctx);
+    html = RenderMessageFile(s.ctx.options, s.ctx.message);
     EXPECT_NE(html.find("<h4>Date:   5,  1996   [ 14: 5: 9]</h4>"), std::string::npos) << value;
     s.options.setOn(Option::keephead, false);
   }
@@ -648,7 +651,7 @@ TEST(RenderHostileTest, MailTextNeverBecomesMarkup) {
     s.options.setOn(Option::keephead, layout.keephead);
     s.ctx.message = HostileMessage();
     s.ctx.message.headerEndLine = layout.headerEndLine;
-    std::string html = RenderMessageFile(s.ctx);
+    std::string html = RenderMessageFile(s.ctx.options, s.ctx.message);
     std::size_t at = ForeignTagAt(html);
     EXPECT_EQ(at, std::string::npos) << layout.name << ": " << html.substr(at, 40);
     // The hostile texts are there, shown rather than dropped.
@@ -662,10 +665,10 @@ TEST(RenderHostileTest, SeparatorLineIsShownNotObeyed) {
   s.options.setOn(Option::addhtml, true);
   s.options.setOn(Option::keephead, true);
   s.ctx.message = HostileMessage();
-  EXPECT_NE(
-      RenderMessageFile(s.ctx).find("\r\nFrom evil@example.com Tue Mar  5 14:05:09 1996 "
-                                    "&lt;script&gt;alert(1)&lt;/script&gt;<br>\r\n<h4>Date: "),
-      std::string::npos);
+  EXPECT_NE(RenderMessageFile(s.ctx.options, s.ctx.message)
+                .find("\r\nFrom evil@example.com Tue Mar  5 14:05:09 1996 "
+                      "&lt;script&gt;alert(1)&lt;/script&gt;<br>\r\n<h4>Date: "),
+            std::string::npos);
 }
 
 // ------------------------------------------------------------ writing the file
@@ -681,10 +684,17 @@ class WriteFixture {
     KeepEveryField(options);
     ctx.run.destinationDir = temp.path() + "/";
     ctx.message = LunchMessage();
-    expected = RenderMessageFile(ctx);
+    expected = RenderMessageFile(ctx.options, ctx.message);
   }
 
   std::string target() const { return temp.file(kFileName); }
+
+  // What a run does with a message from claiming its name to closing it.
+  static bool writeFile(RunContext& c, const std::string& name = kFileName) {
+    c.output.content = RenderMessageFile(c.options, c.message);
+    EXPECT_TRUE(ClaimFileName(c, name)) << name;
+    return WriteMessageFile(c) && FinishMessageFile(c);
+  }
 
   bool targetExists() const {
     return std::filesystem::exists(std::filesystem::symlink_status(target()));
@@ -717,22 +727,58 @@ class WriteFixture {
 class WriteMessageFileTest : public WriteFixture, public ::testing::Test {};
 
 TEST_F(WriteMessageFileTest, WritesRecordsAndCounts) {
-  EXPECT_TRUE(WriteMessageFile(ctx, kFileName));
+  EXPECT_TRUE(writeFile(ctx));
   expectWrittenOnce();
   EXPECT_TRUE(observer.boxes.empty());
   EXPECT_TRUE(observer.status.empty());
   EXPECT_EQ(observer.beeps, 0);
 }
 
-TEST_F(WriteMessageFileTest, ReplacesALongerFileAtThePath) {
+// The name is claimed by creating the file: whatever stands at the path
+// makes the name taken and is left as it is.
+TEST_F(WriteMessageFileTest, NeverReplacesAFileAtThePath) {
   test::WriteWholeFile(target(), std::string(100000, 'x'));
-  EXPECT_TRUE(WriteMessageFile(ctx, kFileName));
+  EXPECT_FALSE(ClaimFileName(ctx, kFileName));
+  EXPECT_EQ(test::ReadWholeFile(target()), std::string(100000, 'x'));
+  EXPECT_FALSE(ctx.output.file);
+}
+
+// The file is dated and made read-only through its open descriptor: no
+// check, time or attribute call goes by its path.
+TEST_F(WriteMessageFileTest, DatesAndProtectsThroughTheOpenFile) {
+  options.setOn(Option::chanfiledate, true);
+  options.setOn(Option::readonly, true);
+  ctx.message.messageDate = Date(1996, 3, 5, 3, 14, 5, 9);
+  EXPECT_TRUE(writeFile(ctx));
+  struct stat st {};
+  ASSERT_EQ(stat(target().c_str(), &st), 0);
   expectWrittenOnce();
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_EQ(st.st_mtim.tv_sec, MessageFileTime(1996, 3, 3, 5, 14, 5, 9)->seconds);
+  EXPECT_EQ(st.st_atim.tv_sec, st.st_mtim.tv_sec);
+  EXPECT_EQ(platform.calls(Op::SetTimes), 1);
+  EXPECT_EQ(platform.calls(Op::SetReadOnly), 1);
+  EXPECT_EQ(platform.calls(Op::CheckWrite), 0);
+  EXPECT_FALSE(ctx.output.file);
+}
+
+// After a failed creation the retry creates the file new: a file that
+// appeared at the path meanwhile is not this run's, and stays.
+TEST_F(WriteMessageFileTest, RetryNeverReplacesAFileThisRunDidNotCreate) {
+  platform.failOn(Op::Create, EACCES);
+  ctx.output.content = expected;
+  ASSERT_TRUE(ClaimFileName(ctx, kFileName));
+  test::WriteWholeFile(target(), "someone else's");
+  observer.answers = {true, false};
+  EXPECT_FALSE(WriteMessageFile(ctx));
+  EXPECT_EQ(test::ReadWholeFile(target()), "someone else's");
+  ASSERT_EQ(observer.boxes.size(), 2u);
+  EXPECT_EQ(observer.boxes[1], "retry: " + WriteFailureText(FailureCode(EEXIST)));
 }
 
 TEST_F(WriteMessageFileTest, FailureTwiceThenSuccess) {
   platform.failOn(Op::Write, ENOSPC, 1, 2);
-  EXPECT_TRUE(WriteMessageFile(ctx, kFileName));
+  EXPECT_TRUE(writeFile(ctx));
   expectWrittenOnce();
   EXPECT_EQ(observer.beeps, 2);
   EXPECT_EQ(observer.boxes.size(), 2u);
@@ -746,7 +792,7 @@ TEST_F(WriteMessageFileTest, CancelAfterALaterCreateFailureRemovesTheEarlierFile
   platform.failOn(Op::Write, ENOSPC);
   platform.failOn(Op::Create, EACCES, 2);
   observer.answers = {true, false};
-  EXPECT_FALSE(WriteMessageFile(ctx, kFileName));
+  EXPECT_FALSE(writeFile(ctx));
   expectNothingWritten();
   EXPECT_EQ(observer.boxes.size(), 2u);
 }
@@ -761,6 +807,11 @@ class HalfWriteFile : public OutputFile {
     return ENOSPC;
   }
   int close() override { return inner_->close(); }
+  int getTimes(FileTimes& times) override { return inner_->getTimes(times); }
+  int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
+    return inner_->setTimes(lastAccess, lastWritten);
+  }
+  int setReadOnly(bool readOnly) override { return inner_->setReadOnly(readOnly); }
 
  private:
   std::unique_ptr<OutputFile> inner_;
@@ -768,8 +819,9 @@ class HalfWriteFile : public OutputFile {
 
 class HalfWritePlatform : public FixedClockPlatform {
  public:
-  std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) override {
-    auto file = FixedClockPlatform::createFile(path, error);
+  std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
+                                            int& error) override {
+    auto file = FixedClockPlatform::createNewFile(path, taken, error);
     if (!file || used_) return file;
     used_ = true;
     return std::make_unique<HalfWriteFile>(std::move(file));
@@ -784,7 +836,7 @@ TEST_F(WriteMessageFileTest, PartialWriteIsWrittenAgainWhole) {
   RunContext partial{inputs, options, observer, halfWriting};
   partial.run = ctx.run;
   partial.message = ctx.message;
-  EXPECT_TRUE(WriteMessageFile(partial, kFileName));
+  EXPECT_TRUE(writeFile(partial));
   EXPECT_EQ(test::ReadWholeFile(target()), expected);
   EXPECT_EQ(observer.boxes.size(), 1u);
   EXPECT_EQ(partial.box.messagesWritten, 1);
@@ -796,22 +848,24 @@ TEST_F(WriteMessageFileTest, PartialWriteCancelledLeavesNoFile) {
   partial.run = ctx.run;
   partial.message = ctx.message;
   observer.answers = {false};
-  EXPECT_FALSE(WriteMessageFile(partial, kFileName));
+  EXPECT_FALSE(writeFile(partial));
   EXPECT_FALSE(targetExists());
   EXPECT_EQ(partial.box.messagesWritten, 0);
 }
 
+// A symbolic link at the path, dangling or not, takes the name: nothing is
+// written through it.
 TEST_F(WriteMessageFileTest, SymbolicLinkAtTheTargetIsNotFollowed) {
   const std::string victim = temp.write("victim.txt", "precious");
-  ASSERT_EQ(symlink(victim.c_str(), target().c_str()), 0);
-  observer.answers = {false};
-  EXPECT_FALSE(WriteMessageFile(ctx, kFileName));
-  EXPECT_EQ(test::ReadWholeFile(victim), "precious");
-  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(target())));
-  EXPECT_EQ(observer.boxes,
-            (std::vector<std::string>{"retry: " + WriteFailureText(FailureCode(ELOOP))}));
-  EXPECT_EQ(observer.status, (std::vector<std::string>{kOutputErrorLine}));
-  EXPECT_EQ(ctx.box.messagesWritten, 0);
+  for (const std::string& pointee : {victim, temp.file("nowhere")}) {
+    std::filesystem::remove(target());
+    ASSERT_EQ(symlink(pointee.c_str(), target().c_str()), 0);
+    EXPECT_FALSE(ClaimFileName(ctx, kFileName)) << pointee;
+    EXPECT_EQ(test::ReadWholeFile(victim), "precious");
+    EXPECT_FALSE(std::filesystem::exists(temp.file("nowhere")));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(target())));
+  }
+  EXPECT_TRUE(observer.boxes.empty());
 }
 
 // With reply threading to come, the list of written files keeps every file
@@ -827,7 +881,7 @@ TEST_F(WriteMessageFileTest, KeepsEveryWrittenFileOnlyForThreading) {
     constexpr int kCount = 5001;
     const std::string prefix = threading ? "t" : "n";
     for (int i = 1; i <= kCount; ++i)
-      ASSERT_TRUE(WriteMessageFile(ctx, prefix + std::to_string(i) + ".htm"));
+      ASSERT_TRUE(writeFile(ctx, prefix + std::to_string(i) + ".htm"));
     EXPECT_EQ(ctx.box.messagesWritten, kCount);
     ASSERT_EQ(ctx.box.writtenFiles.size(), threading ? std::size_t{kCount} : 1u);
     if (threading) {
@@ -878,14 +932,14 @@ class WriteFailureTest : public WriteFixture, public ::testing::TestWithParam<Fa
 };
 
 TEST_P(WriteFailureTest, OkWritesTheWholeFileAgain) {
-  EXPECT_TRUE(WriteMessageFile(ctx, kFileName));
+  EXPECT_TRUE(writeFile(ctx));
   expectOneFailureReported();
   expectWrittenOnce();
 }
 
 TEST_P(WriteFailureTest, CancelLeavesNoFile) {
   observer.answers = {false};
-  EXPECT_FALSE(WriteMessageFile(ctx, kFileName));
+  EXPECT_FALSE(writeFile(ctx));
   expectOneFailureReported();
   expectNothingWritten();
 }

@@ -19,6 +19,12 @@
 namespace parlune::test {
 namespace {
 
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 class PosixPlatformTest : public testing::Test {
  protected:
   // Creates `path` through the platform and writes `content` to it; 0 or errno.
@@ -88,6 +94,73 @@ TEST_F(PosixPlatformTest, AppendAddsToAnExistingFileOnly) {
   ASSERT_EQ(::symlink(path.c_str(), dir.file("link").c_str()), 0);
   EXPECT_FALSE(platform.openForAppending(dir.file("link"), error));
   EXPECT_EQ(error, ELOOP);
+}
+
+// Creating a new file is the free-name test: whatever stands at the name
+// (a file, a directory, a link dangling or not) makes it taken and is left
+// as it is; nothing is followed.
+TEST_F(PosixPlatformTest, CreateNewFileTakesOnlyAFreeName) {
+  dir.write("file.txt", "kept");
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink(dir.file("file.txt").c_str(), dir.file("link").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("nowhere").c_str(), dir.file("dangling").c_str()), 0);
+  for (const char* name : {"file.txt", "sub", "link", "dangling"}) {
+    bool taken = false;
+    int error = 0;
+    EXPECT_FALSE(platform.createNewFile(dir.file(name), taken, error)) << name;
+    EXPECT_TRUE(taken) << name;
+    EXPECT_EQ(error, EEXIST) << name;
+  }
+  EXPECT_EQ(ReadThrough(dir.file("file.txt")), "kept");
+  EXPECT_FALSE(platform.isRegularFile(dir.file("nowhere")));
+
+  bool taken = true;
+  int error = 0;
+  EXPECT_FALSE(platform.createNewFile(dir.file("missing/x.txt"), taken, error));
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(error, ENOENT);
+}
+
+// Times and the read-only attribute set on the open descriptor, for the
+// first and for a later file of a directory (whose mode is known without
+// asking), and on a file opened for appending.
+TEST_F(PosixPlatformTest, TimesAndAttributeOnTheOpenFile) {
+  const FileTime time{841832430, 0};
+  for (const char* name : {"a.txt", "b.txt"}) {
+    bool taken = false;
+    int error = 0;
+    auto file = platform.createNewFile(dir.file(name), taken, error);
+    ASSERT_TRUE(file) << name;
+    ASSERT_EQ(file->write("hello"), 0);
+    ASSERT_EQ(file->setReadOnly(true), 0);
+    ASSERT_EQ(file->write(" still writable"), 0);  // the descriptor stays open for writing
+    ASSERT_EQ(file->setTimes(time, time), 0);
+    FileTimes times;
+    ASSERT_EQ(file->getTimes(times), 0);
+    ASSERT_EQ(file->close(), 0);
+    EXPECT_TRUE(platform.isReadOnly(dir.file(name))) << name;
+    ASSERT_EQ(platform.getFileTimes(dir.file(name), times), 0);
+    EXPECT_EQ(ReadThrough(dir.file(name)), "hello still writable");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("b.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, (0666 & ~CurrentUmask()) & ~0222u);
+
+  ASSERT_EQ(platform.setReadOnly(dir.file("a.txt"), false), 0);
+  int error = 0;
+  auto appended = platform.openForAppending(dir.file("a.txt"), error);
+  ASSERT_TRUE(appended);
+  FileTimes before;
+  ASSERT_EQ(appended->getTimes(before), 0);
+  EXPECT_EQ(before.lastWritten.seconds, time.seconds);
+  ASSERT_EQ(appended->write("!"), 0);
+  ASSERT_EQ(appended->setTimes(before.lastAccess, before.lastWritten), 0);
+  ASSERT_EQ(appended->setReadOnly(true), 0);
+  ASSERT_EQ(appended->close(), 0);
+  FileTimes after;
+  ASSERT_EQ(platform.getFileTimes(dir.file("a.txt"), after), 0);
+  EXPECT_EQ(after.lastWritten.seconds, time.seconds);
+  EXPECT_TRUE(platform.isReadOnly(dir.file("a.txt")));
 }
 
 TEST_F(PosixPlatformTest, EntryExistsSeesLinksDanglingOrNot) {
