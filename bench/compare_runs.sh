@@ -31,6 +31,8 @@ run "$ref" ref "$@"
 run "$new" new "$@"
 status=0
 diff <(describe ref) <(describe new) >/dev/null || { echo "file list, modes or times differ"; status=1; }
+# An index page says when it was written: the clock is masked there too.
+find "$work/ref" "$work/new" -name '*.index.htm' -exec sed -i -E 's/written [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\./written NOW./' {} +
 diff -r "$work/ref" "$work/new" >/dev/null || { echo "file contents differ"; status=1; }
 diff <(mask "$work/ref.status") <(mask "$work/new.status") >/dev/null || { echo "status lines differ"; status=1; }
 diff <(mask "$work/ref.err") <(mask "$work/new.err") >/dev/null || { echo "messages differ"; status=1; }
