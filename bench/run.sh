@@ -42,7 +42,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARLUNE_TESTS
 cmake --build "$BUILD" --target parlune-extract gui_extract >/dev/null
 cmake -S "$BENCH" -B "$BUILD/bench-tools" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD/bench-tools" >/dev/null
-EXTRACT="$BUILD/parlune-extract"
+EXTRACT="$BUILD/cli/parlune-extract"
 FLOOR="$BUILD/bench-tools/floor_split"
 GENERATE="$BUILD/bench-tools/generate_mailbox"
 GUI="$BUILD/gui_extract"

@@ -174,21 +174,6 @@ std::string NumberedCandidate(const std::string& capped, const std::string& exte
   return capped.substr(0, stemLength) + number + "." + tail;
 }
 
-// The capped name itself is handed back when it is free, without a copy.
-// A taken name is reported once; its numbered candidates are tried from the
-// first number this run has not tried for it yet.
-std::string FirstFreeName(RunContext& ctx, std::string capped) {
-  if (ClaimFileName(ctx, capped)) return capped;
-  ctx.observer.appendStatus(AlreadyExistsLine(ctx.run.destinationDir + capped));
-  std::uint64_t& next = ctx.uniqueNames.nextNumber[capped];
-  std::uint64_t n = std::max<std::uint64_t>(next, 1);
-  std::string candidate = NumberedCandidate(capped, ctx.run.extension, n);
-  while (!ClaimFileName(ctx, candidate))
-    candidate = NumberedCandidate(capped, ctx.run.extension, ++n);
-  next = n + 1;
-  return candidate;
-}
-
 }  // namespace
 
 std::string FormatDateText(const DateParts& date, bool usemmddyy) {
@@ -242,13 +227,38 @@ std::string BuildFileName(const OptionSet& options, const RunValues& run,
   return name;
 }
 
-std::string ChooseFileName(RunContext& ctx) {
-  std::string fileName = FirstFreeName(ctx, BuildFileName(ctx.options, ctx.run, ctx.message));
+// The capped name itself is handed back when it is free, without a copy.
+// A taken name's numbered candidates are tried from the first number this
+// run has not tried for it yet.
+ChosenName ClaimFreeName(RunContext& ctx, std::string capped) {
+  ChosenName chosen;
+  if (ClaimFileName(ctx, capped)) {
+    chosen.fileName = std::move(capped);
+    return chosen;
+  }
+  std::uint64_t& next = ctx.uniqueNames.nextNumber[capped];
+  std::uint64_t n = std::max<std::uint64_t>(next, 1);
+  chosen.fileName = NumberedCandidate(capped, ctx.run.extension, n);
+  while (!ClaimFileName(ctx, chosen.fileName))
+    chosen.fileName = NumberedCandidate(capped, ctx.run.extension, ++n);
+  next = n + 1;
+  chosen.takenName = std::move(capped);
+  return chosen;
+}
 
-  const std::string saving = SavingText(ctx.run.destinationDir, fileName);
+// A taken name is reported once, however many candidates were tried.
+void ReportChosenName(RunContext& ctx, const ChosenName& chosen) {
+  const std::string& dir = ctx.run.destinationDir;
+  if (!chosen.takenName.empty()) ctx.observer.appendStatus(AlreadyExistsLine(dir + chosen.takenName));
+  const std::string saving = SavingText(dir, chosen.fileName);
   ctx.observer.setProgressStatus(saving);
   if (ctx.traceAll()) ctx.observer.appendStatus(saving);
-  return fileName;
+}
+
+std::string ChooseFileName(RunContext& ctx) {
+  ChosenName chosen = ClaimFreeName(ctx, BuildFileName(ctx.options, ctx.run, ctx.message));
+  ReportChosenName(ctx, chosen);
+  return std::move(chosen.fileName);
 }
 
 }  // namespace parlune

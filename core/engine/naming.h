@@ -28,6 +28,21 @@ std::string BuildFileName(const OptionSet& options, const RunValues& run,
 // creating it, which WriteMessageFile reports as a write failure.
 bool ClaimFileName(RunContext& ctx, const std::string& name);
 
+// A name made unique: the file name, and the name first asked for when that
+// was taken (empty when it was free).
+struct ChosenName {
+  std::string fileName;
+  std::string takenName;
+};
+
+// Claims `capped`, or when it is taken the first of its numbered candidates
+// that is free. Makes no status line, so that it may run on the second
+// thread while the next message is scanned.
+ChosenName ClaimFreeName(RunContext& ctx, std::string capped);
+
+// The status lines and the progress dialog's saving line of a chosen name.
+void ReportChosenName(RunContext& ctx, const ChosenName& chosen);
+
 // Builds the file name of ctx.message and makes it unique in the destination
 // directory, with its status lines and the progress dialog's saving line.
 // A name is tested by creating the file: the chosen one is left open (or its

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <exception>
 #include <new>
+#include <optional>
 
 #include "core/base/failure_codes.h"
 #include "core/base/numbers.h"
@@ -15,6 +17,7 @@
 #include "core/engine/naming.h"
 #include "core/engine/part_saver.h"
 #include "core/engine/run_texts.h"
+#include "core/engine/scan_ahead.h"
 #include "core/engine/scanner.h"
 #include "core/engine/sender_date.h"
 #include "core/engine/threading.h"
@@ -101,49 +104,137 @@ std::string PrepareMessageFile(RunContext& ctx) {
   return fileName;
 }
 
+// Whether the next message may be scanned while the file of the last one is
+// finished on the second thread. Attachments are looked for in the
+// destination while a message is scanned, and the stages after a write that
+// can fail (copying attachments, saving MIME parts) leave the file undated
+// when the run ends there: these runs keep to one thread.
+bool MayScanAhead(const RunContext& ctx) {
+  return ctx.overlap != nullptr && !ctx.inputs.copyAttachments &&
+         !ctx.options.isOn(Option::decodemime);
+}
+
+// What the second thread does for one message: it claims the file's name
+// and writes, dates, protects and closes the file. It makes no status line.
+struct NameAndFinish {
+  RunContext& ctx;
+  std::string capped;
+  FinishJob job;
+  ChosenName chosen;
+  std::optional<FinishResult> finished;  // none: the file could not be created
+  std::exception_ptr failure;
+
+  void operator()() {
+    try {
+      chosen = ClaimFreeName(ctx, std::move(capped));
+      if (!ctx.output.file) return;
+      job.file = ctx.output.file.get();
+      finished = FinishFile(job);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+};
+
+// Names and finishes the message file on the second thread while the next
+// message is scanned; its status lines follow once both are done, in the
+// place they always had.
+std::string NameAndFinishWhileScanningAhead(RunContext& ctx,
+                                            std::optional<FinishResult>& finished) {
+  std::string capped;
+  if (!ctx.overlap->ahead.takePrepared(ctx, capped)) {
+    ctx.output.content = RenderMessageFile(ctx.options, ctx.message);
+    capped = BuildFileName(ctx.options, ctx.run, ctx.message);
+  }
+  NameAndFinish task{ctx, std::move(capped), FinishJobFor(ctx), {}, std::nullopt, nullptr};
+  ctx.overlap->finisher.start([&task] { task(); });
+  ctx.overlap->ahead.scan(ctx);
+  ctx.overlap->finisher.wait();
+  if (task.failure) std::rethrow_exception(task.failure);
+  ReportChosenName(ctx, task.chosen);
+  finished = task.finished;
+  return std::move(task.chosen.fileName);
+}
+
 // The per-message stages after a message was scanned and settled. Returns
 // false when the user ended the run after a write failure. `copiedBefore`:
 // the attachment count before the scan, which queues the copies.
-bool ProcessMessage(RunContext& ctx, int copiedBefore) {
-  const std::string fileName = PrepareMessageFile(ctx);
-  if (!WriteMessageFile(ctx)) return false;
+// `scanAhead`: the next message is scanned while this one's file is named
+// and finished; the results are then taken in the same order as ever.
+bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
+  std::optional<FinishResult> finished;
+  const std::string fileName =
+      scanAhead ? NameAndFinishWhileScanningAhead(ctx, finished) : PrepareMessageFile(ctx);
+  std::optional<int> firstWrite, firstClose;
+  if (finished) firstWrite = finished->writeError;
+  if (finished && finished->writeError == 0) firstClose = finished->closeError;
+
+  if (!WriteMessageFile(ctx, firstWrite)) return false;
   if ((ctx.options.isOn(Option::decodemime) && !SaveMessageParts(ctx, ctx.output.path)) ||
       !CopyQueuedAttachments(ctx)) {
     CloseMessageFile(ctx);
     return false;
   }
   ctx.observer.pumpEvents();
-  if (!FinishMessageFile(ctx)) return false;
+  if (!FinishMessageFile(ctx, firstClose)) return false;
   ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
   ShowProgress(ctx,
                static_cast<double>(ctx.box.bytesRead) / static_cast<double>(ctx.box.mailboxSize));
   return true;
 }
 
+// What follows a written message, as the mailbox stood when it was scanned.
+enum class AfterMessage { NextMessage, NextWithoutCancel, MailboxDone, ReadFailed };
+
+AfterMessage WhatFollows(RunContext& ctx) {
+  LineReader& reader = *ctx.scanner.mailbox;
+  if (!reader.atEnd()) return AfterMessage::NextMessage;
+  if (reader.error() != 0) return AfterMessage::ReadFailed;
+  // A separator line that ended the last message opens one more, which
+  // still belongs to this mailbox's end: no Cancel comes in between.
+  return ctx.scanner.pending ? AfterMessage::NextWithoutCancel : AfterMessage::MailboxDone;
+}
+
 MailboxEnd MessageLoop(RunContext& ctx) {
+  ScanAhead* ahead = ctx.overlap != nullptr ? &ctx.overlap->ahead : nullptr;
   for (;;) {
     const int copiedBefore = AttachmentsCopied(ctx.box);
-    ScanOutcome outcome = ScanMessage(ctx);
-    if (outcome == ScanOutcome::Complete) outcome = SettleMessage(ctx);
+    ScanOutcome outcome =
+        ahead != nullptr && ahead->ready() ? ahead->take(ctx) : ScanNextMessage(ctx);
     if (outcome == ScanOutcome::ReadFailed) {
       ReportReadFailure(ctx, ctx.scanner.mailbox->error());
       return MailboxEnd::ReadFailed;
     }
     if (outcome == ScanOutcome::MailboxEnded) return MailboxEnd::Done;
     if (outcome == ScanOutcome::Skipped) continue;
-    if (!ProcessMessage(ctx, copiedBefore)) return MailboxEnd::WriteAbandoned;
-    if (ctx.scanner.mailbox->atEnd()) {
-      if (ctx.scanner.mailbox->error() != 0) {
-        ReportReadFailure(ctx, ctx.scanner.mailbox->error());
+    // Decided before the next message may be scanned ahead.
+    const AfterMessage next = WhatFollows(ctx);
+    const int readError = ctx.scanner.mailbox->error();
+    const bool scanAhead =
+        MayScanAhead(ctx) &&
+        (next == AfterMessage::NextMessage || next == AfterMessage::NextWithoutCancel);
+    if (!ProcessMessage(ctx, copiedBefore, scanAhead)) return MailboxEnd::WriteAbandoned;
+    switch (next) {
+      case AfterMessage::ReadFailed:
+        ReportReadFailure(ctx, readError);
         return MailboxEnd::ReadFailed;
-      }
-      // A separator line that ended the last message opens one more, which
-      // still belongs to this mailbox's end: no Cancel comes in between.
-      if (!ctx.scanner.pending) return MailboxEnd::Done;
-      continue;
+      case AfterMessage::MailboxDone:
+        return MailboxEnd::Done;
+      case AfterMessage::NextWithoutCancel:
+        continue;
+      case AfterMessage::NextMessage:
+        break;
     }
     if (ctx.observer.cancelRequested()) return MailboxEnd::Cancelled;
   }
+}
+
+// A message scanned ahead whose turn does not come is forgotten with what
+// its scan would have shown.
+MailboxEnd MessageLoopScanningAhead(RunContext& ctx) {
+  const MailboxEnd end = MessageLoop(ctx);
+  if (ctx.overlap != nullptr) ctx.overlap->ahead.drop();
+  return end;
 }
 
 void AppendSummaryLines(RunContext& ctx, const std::string& name) {
@@ -215,7 +306,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
     ctx.observer.setProgressCaption(line);
   } else {
     StartMailbox(ctx.scanner, mailbox);
-    MailboxEnd end = MessageLoop(ctx);
+    MailboxEnd end = MessageLoopScanningAhead(ctx);
     ctx.scanner.mailbox = nullptr;
     if (end != MailboxEnd::Done) return end;
   }
@@ -232,6 +323,7 @@ MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name, 
   try {
     return ProcessMailbox(ctx, name, index);
   } catch (const std::bad_alloc&) {
+    if (ctx.overlap != nullptr) ctx.overlap->ahead.drop();
     ctx.scanner.mailbox = nullptr;  // the reader went with the unwound stack
     CloseMessageFile(ctx);
     ctx.message = MessageRecord{};  // gives back what the message held
@@ -303,7 +395,10 @@ std::int64_t TotalMailboxSizeK(const RunInputs& inputs, Platform& platform) {
 
 RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver& observer,
                         Platform& platform) {
-  RunContext ctx(inputs, options, observer, platform);
+  DeferringObserver deferring(observer);
+  RunContext ctx(inputs, options, deferring, platform);
+  Overlap overlap(deferring);  // ends before ctx: its thread uses ctx's message file
+  ctx.overlap = &overlap;
   observer.setCommandsEnabled(false);
   TakeNamingValues(options, ctx.run);
   RunResult result = RunResult::Refused;

@@ -112,6 +112,8 @@ enum class ScanOutcome {
   ReadFailed,    // the mailbox could not be read on; ScannerState::mailbox->error() tells why
 };
 
+struct Overlap;
+
 struct RunContext {
   RunContext(const RunInputs& in, const OptionSet& opts, RunObserver& obs, Platform& plat)
       : inputs(in), options(opts), observer(obs), platform(plat) {}
@@ -127,6 +129,9 @@ struct RunContext {
   ScannerState scanner;
   MessageRecord message;
   MessageFile output;
+  // Set when message files are finished on a second thread while the next
+  // message is scanned; null: one thread does everything in turn.
+  Overlap* overlap = nullptr;
 
   // "Everything" in the status list option: routine lines are logged too.
   bool traceAll() const { return options.text(Option::stattext) == "Everything"; }

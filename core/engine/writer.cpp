@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/base/text.h"
+#include "core/engine/file_finisher.h"
 #include "core/engine/markup.h"
 #include "core/engine/part_saver.h"
 #include "core/engine/threading.h"
@@ -335,23 +336,29 @@ void AbandonMessageFile(RunContext& ctx) {
   output.created = false;
 }
 
-// The message date and the read-only attribute, on the open file. Failures
-// here leave the file as it was written.
-void DateAndProtect(RunContext& ctx, OutputFile& file) {
-  if (ctx.options.isOn(Option::chanfiledate)) {
-    const DateParts& d = ctx.message.messageDate;
-    std::optional<FileTime> time =
-        MessageFileTime(d.year, d.month, d.weekday, d.day, d.hour, d.minute, d.second);
-    if (time) file.setTimes(time, time);
-  }
-  if (ctx.options.isOn(Option::readonly)) file.setReadOnly(true);
-}
-
 }  // namespace
 
-bool WriteMessageFile(RunContext& ctx) {
+FinishJob FinishJobFor(const RunContext& ctx) {
+  FinishJob job;
+  job.file = ctx.output.file.get();
+  job.content = ctx.output.content;
+  if (ctx.options.isOn(Option::chanfiledate)) {
+    const DateParts& d = ctx.message.messageDate;
+    job.time = MessageFileTime(d.year, d.month, d.weekday, d.day, d.hour, d.minute, d.second);
+  }
+  job.readOnly = ctx.options.isOn(Option::readonly);
+  return job;
+}
+
+bool WriteMessageFile(RunContext& ctx, std::optional<int> firstWrite) {
   MessageFile& output = ctx.output;
-  if (!RetryUntilWritten(ctx, [&] { return WriteWhole(ctx.platform, output); })) {
+  auto attempt = [&] {
+    if (!firstWrite) return WriteWhole(ctx.platform, output);
+    const int error = *std::exchange(firstWrite, std::nullopt);
+    if (error != 0) output.file.reset();  // the retry starts on a fresh file
+    return error;
+  };
+  if (!RetryUntilWritten(ctx, attempt)) {
     AbandonMessageFile(ctx);
     return false;
   }
@@ -367,12 +374,17 @@ bool WriteMessageFile(RunContext& ctx) {
 // A failed close may have lost what was written (a full disk often shows
 // only then): it is a write failure, and OK writes, dates and closes the
 // file once more.
-bool FinishMessageFile(RunContext& ctx) {
+bool FinishMessageFile(RunContext& ctx, std::optional<int> firstClose) {
   MessageFile& output = ctx.output;
   for (;;) {
     if (!output.file) return true;  // already closed (the run is ending)
-    DateAndProtect(ctx, *output.file);
-    int error = output.file->close();
+    int error = 0;
+    if (firstClose) {
+      error = *std::exchange(firstClose, std::nullopt);
+    } else {
+      DateAndProtect(FinishJobFor(ctx));
+      error = output.file->close();
+    }
     output.file.reset();
     if (error == 0) return true;
     if (!AskAfterWriteFailure(ctx, error) ||

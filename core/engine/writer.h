@@ -1,9 +1,11 @@
 // Message files: the text or HTML content of a message and its writing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/engine/file_finisher.h"
 #include "core/engine/run_context.h"
 
 namespace parlune {
@@ -25,13 +27,20 @@ int StoreFile(Platform& platform, const std::string& path, std::string_view cont
 // file that ChooseFileName left in ctx.output, with the run's handling of write failures, then
 // counts it and records it in writtenFiles. The file stays open. Returns false when the user ended
 // the run after a failure; the incomplete file is then removed.
-bool WriteMessageFile(RunContext& ctx);
+// `firstWrite`: the first attempt was made elsewhere (FileFinisher) with this
+// result.
+bool WriteMessageFile(RunContext& ctx, std::optional<int> firstWrite = std::nullopt);
 
 // Gives the written file the message date (chanfiledate) and the read-only
 // attribute (readonly) through its open descriptor, then closes it. A failed
 // close is a write failure. Returns false when the user then ended the run;
 // the file is then removed.
-bool FinishMessageFile(RunContext& ctx);
+// `firstClose`: the file was dated, protected and closed elsewhere
+// (FileFinisher) with this result.
+bool FinishMessageFile(RunContext& ctx, std::optional<int> firstClose = std::nullopt);
+
+// The finishing of ctx.output's open file as the options ask.
+FinishJob FinishJobFor(const RunContext& ctx);
 
 // Closes the message file without dating it: the run ends before its turn.
 void CloseMessageFile(RunContext& ctx);

@@ -1,0 +1,102 @@
+// The second thread of a run. It touches nothing but the file and content
+// of its job: status lines, boxes and the next file's name stay with the
+// run's thread, in their order.
+#include "core/engine/file_finisher.h"
+
+#include <cerrno>
+#include <new>
+#include <utility>
+
+namespace parlune {
+
+void DateAndProtect(const FinishJob& job) {
+  if (job.time) job.file->setTimes(job.time, job.time);
+  if (job.readOnly) job.file->setReadOnly(true);
+}
+
+FinishResult FinishFile(const FinishJob& job) {
+  FinishResult result;
+  try {
+    result.writeError = job.file->write(job.content);
+  } catch (const std::bad_alloc&) {
+    result.writeError = ENOMEM;
+  }
+  if (result.writeError != 0) return result;
+  DateAndProtect(job);
+  result.closeError = job.file->close();
+  return result;
+}
+
+namespace {
+
+// About a hundred microseconds of spinning, then the waiting side sleeps.
+// Sleeping at once made a run half as fast again: waking a sleeper costs
+// more than the work of a message.
+constexpr int kSpins = 4000;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+template <typename Predicate>
+int FileFinisher::waitWhile(Predicate stillWaiting) {
+  int state = state_.load();
+  for (int i = 0; i < kSpins && stillWaiting(state); ++i) {
+    CpuRelax();
+    state = state_.load();
+  }
+  if (!stillWaiting(state)) return state;
+  std::unique_lock lock(mutex_);
+  sleepers_.fetch_add(1);
+  changed_.wait(lock, [&] { return !stillWaiting(state = state_.load()); });
+  sleepers_.fetch_sub(1);
+  return state;
+}
+
+// A change of state_ wakes the other side only when it sleeps: the sleeper
+// counts itself before it looks at the state for the last time, and the
+// lock keeps it from missing the notification.
+void FileFinisher::wake() {
+  if (sleepers_.load() == 0) return;
+  std::lock_guard lock(mutex_);
+  changed_.notify_all();
+}
+
+FileFinisher::~FileFinisher() {
+  if (!thread_.joinable()) return;
+  if (state_.load() == kJob) wait();
+  state_.store(kStop);
+  wake();
+  thread_.join();
+}
+
+void FileFinisher::start(std::function<void()> task) {
+  task_ = std::move(task);
+  state_.store(kJob);
+  if (!thread_.joinable()) {
+    thread_ = std::thread([this] { work(); });
+    return;
+  }
+  wake();
+}
+
+void FileFinisher::wait() {
+  waitWhile([](int state) { return state == kJob; });
+  state_.store(kIdle);
+}
+
+void FileFinisher::work() {
+  for (;;) {
+    const int state = waitWhile([](int s) { return s != kJob && s != kStop; });
+    if (state == kStop) return;
+    task_();
+    state_.store(kDone);
+    wake();
+  }
+}
+
+}  // namespace parlune

@@ -1,0 +1,77 @@
+// Finishing message files on a second thread: the content written whole,
+// the file dated and made read-only, then closed, while the run goes on
+// scanning the next message on its own thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "core/platform/platform.h"
+
+namespace parlune {
+
+// What finishing one message file takes. The file and the content must stay
+// alive until wait() has returned.
+struct FinishJob {
+  OutputFile* file = nullptr;
+  std::string_view content;
+  std::optional<FileTime> time;  // both times of the file; none: the times stay
+  bool readOnly = false;
+};
+
+// How it went: a failed write leaves the file open and undated (closeError
+// is then meaningless); otherwise the file is closed, with closeError 0 or
+// the close's errno.
+struct FinishResult {
+  int writeError = 0;
+  int closeError = 0;
+};
+
+// Runs one task at a time on the second thread, in the order given: naming
+// and finishing a message file. The thread starts with the first task and
+// ends with the object.
+class FileFinisher {
+ public:
+  FileFinisher() = default;
+  FileFinisher(const FileFinisher&) = delete;
+  FileFinisher& operator=(const FileFinisher&) = delete;
+  ~FileFinisher();
+
+  // Hands `task` to the thread; the one before must have been waited for.
+  // The task must not throw.
+  void start(std::function<void()> task);
+  // Waits until the task handed last is done.
+  void wait();
+
+ private:
+  enum State : int { kIdle, kJob, kDone, kStop };
+  void work();
+  // Waits until `stillWaiting(state)` is false; returns that state.
+  template <typename Predicate>
+  int waitWhile(Predicate stillWaiting);
+  void wake();
+
+  std::atomic<int> state_{kIdle};
+  // Each side spins a little before it sleeps: a message takes either thread
+  // some tens of microseconds, and waking a sleeper costs as much.
+  std::atomic<int> sleepers_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> task_;
+  std::thread thread_;
+};
+
+// Sets the times and the read-only attribute of the job's open file as it
+// asks. Failures here leave the file as it was written.
+void DateAndProtect(const FinishJob& job);
+
+// Writes `content` whole to `file`; once that succeeded, dates and protects
+// it and closes it. The same on either thread.
+FinishResult FinishFile(const FinishJob& job);
+
+}  // namespace parlune

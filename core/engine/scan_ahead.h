@@ -1,0 +1,71 @@
+// Scanning the next message while the file of the last one is finished on
+// the second thread. The scanned message waits in a record of its own, with
+// what its scan would have shown, until the last message's turn is over; the
+// run then takes it up exactly where a scan made then would have left it.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "core/engine/deferring_observer.h"
+#include "core/engine/file_finisher.h"
+#include "core/engine/message_record.h"
+#include "core/engine/run_context.h"
+
+namespace parlune {
+
+// Scans the next message and settles it against the date range.
+ScanOutcome ScanNextMessage(RunContext& ctx);
+
+class ScanAhead {
+ public:
+  explicit ScanAhead(DeferringObserver& observer) : observer_(observer) {}
+
+  // Scans the next message into the waiting record. ctx.message and the
+  // mailbox figures stay those of the last message; what the scan shows is
+  // held back. Running out of memory is kept for take().
+  void scan(RunContext& ctx);
+  bool ready() const { return outcome_.has_value(); }
+  // The waiting message becomes ctx.message: what its scan showed is shown,
+  // the figures are those after its scan, and a scan that ran out of memory
+  // throws now. Only when ready().
+  ScanOutcome take(RunContext& ctx);
+  // Forgets the waiting message: its turn never comes (the run ends).
+  void drop();
+
+  // The file content and the file name (before it is made unique) of the
+  // message taken last, made while it was scanned ahead: the content goes to
+  // ctx.output. False when they were not made then.
+  bool takePrepared(RunContext& ctx, std::string& capped);
+
+ private:
+  // What a scan changes in the mailbox's figures.
+  struct Figures {
+    std::int64_t bytesRead = 0;
+    std::int64_t separatorLines = 0;
+    std::int64_t unixSeparatorLines = 0;
+  };
+  static Figures FiguresOf(const MailboxValues& box);
+  static void SetFigures(MailboxValues& box, const Figures& figures);
+
+  DeferringObserver& observer_;
+  MessageRecord next_;
+  Figures after_;
+  std::optional<ScanOutcome> outcome_;
+  std::exception_ptr failure_;
+  bool prepared_ = false;     // content_ and capped_ belong to next_
+  bool takenPrepared_ = false;  // they belong to the message taken last
+  std::string content_;
+  std::string capped_;
+};
+
+// The second thread of a run and the message scanned meanwhile.
+struct Overlap {
+  explicit Overlap(DeferringObserver& observer) : ahead(observer) {}
+  ScanAhead ahead;
+  FileFinisher finisher;  // destroyed first: it waits for the file it is finishing
+};
+
+}  // namespace parlune
