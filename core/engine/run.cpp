@@ -394,11 +394,11 @@ std::int64_t TotalMailboxSizeK(const RunInputs& inputs, Platform& platform) {
 }
 
 RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver& observer,
-                        Platform& platform) {
+                        Platform& platform, RunThreads threads) {
   DeferringObserver deferring(observer);
   RunContext ctx(inputs, options, deferring, platform);
   Overlap overlap(deferring);  // ends before ctx: its thread uses ctx's message file
-  ctx.overlap = &overlap;
+  if (threads == RunThreads::Two) ctx.overlap = &overlap;
   observer.setCommandsEnabled(false);
   TakeNamingValues(options, ctx.run);
   RunResult result = RunResult::Refused;

@@ -15,11 +15,19 @@ enum class RunResult {
   EndedEarly,  // a read failure, a write failure answered Cancel, or Cancel during the run
 };
 
+// Two: each message file is named and finished on a second thread while the
+// next message is scanned (where the options allow); One: everything in turn
+// on the caller's thread. Both give the same files, lines and boxes in the
+// same order.
+enum class RunThreads { Two, One };
+
 // Performs one whole run with the given inputs (copied when the run starts),
 // reading the options as each stage needs them. Talks to the shell only
-// through `observer` and to the file system only through `platform`.
+// through `observer` (always on the caller's thread) and to the file system
+// only through `platform` (whose files the second thread may write, one at a
+// time).
 RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver& observer,
-                        Platform& platform);
+                        Platform& platform, RunThreads threads = RunThreads::Two);
 
 // `directory` and `name` joined by "/" (not doubled when `directory` ends with one).
 std::string JoinPath(const std::string& directory, const std::string& name);

@@ -24,6 +24,8 @@ std::string RunFixture::addMailbox(const std::string& name, const std::string& c
   return sourceDir + "/" + name;
 }
 
-RunResult RunFixture::run() { return RunExtraction(inputs, options, observer, platform); }
+RunResult RunFixture::run(RunThreads threads) {
+  return RunExtraction(inputs, options, observer, platform, threads);
+}
 
 }  // namespace parlune::test

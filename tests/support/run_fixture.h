@@ -29,7 +29,7 @@ struct RunFixture {
 
   // Writes a mailbox into the source directory and selects it.
   std::string addMailbox(const std::string& name, const std::string& content);
-  RunResult run();
+  RunResult run(RunThreads threads = RunThreads::Two);
 
   TempDir temp;
   std::string sourceDir;
