@@ -4,6 +4,7 @@
 // and is the user-facing side of RunObserver while a run works.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <string>
@@ -113,6 +114,9 @@ class MainWindow : public QMainWindow,
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // When a run last let the window handle its input (pumpEvents).
+  QElapsedTimer lastPump_;
+
   // OptionAlerts (beep() serves both interfaces)
   void showOptionError(const std::string& text) override;
   // LoadNotifier

@@ -106,7 +106,16 @@ void MainWindow::hideProgress() {
 
 void MainWindow::refreshProgress() { progress_->refresh(); }
 
-void MainWindow::pumpEvents() { QCoreApplication::processEvents(); }
+// A run asks after every message file; handling the window's input a hundred
+// times a second keeps Cancel and the progress display as prompt as ever,
+// where handling it for each of many small messages made the run a third
+// slower than the batch front end.
+void MainWindow::pumpEvents() {
+  constexpr qint64 kPumpIntervalMs = 10;
+  if (lastPump_.isValid() && lastPump_.elapsed() < kPumpIntervalMs) return;
+  QCoreApplication::processEvents();
+  lastPump_.start();
+}
 
 bool MainWindow::cancelRequested() { return progress_->cancelRequested(); }
 
