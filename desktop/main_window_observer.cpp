@@ -7,13 +7,13 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include "desktop/main_window.h"
+#include "desktop/progress_dialog.h"
+#include "desktop/status_viewer.h"
 #include "desktop/widgets/directory_list.h"
 #include "desktop/widgets/drive_list.h"
 #include "desktop/widgets/mailbox_list.h"
-#include "desktop/main_window.h"
-#include "desktop/progress_dialog.h"
 #include "desktop/widgets/prompter.h"
-#include "desktop/status_viewer.h"
 #include "desktop/widgets/text_edge.h"
 
 namespace parlune {

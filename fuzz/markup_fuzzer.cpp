@@ -4,6 +4,7 @@
 // combinations it allows, so the property is checked on what it holds).
 //
 // Properties:
+// - AppendMarkedUpLine appends what MarkUpLine returns;
 // - HTML output holds no tag or attribute but the program's own (the strict
 //   scanner), and with enriched-text conversion off it is the escaped line
 //   with some addresses wrapped in links: no character lost or added;
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string marked = MarkUpLine(options, line);
 
   Require(marked.find('\r') == std::string::npos, "no line end is added");
+  std::string appended = "x";
+  AppendMarkedUpLine(options, line, appended);
+  Require(appended == "x" + marked, "appending gives the same markup", appended);
   if (options.isOn(Option::addhtml)) {
     const bool converted = options.isOn(Option::ETFtoHTML);
     const std::string foreign = test::ForeignMarkup(marked, converted);

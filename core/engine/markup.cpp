@@ -162,23 +162,29 @@ std::string MarkUpLine(const OptionSet& options, std::string_view line) {
   return marked;
 }
 
-// Most lines come out as they went in: plain text with no enriched-text code
-// to strip, or HTML whose brackets stay as they are (no "<", and no ">" that
-// gets escaped) and that holds no address. Such a line is copied as it
-// stands; any other is marked up in full.
+// Most lines need no more than one pass: plain text with no enriched-text
+// code to strip is copied; HTML without an address is copied with its angle
+// brackets escaped (or as it stands when enriched text is converted and it
+// holds no "<"). Any other line is marked up in full.
 void AppendMarkedUpLine(const OptionSet& options, std::string_view line, std::string& out) {
-  bool unchanged;
   if (!options.isOn(Option::addhtml)) {
-    unchanged = !options.isOn(Option::collapseETF) || !Contains(line, "<");
-  } else {
-    const bool bracketsStay =
-        !Contains(line, "<") && (options.isOn(Option::ETFtoHTML) || !Contains(line, ">"));
-    unchanged = bracketsStay && !MayHoldAddress(line);
+    if (options.isOn(Option::collapseETF) && Contains(line, "<"))
+      out += StripEnrichedLine(line);
+    else
+      out += line;
+    return;
   }
-  if (unchanged)
-    out += line;
-  else
-    out += MarkUpLine(options, line);
+  if (!MayHoldAddress(line)) {
+    if (!options.isOn(Option::ETFtoHTML)) {
+      AppendEscapedAngleBrackets(out, line);
+      return;
+    }
+    if (!Contains(line, "<")) {
+      out += line;
+      return;
+    }
+  }
+  out += MarkUpLine(options, line);
 }
 
 }  // namespace parlune

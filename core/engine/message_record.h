@@ -66,6 +66,8 @@ class MessageLines {
   }
 
   std::size_t size() const { return ends_.size(); }
+  // Bytes the buffer holds room for.
+  std::size_t capacity() const { return text_.capacity(); }
   bool empty() const { return ends_.empty(); }
   std::string_view operator[](std::size_t i) const {
     const std::size_t start = startOf(i);

@@ -249,7 +249,8 @@ ChosenName ClaimFreeName(RunContext& ctx, std::string capped) {
 // A taken name is reported once, however many candidates were tried.
 void ReportChosenName(RunContext& ctx, const ChosenName& chosen) {
   const std::string& dir = ctx.run.destinationDir;
-  if (!chosen.takenName.empty()) ctx.observer.appendStatus(AlreadyExistsLine(dir + chosen.takenName));
+  if (!chosen.takenName.empty())
+    ctx.observer.appendStatus(AlreadyExistsLine(dir + chosen.takenName));
   const std::string saving = SavingText(dir, chosen.fileName);
   ctx.observer.setProgressStatus(saving);
   if (ctx.traceAll()) ctx.observer.appendStatus(saving);

@@ -104,58 +104,6 @@ std::string PrepareMessageFile(RunContext& ctx) {
   return fileName;
 }
 
-// Whether the next message may be scanned while the file of the last one is
-// finished on the second thread. Attachments are looked for in the
-// destination while a message is scanned, and the stages after a write that
-// can fail (copying attachments, saving MIME parts) leave the file undated
-// when the run ends there: these runs keep to one thread.
-bool MayScanAhead(const RunContext& ctx) {
-  return ctx.overlap != nullptr && !ctx.inputs.copyAttachments &&
-         !ctx.options.isOn(Option::decodemime);
-}
-
-// What the second thread does for one message: it claims the file's name
-// and writes, dates, protects and closes the file. It makes no status line.
-struct NameAndFinish {
-  RunContext& ctx;
-  std::string capped;
-  FinishJob job;
-  ChosenName chosen;
-  std::optional<FinishResult> finished;  // none: the file could not be created
-  std::exception_ptr failure;
-
-  void operator()() {
-    try {
-      chosen = ClaimFreeName(ctx, std::move(capped));
-      if (!ctx.output.file) return;
-      job.file = ctx.output.file.get();
-      finished = FinishFile(job);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-};
-
-// Names and finishes the message file on the second thread while the next
-// message is scanned; its status lines follow once both are done, in the
-// place they always had.
-std::string NameAndFinishWhileScanningAhead(RunContext& ctx,
-                                            std::optional<FinishResult>& finished) {
-  std::string capped;
-  if (!ctx.overlap->ahead.takePrepared(ctx, capped)) {
-    ctx.output.content = RenderMessageFile(ctx.options, ctx.message);
-    capped = BuildFileName(ctx.options, ctx.run, ctx.message);
-  }
-  NameAndFinish task{ctx, std::move(capped), FinishJobFor(ctx), {}, std::nullopt, nullptr};
-  ctx.overlap->finisher.start([&task] { task(); });
-  ctx.overlap->ahead.scan(ctx);
-  ctx.overlap->finisher.wait();
-  if (task.failure) std::rethrow_exception(task.failure);
-  ReportChosenName(ctx, task.chosen);
-  finished = task.finished;
-  return std::move(task.chosen.fileName);
-}
-
 // The per-message stages after a message was scanned and settled. Returns
 // false when the user ended the run after a write failure. `copiedBefore`:
 // the attachment count before the scan, which queues the copies.
@@ -210,9 +158,8 @@ MailboxEnd MessageLoop(RunContext& ctx) {
     // Decided before the next message may be scanned ahead.
     const AfterMessage next = WhatFollows(ctx);
     const int readError = ctx.scanner.mailbox->error();
-    const bool scanAhead =
-        MayScanAhead(ctx) &&
-        (next == AfterMessage::NextMessage || next == AfterMessage::NextWithoutCancel);
+    const bool scanAhead = MayScanAhead(ctx) && (next == AfterMessage::NextMessage ||
+                                                 next == AfterMessage::NextWithoutCancel);
     if (!ProcessMessage(ctx, copiedBefore, scanAhead)) return MailboxEnd::WriteAbandoned;
     switch (next) {
       case AfterMessage::ReadFailed:

@@ -1,14 +1,47 @@
 #include "core/engine/scan_ahead.h"
 
+#include <exception>
 #include <new>
+#include <string>
 #include <utility>
 
+#include "core/engine/file_finisher.h"
 #include "core/engine/naming.h"
 #include "core/engine/scanner.h"
 #include "core/engine/sender_date.h"
 #include "core/engine/writer.h"
 
 namespace parlune {
+namespace {
+
+// A message's buffers are kept for the next one, except those a large
+// message left: with a message scanned ahead there are two of each, and
+// the run's memory must stay within twice the largest message.
+constexpr std::size_t kLargestKeptBuffer = 256 * 1024;
+
+// What the second thread does for one message: it claims the file's name
+// and writes, dates, protects and closes the file. It makes no status line.
+struct NameAndFinish {
+  RunContext& ctx;
+  std::string capped;
+  FinishJob job;
+  ChosenName chosen;
+  std::optional<FinishResult> finished;  // none: the file could not be created
+  std::exception_ptr failure;
+
+  void operator()() {
+    try {
+      chosen = ClaimFreeName(ctx, std::move(capped));
+      if (!ctx.output.file) return;
+      job.file = ctx.output.file.get();
+      finished = FinishFile(job);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+};
+
+}  // namespace
 
 ScanOutcome ScanNextMessage(RunContext& ctx) {
   ScanOutcome outcome = ScanMessage(ctx);
@@ -53,6 +86,7 @@ void ScanAhead::scan(RunContext& ctx) {
 ScanOutcome ScanAhead::take(RunContext& ctx) {
   observer_.showHeldBack();
   std::swap(ctx.message, next_);
+  if (next_.lines.capacity() > kLargestKeptBuffer) next_.lines.release();
   SetFigures(ctx.box, after_);
   takenPrepared_ = std::exchange(prepared_, false);
   const ScanOutcome outcome = *std::exchange(outcome_, std::nullopt);
@@ -63,6 +97,7 @@ ScanOutcome ScanAhead::take(RunContext& ctx) {
 bool ScanAhead::takePrepared(RunContext& ctx, std::string& capped) {
   if (!std::exchange(takenPrepared_, false)) return false;
   ctx.output.content.swap(content_);  // the last content's buffer serves the next
+  if (content_.capacity() > kLargestKeptBuffer) std::string().swap(content_);
   capped = std::move(capped_);
   return true;
 }
@@ -72,6 +107,37 @@ void ScanAhead::drop() {
   observer_.dropHeldBack();
   outcome_.reset();
   failure_ = nullptr;
+}
+
+// Attachments are looked for in the destination while a message is
+// scanned, and the stages after a write that can fail (copying attachments,
+// saving MIME parts) leave the file undated when the run ends there: these
+// runs keep to one thread.
+bool MayScanAhead(const RunContext& ctx) {
+  return ctx.overlap != nullptr && !ctx.inputs.copyAttachments &&
+         !ctx.options.isOn(Option::decodemime);
+}
+
+std::string NameAndFinishWhileScanningAhead(RunContext& ctx,
+                                            std::optional<FinishResult>& finished) {
+  std::string capped;
+  if (!ctx.overlap->ahead.takePrepared(ctx, capped)) {
+    ctx.output.content = RenderMessageFile(ctx.options, ctx.message);
+    capped = BuildFileName(ctx.options, ctx.run, ctx.message);
+  }
+  NameAndFinish task{ctx, std::move(capped), FinishJobFor(ctx), {}, std::nullopt, nullptr};
+  ctx.overlap->finisher.start([&task] { task(); });
+  try {
+    ctx.overlap->ahead.scan(ctx);
+  } catch (...) {
+    ctx.overlap->finisher.wait();  // the task lives here
+    throw;
+  }
+  ctx.overlap->finisher.wait();
+  if (task.failure) std::rethrow_exception(task.failure);
+  ReportChosenName(ctx, task.chosen);
+  finished = task.finished;
+  return std::move(task.chosen.fileName);
 }
 
 }  // namespace parlune

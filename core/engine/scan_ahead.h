@@ -55,7 +55,7 @@ class ScanAhead {
   Figures after_;
   std::optional<ScanOutcome> outcome_;
   std::exception_ptr failure_;
-  bool prepared_ = false;     // content_ and capped_ belong to next_
+  bool prepared_ = false;       // content_ and capped_ belong to next_
   bool takenPrepared_ = false;  // they belong to the message taken last
   std::string content_;
   std::string capped_;
@@ -67,5 +67,17 @@ struct Overlap {
   ScanAhead ahead;
   FileFinisher finisher;  // destroyed first: it waits for the file it is finishing
 };
+
+// Whether the next message may be scanned while the file of the last one is
+// named and finished on the second thread.
+bool MayScanAhead(const RunContext& ctx);
+
+// Names ctx.message's file and writes, dates, protects and closes it on the
+// second thread while the next message is scanned ahead (ScanAhead::scan);
+// the name's status lines follow once both are done, in the place they
+// always had. `finished` is how finishing went, none when the file could not
+// be created (WriteMessageFile then handles that as always). Returns the
+// file name.
+std::string NameAndFinishWhileScanningAhead(RunContext& ctx, std::optional<FinishResult>& finished);
 
 }  // namespace parlune

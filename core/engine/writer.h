@@ -24,11 +24,11 @@ std::string RenderMessageFile(const OptionSet& options, const MessageRecord& mes
 int StoreFile(Platform& platform, const std::string& path, std::string_view content, bool& created);
 
 // Writes ctx.output.content (RenderMessageFile of ctx.message) whole to the
-// file that ChooseFileName left in ctx.output, with the run's handling of write failures, then
-// counts it and records it in writtenFiles. The file stays open. Returns false when the user ended
-// the run after a failure; the incomplete file is then removed.
-// `firstWrite`: the first attempt was made elsewhere (FileFinisher) with this
-// result.
+// file that naming left in ctx.output, with the run's handling of write
+// failures, then counts it and records it in writtenFiles. The file stays
+// open. Returns false when the user ended the run after a failure; the
+// incomplete file is then removed. `firstWrite`: the first attempt was made
+// elsewhere (FileFinisher) with this result.
 bool WriteMessageFile(RunContext& ctx, std::optional<int> firstWrite = std::nullopt);
 
 // Gives the written file the message date (chanfiledate) and the read-only

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "core/platform/platform.h"
@@ -47,7 +48,7 @@ class FaultPlatform : public Platform {
   void failOn(Op op, int errnoValue, int nth = 1, int times = 1);
 
   // How many calls of kind `op` were made, failed ones included.
-  int calls(Op op) const { return calls_[Index(op)]; }
+  int calls(Op op) const { return calls_[Index(op)].load(); }
 
   // Counts a call of kind `op`; the errno it must fail with, or 0.
   int fault(Op op);
@@ -85,7 +86,8 @@ class FaultPlatform : public Platform {
 
   Platform& inner_;
   std::vector<Rule> rules_;
-  std::array<int, static_cast<std::size_t>(Op::Count_)> calls_{};
+  // A run's second thread calls too.
+  std::array<std::atomic<int>, static_cast<std::size_t>(Op::Count_)> calls_{};
 };
 
 // The operation's name, for test case names ("Write", "OpenRead", ...).

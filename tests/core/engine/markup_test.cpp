@@ -62,6 +62,13 @@ TEST_P(MarkUpLineTest, MarksUp) {
   EXPECT_EQ(MarkUpLine(OptionsFor(GetParam().output), GetParam().line), GetParam().expected);
 }
 
+// The scanner's way: appended to what the buffer holds, by the shortest path.
+TEST_P(MarkUpLineTest, AppendsTheSameAfterWhatIsThere) {
+  std::string buffer = "before";
+  AppendMarkedUpLine(OptionsFor(GetParam().output), GetParam().line, buffer);
+  EXPECT_EQ(buffer, "before" + GetParam().expected);
+}
+
 const MarkUpCase kMarkUpCases[] = {
     // Plain text without stripping: untouched, never linked.
     {"TextKeepsCodes", Output::Text, "<bold>Hi</bold> see http://x",

@@ -69,9 +69,8 @@ Outcome RunWith(const Scenario& scenario, RunThreads threads) {
   for (const auto& entry : fs::directory_iterator(f.destDir)) {
     struct stat st {};
     stat(entry.path().c_str(), &st);
-    outcome.files.insert(entry.path().filename().string() + " " + std::to_string(st.st_mode) +
-                         " " + std::to_string(st.st_mtime) + " " +
-                         ReadWholeFile(entry.path().string()));
+    outcome.files.insert(entry.path().filename().string() + " " + std::to_string(st.st_mode) + " " +
+                         std::to_string(st.st_mtime) + " " + ReadWholeFile(entry.path().string()));
   }
   return outcome;
 }
@@ -160,8 +159,7 @@ TEST(ScanAhead, RunsThatCopyAttachmentsKeepToOneThread) {
   f.inputs.copyAttachments = true;
   ThreadNotingPlatform platform;
   EXPECT_EQ(RunExtraction(f.inputs, f.options, f.observer, platform), RunResult::Completed);
-  EXPECT_EQ(platform.creators,
-            std::vector<std::thread::id>(5, std::this_thread::get_id()));
+  EXPECT_EQ(platform.creators, std::vector<std::thread::id>(5, std::this_thread::get_id()));
 }
 
 }  // namespace
