@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,7 +23,6 @@
 #include "core/base/text.h"
 #include "core/engine/file_uri.h"
 #include "core/engine/run_texts.h"
-#include "core/engine/scan_ahead.h"
 
 namespace parlune {
 namespace {
@@ -85,46 +83,6 @@ void AppendLinks(RunContext& ctx, const WrittenFile& answered, const std::string
   file->close();
 }
 
-// The link lines of every `step`-th answered file from `first` on.
-void AppendLinksOfEvery(RunContext& ctx, const std::vector<std::vector<std::size_t>>& repliesTo,
-                        std::size_t first, std::size_t step) {
-  std::vector<WrittenFile>& files = ctx.box.writtenFiles;
-  std::string lines;
-  for (std::size_t j = first; j < repliesTo.size(); j += step) {
-    if (repliesTo[j].empty()) continue;
-    WrittenFile& answered = files[j];
-    lines.clear();
-    for (std::size_t i : repliesTo[j]) AppendLinkLines(lines, ++answered.replyCount, files[i].path);
-    AppendLinks(ctx, answered, lines);
-  }
-}
-
-// A run with a second thread appends to half the answered files there: each
-// file is appended to by one thread only, and the order between files
-// changes nothing in them.
-void AppendAllLinks(RunContext& ctx, const std::vector<std::vector<std::size_t>>& repliesTo) {
-  if (ctx.overlap == nullptr) {
-    AppendLinksOfEvery(ctx, repliesTo, 0, 1);
-    return;
-  }
-  std::exception_ptr failure;
-  ctx.overlap->finisher.start([&] {
-    try {
-      AppendLinksOfEvery(ctx, repliesTo, 1, 2);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  });
-  try {
-    AppendLinksOfEvery(ctx, repliesTo, 0, 2);
-  } catch (...) {
-    ctx.overlap->finisher.wait();  // its task refers to what unwinds here
-    throw;
-  }
-  ctx.overlap->finisher.wait();
-  if (failure) std::rethrow_exception(failure);
-}
-
 }  // namespace
 
 std::optional<std::string> AnsweredSubjectLineOf(std::string_view subjectLine) {
@@ -153,7 +111,14 @@ void ThreadReplies(RunContext& ctx) {
     for (std::size_t j : answered->second) repliesTo[j].push_back(i);
   }
 
-  AppendAllLinks(ctx, repliesTo);
+  std::string lines;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (repliesTo[j].empty()) continue;
+    WrittenFile& answered = files[j];
+    lines.clear();
+    for (std::size_t i : repliesTo[j]) AppendLinkLines(lines, ++answered.replyCount, files[i].path);
+    AppendLinks(ctx, answered, lines);
+  }
 }
 
 }  // namespace parlune
