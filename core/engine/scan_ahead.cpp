@@ -17,7 +17,7 @@ namespace {
 // A message's buffers are kept for the next one, except those a large
 // message left: with a message scanned ahead there are two of each, and
 // the run's memory must stay within twice the largest message.
-constexpr std::size_t kLargestKeptBuffer = 256 * 1024;
+constexpr std::size_t kLargestKeptBuffer = std::size_t{256} * 1024;
 
 // What the second thread does for one message: it claims the file's name
 // and writes, dates, protects and closes the file. It makes no status line.
