@@ -6,27 +6,14 @@
 
 #include "core/base/text.h"
 #include "core/base/utf8.h"
+#include "core/engine/naming.h"
 
 namespace parlune {
 namespace {
 
-// The characters the plain naming rule forbids among printable ASCII.
+// The characters the plain naming rule forbids among the ASCII ones.
 bool IsIllegalAscii(char32_t c) {
-  switch (c) {
-    case '\\':
-    case '/':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-    case '.':
-      return true;
-    default:
-      return c < 0x20 || c == 0x7F;
-  }
+  return c < 0x80 && IsIllegalInFileName(static_cast<unsigned char>(c));
 }
 
 // Control characters and the marks that reorder text for display (a name

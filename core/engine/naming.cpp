@@ -66,27 +66,6 @@ std::string SubstituteFor(std::string_view choice) {
   }
 }
 
-// Control and non-ASCII bytes, the separators and wildcards of path names,
-// and the period (so that only the extension's period ever stands in a name).
-constexpr bool IsIllegalInFileName(unsigned char c) {
-  if (c < 32 || c > 126) return true;
-  switch (c) {
-    case '\\':
-    case '/':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-    case '.':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // IsIllegalInFileName of every byte, looked up once per character of a name.
 constexpr std::array<bool, 256> kIllegalInFileName = [] {
   std::array<bool, 256> table{};

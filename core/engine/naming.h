@@ -8,6 +8,27 @@
 
 namespace parlune {
 
+// Control and non-ASCII bytes, the separators and wildcards of path names,
+// and the period (so that only the extension's period ever stands in a name).
+inline constexpr bool IsIllegalInFileName(unsigned char c) {
+  if (c < 32 || c > 126) return true;
+  switch (c) {
+    case '\\':
+    case '/':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '.':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The short date text of a file name: "96- 3- 5", or "3- 5-96" with mmddyy.
 // `date` must be usable.
 std::string FormatDateText(const DateParts& date, bool usemmddyy);
