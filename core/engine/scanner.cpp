@@ -150,6 +150,20 @@ bool PassesSeparatorTest(RunContext& ctx, std::string_view line) {
   return strict;
 }
 
+// Under the plain reading, lines that open a MIME header ("MIME-Version:",
+// any case) are counted for the mailbox's hint line.
+void CountMimeVersionLine(RunContext& ctx, std::string_view line) {
+  constexpr std::string_view kField = "mime-version:";
+  if (line.size() < kField.size() || (line[0] | 0x20) != 'm') return;
+  if (ctx.options.isOn(Option::decodemime)) return;
+  for (std::size_t i = 1; i < kField.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kField[i]) return;
+  }
+  ++ctx.box.mimeVersionLines;
+}
+
 // Where a skip stops: under the Unix rule at its separator lines, else at
 // the strict test's marks alone.
 bool StopsSkip(const RunContext& ctx, std::string_view line) {
@@ -305,6 +319,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = ctx.scanner.lineOffset;
     CloseAddressBlocks(message, line);
     ctx.box.bytesRead += static_cast<std::int64_t>(line.size() + lineEnd);
+    CountMimeVersionLine(ctx, line);
     if (MeetSeparator(ctx, line)) return ScanOutcome::Complete;
 
     if (!message.headerEnded) {
