@@ -95,6 +95,16 @@ std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
+// The blanks between single quotes made ones the wrapping keeps.
+std::string QuotesUnbroken(std::string text) {
+  bool quoted = false;
+  for (char& c : text) {
+    if (c == '\'') quoted = !quoted;
+    if (quoted && c == ' ') c = kUnbroken;
+  }
+  return text;
+}
+
 // `text` broken at blanks into lines of at most kWidth, each but the first
 // indented to the key column.
 std::string Wrapped(std::string_view text) {
@@ -185,10 +195,10 @@ std::string OptionKeysHelpText() {
     }
     std::string key = "  " + std::string(InfoOf(help.option).key);
     key.resize(std::max(key.size() + 1, kKeyColumn), ' ');
-    // The default stays on one line with its word.
+    // The default stays on one line with its word, a quoted item in one piece.
     std::string defaultText = "default " + DefaultText(help.option);
     std::replace(defaultText.begin(), defaultText.end(), ' ', kUnbroken);
-    std::string values = Wrapped(ValuesText(help) + "; " + defaultText);
+    std::string values = Wrapped(QuotesUnbroken(ValuesText(help)) + "; " + defaultText);
     std::replace(values.begin(), values.end(), kUnbroken, ' ');
     out += key + values + "\n";
     out += std::string(kKeyColumn, ' ') + Wrapped(help.meaning) + "\n";
