@@ -216,7 +216,9 @@ std::string OptionKeysManText() {
     }
     out += ".TP\n.B " + Roff(InfoOf(help.option).key) + "\n";
     out += Roff(ValuesText(help) + "; default " + DefaultText(help.option) + ".") + "\n";
-    out += ".br\n" + Roff(help.meaning) + ".\n";
+    std::string meaning(help.meaning);
+    if (meaning[0] >= 'a' && meaning[0] <= 'z') meaning[0] = static_cast<char>(meaning[0] - 32);
+    out += ".br\n" + Roff(meaning) + ".\n";
   }
   return out;
 }

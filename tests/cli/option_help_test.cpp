@@ -185,8 +185,8 @@ TEST(OptionHelpManual, TextIsEscapedForRoff) {
   const std::string text = OptionKeysManText();
   // A hyphen is written as a minus ("-a" in the attachment keys' meaning),
   // and no text line starts a request by accident.
-  EXPECT_NE(text.find("with \\-a, copy"), std::string::npos);
-  EXPECT_EQ(text.find("with -a"), std::string::npos);
+  EXPECT_NE(text.find("With \\-a, copy"), std::string::npos);
+  EXPECT_EQ(text.find(" -a"), std::string::npos);
   for (const std::string& line : Lines(text)) {
     if (line.empty() || (line[0] != '.' && line[0] != '\'')) continue;
     EXPECT_TRUE(line == ".TP" || line == ".br" || line.rfind(".B ", 0) == 0 ||
