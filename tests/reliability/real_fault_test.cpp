@@ -157,9 +157,8 @@ std::string Joined(const RecordingObserver& observer) {
 // read anything, so the real program runs as nobody (65534), dropped to by
 // setpriv; a user other than root runs it as themselves.
 TEST(RealUnreadableMailbox, EndsTheRunWithTheReadFailure) {
-  const fs::path extract =
-      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "parlune-extract";
-  if (!fs::exists(extract)) GTEST_SKIP() << "parlune-extract is not built: " << extract;
+  const fs::path extract = PARLUNE_EXTRACT_BINARY;
+  ASSERT_TRUE(fs::exists(extract)) << extract;
   RunFixture f;
   const std::string locked = f.addMailbox("locked.mbx", Message("Secret", "body"));
   const std::string later = f.addMailbox("later.mbx", Message("Later", "body"));
