@@ -101,7 +101,11 @@ mode_t ModeOf(const std::string& path) {
 
 class ThreadingTest : public ::testing::Test {
  protected:
-  ThreadingTest() { options.setOn(Option::readonly, false); }
+  // Replies are linked in HTML files only.
+  ThreadingTest() {
+    options.setOn(Option::readonly, false);
+    options.setOn(Option::addhtml, true);
+  }
 
   // Writes a message file named `name` and lists it with `subjectLine`.
   std::size_t add(const std::string& name, const std::string& subjectLine) {
