@@ -24,7 +24,7 @@ struct SeparatorCounts {
   std::int64_t& unixSeparatorLines;
 };
 
-class MailboxSource : public MessageSource {
+class MailboxSource final : public MessageSource {
  public:
   // `mailbox` and `counts` are not owned and must outlive the source.
   MailboxSource(LineReader& mailbox, const OptionSet& options, SeparatorCounts counts)

@@ -190,7 +190,8 @@ void StartMailbox(RunContext& ctx, LineReader& mailbox) {
 ScanOutcome ScanMessage(RunContext& ctx) {
   MessageSource& source = *ctx.scanner.source;
   MessageRecord& message = ctx.message;
-  ResetMessage(message, ctx.scanner.spareLines, ctx.format().bodyLineEnd());
+  const OutputFormat& format = ctx.format();
+  ResetMessage(message, ctx.scanner.spareLines, format.bodyLineEnd());
   source.beginMessage(message);
 
   for (std::size_t k = 1;; ++k) {
@@ -223,7 +224,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     if (ctx.options.isOn(Option::decodemime))
       stored.append(line);
     else
-      ctx.format().appendMarkedUpLine(line, stored);
+      format.appendMarkedUpLine(line, stored);
     message.lines.closeLine();
     ExamineReceivedLine(ctx, message.lines.back());
   }
