@@ -24,10 +24,11 @@ namespace {
 const QString kPleaseSelect = QStringLiteral("Please select mailbox(es)");
 const QString kMessagesDirectory = QStringLiteral("(use directory specified in messages)");
 
-void SetTextColour(QLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
+// Red that reads on the theme's window colour: pure red on a light one, a
+// lighter red on a dark one.
+QColor WarningColour(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightnessF() < 0.5 ? QColor(255, 110, 110)
+                                                            : QColor(255, 0, 0);
 }
 
 }  // namespace
@@ -65,7 +66,9 @@ void MainWindow::updateSelectionSummary() {
     bold.setBold(true);
     summary_->setFont(bold);
     summary_->setText(kPleaseSelect);
-    SetTextColour(summary_, QColor(255, 0, 0));
+    QPalette warning = summary_->parentWidget()->palette();
+    warning.setColor(QPalette::WindowText, WarningColour(warning));
+    summary_->setPalette(warning);
   } else {
     const auto count = selectedMailboxes_.size();
     const std::int64_t sizeK = TotalMailboxSizeK(runInputs(), platform_);
@@ -74,7 +77,7 @@ void MainWindow::updateSelectionSummary() {
                       FromLatin1(SignColumn(sizeK)) + " K bytes");
     blinkTimer_->stop();
     summary_->setVisible(true);
-    SetTextColour(summary_, QColor(0, 0, 0));
+    summary_->setPalette(summary_->parentWidget()->palette());
   }
   // While a run works both stay disabled; it updates the summary when it ends.
   const bool haveEntries = mailboxes_->entryCount() > 0 && !running_;
