@@ -16,6 +16,7 @@
 #include "desktop/widgets/mailbox_list.h"
 #include "desktop/main_window.h"
 #include "desktop/widgets/text_edge.h"
+#include "desktop/widgets/theme_colours.h"
 #include "desktop/toolbar.h"
 
 namespace parlune {
@@ -24,12 +25,7 @@ namespace {
 const QString kPleaseSelect = QStringLiteral("Please select mailbox(es)");
 const QString kMessagesDirectory = QStringLiteral("(use directory specified in messages)");
 
-// Red that reads on the theme's window colour: pure red on a light one, a
-// lighter red on a dark one.
-QColor WarningColour(const QPalette& palette) {
-  return palette.color(QPalette::Window).lightnessF() < 0.5 ? QColor(255, 110, 110)
-                                                            : QColor(255, 0, 0);
-}
+
 
 }  // namespace
 
@@ -67,7 +63,7 @@ void MainWindow::updateSelectionSummary() {
     summary_->setFont(bold);
     summary_->setText(kPleaseSelect);
     QPalette warning = summary_->parentWidget()->palette();
-    warning.setColor(QPalette::WindowText, WarningColour(warning));
+    warning.setColor(QPalette::WindowText, WarningText(warning));
     summary_->setPalette(warning);
   } else {
     const auto count = selectedMailboxes_.size();

@@ -20,8 +20,6 @@
 namespace parlune {
 namespace {
 
-const QColor kGrey(192, 192, 192);
-const QColor kBlue(0, 0, 255);
 
 void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -85,7 +83,7 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   barBox_->setLineWidth(Twips(this, 30));
   barBox_->setFixedSize(Twips(this, 2835), Twips(this, 255));
   barBox_->setAutoFillBackground(true);
-  Paint(barBox_, QPalette::Window, kGrey);
+  Paint(barBox_, QPalette::Window, palette().color(QPalette::Base));
   // The fill lives in the box's inside, which clips it.
   auto* inside = new QWidget(barBox_);
   inside->setGeometry(barBox_->contentsRect());
@@ -93,7 +91,7 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   fill_->setObjectName("picFill");
   fill_->setFrameStyle(QFrame::NoFrame);
   fill_->setAutoFillBackground(true);
-  Paint(fill_, QPalette::Window, kBlue);
+  Paint(fill_, QPalette::Window, palette().color(QPalette::Highlight));
   fill_->hide();
 
   percent_ = new QLineEdit(frame_);
@@ -105,7 +103,7 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   percent_->setFixedWidth(barBox_->width());
   // Grey like the dialog itself, so the percentage reads as plain text.
   Paint(percent_, QPalette::Base, palette().color(QPalette::Window));
-  Paint(percent_, QPalette::Text, Qt::black);
+  Paint(percent_, QPalette::Text, palette().color(QPalette::WindowText));
 
   cancel_ = new QPushButton("Cancel", frame_);
   cancel_->setObjectName("cmdCancel");

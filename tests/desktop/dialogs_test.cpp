@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "core/base/version.h"
 #include "support/case_names.h"
 #include "desktop/dialogs/about_box.h"
 #include "desktop/dialogs/attachment_directory_dialog.h"
@@ -420,7 +421,8 @@ TEST(AboutBox, ShowsTitleVersionAndPictureAndClosesOnOk) {
   EXPECT_TRUE(modal);
   EXPECT_FALSE(hasMinMax);
   EXPECT_EQ(heading, "Parlune/HTML Conversion Utility");
-  EXPECT_EQ(version, "Ver 2.2");
+  // The version --version tells, not a number of its own.
+  EXPECT_EQ(version, QStringLiteral("Version ") + kProgramVersion);
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.devicePixelRatio(), owner.devicePixelRatioF());
   // The picture was really drawn, not left transparent.

@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, StartShowsNoDestinationAndBlinksTheSummary) {
 
 TEST_F(MainWindowTest, ControlsCarryTheirCaptions) {
   startWindow();
-  EXPECT_EQ(child<QGroupBox>("fraSource")->title(), "Souce");
+  EXPECT_EQ(child<QGroupBox>("fraSource")->title(), "Source");
   EXPECT_EQ(child<QGroupBox>("fraDestination")->title(), "Destination");
   const std::vector<std::pair<const char*, QString>> labels = {
       {"lblAttachmentDirectory", "Attachment Directory:"},
@@ -308,7 +308,7 @@ TEST_F(MainWindowTest, OptionAlertsAreErrorBoxesWithABeep) {
   startWindow();
   ASSERT_EQ(prompter.boxes.size(), 1u);
   EXPECT_EQ(prompter.boxes[0].title, "Error");
-  EXPECT_EQ(prompter.boxes[0].text, "Value must be number between 1 and 255");
+  EXPECT_EQ(prompter.boxes[0].text, "Value must be a number between 1 and 255");
   EXPECT_EQ(prompter.boxes[0].icon, MessageIcon::Exclamation);
   EXPECT_EQ(prompter.beeps, 1);
   EXPECT_EQ(options.text(Option::trun), "50");

@@ -170,9 +170,9 @@ TEST_P(FocusAfterBoxTest, TheWindowAndControlGetTheKeysBack) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, FocusAfterBoxTest,
     ::testing::Values(FocusCase{"TruncateOutOfRange", "frmOptions", "txtTruncateFilenames", "0",
-                                "Value must be number between 1 and 255"},
+                                "Value must be a number between 1 and 255"},
                       FocusCase{"WarnOutOfRange", "frmOptions", "txtWarnConvert", "0",
-                                "Value must be number between 1 and 999999"},
+                                "Value must be a number between 1 and 999999"},
                       FocusCase{"ExtensionCharacter", "frmOptions", "cmbExtension", "a.",
                                 "Invalid characters will be removed from the extension"},
                       FocusCase{"WriteWithoutFiles", "frmChangeTime", "cmdWriteFileTimes", "",

@@ -362,8 +362,8 @@ TEST_F(OptionsDialogTest, EndOfHeaderButtonsAreExclusive) {
 
 // ---- Per-keystroke checks ----
 
-constexpr const char* kTrunMessage = "Value must be number between 1 and 255";
-constexpr const char* kWarnMessage = "Value must be number between 1 and 999999";
+constexpr const char* kTrunMessage = "Value must be a number between 1 and 255";
+constexpr const char* kWarnMessage = "Value must be a number between 1 and 999999";
 constexpr const char* kExtensionMessage = "Invalid characters will be removed from the extension";
 
 struct KeystrokeCase {
@@ -568,8 +568,8 @@ TEST_F(OptionsDialogTest, DateRangeIsNotCheckedWhenTheWindowLosesTheFocus) {
 // ---- OK ----
 
 constexpr const char* kQuestionForTxt =
-    "You are specifiying that HTML be added to the messages,\r\n"
-    "and that files be saved with a extension of \"txt\".\r\n"
+    "You are specifying that HTML be added to the messages,\r\n"
+    "and that files be saved with an extension of \"txt\".\r\n"
     "\r\n"
     "In general, HTML files have an extension of \"htm\" or \"html\"\r\n"
     "Do you want the files to be saved with an extension of \"htm\"?\r\n"
