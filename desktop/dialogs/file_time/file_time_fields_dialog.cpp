@@ -136,7 +136,10 @@ void FileTimeDialog::copyRowToOthers(Row source) {
 // the user sees what was typed and can put it right.
 void FileTimeDialog::keepUserIn(QLineEdit* field) {
   field->setFocus(Qt::OtherFocusReason);
-  field->selectAll();
+  // After the field has finished losing the focus, which clears a selection.
+  QTimer::singleShot(0, field, [field] {
+    if (field->hasFocus()) field->selectAll();
+  });
 }
 
 // Runs the field's check; a failing field tells the user why (the year check

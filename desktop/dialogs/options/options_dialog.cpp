@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <initializer_list>
 
@@ -385,7 +386,10 @@ bool OptionsDialog::checkDateRange() {
   if (failed == nullptr) failed = checkDay(3, 4, 5);
   if (failed == nullptr) return true;
   failed->setFocus(Qt::OtherFocusReason);
-  failed->selectAll();
+  // After the box has finished losing the focus, which clears a selection.
+  QTimer::singleShot(0, failed, [failed] {
+    if (failed->hasFocus()) failed->selectAll();
+  });
   return false;
 }
 
