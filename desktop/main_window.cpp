@@ -73,7 +73,9 @@ MainWindow::~MainWindow() { options_.setAlerts(nullptr); }
 
 void MainWindow::start() {
   if (const QScreen* screen = this->screen()) {
-    move(screen->availableGeometry().center() - rect().center());
+    const QRect available = screen->availableGeometry();
+    resize(size().boundedTo(available.size() * 9 / 10));
+    move(available.center() - rect().center());
   }
   restoreWindowState();
   show();
