@@ -456,6 +456,15 @@ QString HelpSource() {
   return QString::fromUtf8(file.readAll());
 }
 
+TEST(HelpWindow, EscapeClosesIt) {
+  QWidget owner;
+  HelpWindow help(&owner);
+  help.showContents();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+  QTest::keyClick(Child<QTextBrowser>(&help, "brwHelp"), Qt::Key_Escape);
+  EXPECT_FALSE(help.isVisible());
+}
+
 TEST(HelpWindow, ShowsTheDocumentAtItsContents) {
   QWidget owner;
   HelpWindow help(&owner);
