@@ -121,11 +121,9 @@ void MainWindow::connectCommands() {
   connect(blinkTimer_, &QTimer::timeout, this, &MainWindow::blinkSummary);
   connect(sourceDirectories_, &DirectoryList::pathChanged, sourceText_, &QLineEdit::setText);
   connect(sourceText_, &QLineEdit::returnPressed, this, &MainWindow::applySourceText);
-  connect(destinationText_, &QLineEdit::returnPressed, this,
-          [this] { applyDestinationText(); });
+  connect(destinationText_, &QLineEdit::returnPressed, this, [this] { applyDestinationText(); });
   connect(browseSourceButton_, &QPushButton::clicked, this, &MainWindow::browseForSource);
-  connect(browseDestinationButton_, &QPushButton::clicked, this,
-          &MainWindow::browseForDestination);
+  connect(browseDestinationButton_, &QPushButton::clicked, this, &MainWindow::browseForDestination);
   connect(runSummary_, &RunSummary::openFolderClicked, this, &MainWindow::openDestinationFolder);
   connect(runSummary_, &RunSummary::openIndexClicked, this, &MainWindow::openIndexPage);
   connect(runSummary_, &RunSummary::runAgainClicked, this, &MainWindow::runHintedMailboxesAgain);

@@ -199,8 +199,9 @@ QGroupBox* MainWindow::buildSourceFrame() {
   attachmentLabel_ = Caption("lblAttachmentDirectory", "Attachment Directory:", frame);
   attachmentDisplay_ = ReadOnlyText("txtShowAttachmentDirectory", frame);
 
-  sourceText_ = PathText("txtSourceDirectory",
-                         "The folder of the mailboxes: type or paste a path and press Enter", frame);
+  sourceText_ =
+      PathText("txtSourceDirectory",
+               "The folder of the mailboxes: type or paste a path and press Enter", frame);
   browseSourceButton_ = BrowseButton("cmdBrowseSource", frame);
   browseSourceButton_->setToolTip("Chooses the folder of the mailboxes");
   sourceDrives_ = new DriveList(frame);

@@ -25,8 +25,6 @@ namespace {
 const QString kPleaseSelect = QStringLiteral("Please select mailbox(es)");
 const QString kMessagesDirectory = QStringLiteral("(use directory specified in messages)");
 
-
-
 }  // namespace
 
 void MainWindow::sourceDirectoryChanged(const QString& path) {

@@ -80,9 +80,9 @@ void MainWindow::runHintedMailboxesAgain() {
   std::vector<std::string> mailboxPaths;
   for (std::size_t i = 0; i < lastInputs_.selectedMailboxes.size(); ++i) {
     const std::string& name = lastInputs_.selectedMailboxes[i];
-    const bool hinted = std::any_of(tally_.hints.begin(), tally_.hints.end(), [&](const RunHint& h) {
-      return h.mailbox == FromStatusLine(name);
-    });
+    const bool hinted =
+        std::any_of(tally_.hints.begin(), tally_.hints.end(),
+                    [&](const RunHint& h) { return h.mailbox == FromStatusLine(name); });
     if (!hinted) continue;
     inputs.selectedMailboxes.push_back(name);
     if (i < lastInputs_.mailboxDirectories.size())

@@ -16,7 +16,7 @@ namespace parlune {
 
 struct NotedFailure {
   std::string path;
-  int error = 0;  // errno
+  int error = 0;         // errno
   bool reading = false;  // a read (of a mailbox), not a write
 };
 

@@ -20,7 +20,6 @@
 namespace parlune {
 namespace {
 
-
 void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(role, colour);

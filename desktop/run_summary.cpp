@@ -13,9 +13,9 @@ namespace parlune {
 namespace {
 
 // The engine's hint lines, in the words it writes them.
-const QRegularExpression kUnixHint(QStringLiteral(
-    "^Mailbox (.+) has \\d+ Unix separator lines but \\d+ separator lines: "
-    "the option \"Unix mailbox separators\" may split it as intended\\.$"));
+const QRegularExpression kUnixHint(
+    QStringLiteral("^Mailbox (.+) has \\d+ Unix separator lines but \\d+ separator lines: "
+                   "the option \"Unix mailbox separators\" may split it as intended\\.$"));
 const QRegularExpression kMimeHint(QStringLiteral(
     "^Mailbox (.+) has \\d+ MIME messages: the option \"Decode MIME\" may decode their text, "
     "names and attachments\\.$"));
@@ -109,8 +109,9 @@ void RunSummary::showTally(const RunTally& tally) {
     bool separators = false, mime = false;
     for (const RunHint& hint : tally.hints)
       (hint.option == Option::unixfrom ? separators : mime) = true;
-    const QString names = separators && mime ? QStringLiteral("\"Unix mailbox separators\" and "
-                                                        "\"Decode MIME\"")
+    const QString names = separators && mime ? QStringLiteral(
+                                                   "\"Unix mailbox separators\" and "
+                                                   "\"Decode MIME\"")
                           : separators ? QStringLiteral("\"Unix mailbox separators\"")
                                        : QStringLiteral("\"Decode MIME\"");
     runAgain_->setToolTip("Turns on " + names +

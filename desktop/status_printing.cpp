@@ -251,7 +251,9 @@ namespace {
 class WrappedPages {
  public:
   WrappedPages(QPrinter& printer, QPainter& painter, const std::string& printedAt)
-      : printer_(printer), painter_(painter), printedAt_(printedAt),
+      : printer_(printer),
+        painter_(painter),
+        printedAt_(printedAt),
         metrics_(painter.font(), &printer) {}
 
   bool header() {

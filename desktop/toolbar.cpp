@@ -25,7 +25,6 @@ constexpr int kTipHeight = 285;
 constexpr int kTipTimerMs = 500;
 constexpr int kDividerLeft = 1920;  // where picHTML meets picText
 
-
 struct ButtonSpec {
   const char* name;
   int left;  // twips

@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QUrl>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QUrl>
 
 namespace parlune {
 

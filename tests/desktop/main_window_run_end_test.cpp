@@ -118,7 +118,8 @@ class RunEndTest : public ::testing::Test {
   bool drop(const std::vector<std::string>& paths) const {
     QMimeData data;
     QList<QUrl> urls;
-    for (const std::string& path : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+    for (const std::string& path : paths)
+      urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
     data.setUrls(urls);
     const QPoint centre = window->rect().center();
     QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -248,8 +249,9 @@ TEST(RunTally, CountsDecodedPartsAndTheirFailuresAsWarnings) {
   RunTally tally;
   tally.countStatusLine(" 3 message parts saved for a.mbx ( 1 failed)");
   tally.countStatusLine(" 2 message parts saved for b.mbx ( 0 failed)");
-  tally.countStatusLine("Mailbox a.mbx has 3 MIME messages: the option \"Decode MIME\" may decode "
-                        "their text, names and attachments.");
+  tally.countStatusLine(
+      "Mailbox a.mbx has 3 MIME messages: the option \"Decode MIME\" may decode "
+      "their text, names and attachments.");
   tally.messagesWritten = 1;
   EXPECT_EQ(tally.partsSaved, 5);
   EXPECT_EQ(tally.warnings, 1);
@@ -299,9 +301,10 @@ TEST_F(RunEndTest, WriteFailureNamesTheFileAndTheCause) {
 
   ASSERT_FALSE(prompter.boxes.empty());
   const QString box = prompter.boxes[0].text;
-  EXPECT_TRUE(box.startsWith(" 61: Error writing file(s) to their destination.")) << box.toStdString();
-  EXPECT_TRUE(box.endsWith(QString::fromStdString("'" + destination.file("First(ann@example com).txt") +
-                                                  "': No space left on device")))
+  EXPECT_TRUE(box.startsWith(" 61: Error writing file(s) to their destination."))
+      << box.toStdString();
+  EXPECT_TRUE(box.endsWith(QString::fromStdString(
+      "'" + destination.file("First(ann@example com).txt") + "': No space left on device")))
       << box.toStdString();
   const std::vector<std::string> lines = statusLines();
   EXPECT_EQ(lines.back().rfind("Extraction ended early after a failure on ", 0), 0u)

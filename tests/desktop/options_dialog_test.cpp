@@ -544,11 +544,8 @@ TEST_P(DateRangeTest, LeavingABoxChecksBothDays) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DateRangeTest,
     testing::Values(
-        DateRangeCase{"Valid",
-                      {{"Text1_2", "1996"}, {"Text1_0", "2"}, {"Text1_1", "29"}},
-                      nullptr,
-                      0,
-                      {}},
+        DateRangeCase{
+            "Valid", {{"Text1_2", "1996"}, {"Text1_0", "2"}, {"Text1_1", "29"}}, nullptr, 0, {}},
         DateRangeCase{"MonthThirteen", {{"Text1_0", "13"}}, "Text1_0", 1, {kMonthMessage}},
         // The box given the focus back is not checked again on its way.
         DateRangeCase{"MonthThirteenLeftForTheDayBox",

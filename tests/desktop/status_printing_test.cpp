@@ -378,9 +378,9 @@ TEST(WrappedPrintout, BreaksBetweenWordsWithinTheWidth) {
     EXPECT_TRUE(rows[i].endsWith(' ') || rows[i].endsWith('/'))
         << "broken inside a word: " << rows[i].toStdString();
   for (const QString& date : {QString("2026-12-14"), QString("09:41:49")}) {
-    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
-                            [&](const QString& row) { return row.contains(date); }))
-        << date.toStdString();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
+      return row.contains(date);
+    })) << date.toStdString();
   }
 }
 

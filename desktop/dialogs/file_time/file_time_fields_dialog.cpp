@@ -32,7 +32,7 @@ enum class FieldLook { Greyed, Yellow, Cyan };
 // disabled text is too faint to read there).
 void SetFieldColour(QLineEdit* field, FieldLook look) {
   QPalette palette = field->window()->palette();
-  const QColor background = look == FieldLook::Greyed ? palette.color(QPalette::Window)
+  const QColor background = look == FieldLook::Greyed   ? palette.color(QPalette::Window)
                             : look == FieldLook::Yellow ? Tint(palette, kYellow)
                                                         : Tint(palette, kCyan);
   palette.setColor(QPalette::Base, background);
@@ -64,8 +64,8 @@ QString TimeFieldMessage(int index) {
     const char* name;
     int low, high;
   };
-  static constexpr Range kRanges[] = {{"Year", 1980, 2099}, {"Month", 1, 12},  {"Day", 1, 31},
-                                      {"Hour", 0, 23},      {"Minute", 0, 59}, {"Second", 0, 59},
+  static constexpr Range kRanges[] = {{"Year", 1980, 2099},   {"Month", 1, 12},  {"Day", 1, 31},
+                                      {"Hour", 0, 23},        {"Minute", 0, 59}, {"Second", 0, 59},
                                       {"Millisecond", 0, 999}};
   const Range& range = kRanges[index];
   return FieldRangeMessage(range.name, range.low, range.high);
