@@ -12,12 +12,13 @@
 namespace parlune {
 namespace {
 
-// The engine's hint lines, in the words it writes them.
+// The engine's hint lines, in the words it writes them (a count may stand
+// in a sign column).
 const QRegularExpression kUnixHint(
-    QStringLiteral("^Mailbox (.+) has \\d+ Unix separator lines but \\d+ separator lines: "
+    QStringLiteral("^Mailbox (.+) has +\\d+ Unix separator lines but +\\d+ separator lines: "
                    "the option \"Unix mailbox separators\" may split it as intended\\.$"));
 const QRegularExpression kMimeHint(QStringLiteral(
-    "^Mailbox (.+) has \\d+ MIME messages: the option \"Decode MIME\" may decode their text, "
+    "^Mailbox (.+) has +\\d+ MIME messages: the option \"Decode MIME\" may decode their text, "
     "names and attachments\\.$"));
 const QRegularExpression kPartsLine(
     QStringLiteral("^ *(-?\\d+) message parts saved for .+ \\( *(-?\\d+) failed\\)$"));

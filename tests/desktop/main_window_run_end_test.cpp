@@ -236,6 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "Mailbox my mail.mbx has 7 MIME messages: the option \"Decode MIME\" may "
                      "decode their text, names and attachments.",
                      Option::decodemime, "my mail.mbx"},
+        HintLineCase{"CountInASignColumn",
+                     "Mailbox a.mbx has  7 MIME messages: the option \"Decode MIME\" may decode "
+                     "their text, names and attachments.",
+                     Option::decodemime, "a.mbx"},
         HintLineCase{"SummaryLineIsNoHint", " 4 messages extracted from tb.mbx at 2026-01-02",
                      std::nullopt, ""},
         HintLineCase{"QuotedHintIsNoHint",
