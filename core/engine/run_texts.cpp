@@ -25,7 +25,7 @@ std::optional<std::string> RangeEnd(const OptionSet& options, Option year, Optio
 }  // namespace
 
 std::string SizeQuestionText(std::int64_t totalK) {
-  return "Your are about to convert " + SignColumn(totalK) +
+  return "You are about to convert " + SignColumn(totalK) +
          "K bytes worth of mailbox files.\r\n\r\nOK to continue?";
 }
 

@@ -13,7 +13,7 @@ namespace parlune {
 inline constexpr const char* kNoMailboxText = "No source mailbox(es) selected.";
 inline constexpr const char* kNoDestinationText = "No destination directory selected.";
 inline constexpr const char* kRootQuestionText =
-    "Your are selecting a root directory as the destination.\r\n\r\n"
+    "You are selecting a root directory as the destination.\r\n\r\n"
     "Root directories are limited in the number of files they can hold.  OK to continue?";
 
 std::string SizeQuestionText(std::int64_t totalK);

@@ -74,7 +74,7 @@ QDialog* BuildAboutBox(QWidget* owner) {
   column->setContentsMargins(Twips(box, 360), Twips(box, 240), Twips(box, 360), Twips(box, 240));
   column->setSpacing(Twips(box, 120));
   column->addWidget(HeadingLabel("Parlune/HTML Conversion Utility", "lblTitle", box));
-  column->addWidget(HeadingLabel("Ver 2.2", "lblVersion", box));
+  column->addWidget(HeadingLabel(QStringLiteral("Version ") + kProgramVersion, "lblVersion", box));
   column->addWidget(DividingLine(box));
   column->addWidget(PictureBox(box), 0, Qt::AlignHCenter);
   auto* licence = new QLabel(QString("Parlune %1, free software under the GNU General Public\n"

@@ -183,7 +183,7 @@ TEST(Cli, OptionsApplyInOrderThroughTheRules) {
   std::string box = src.write("a.mbx", Mailbox(1));
   CliRun r = RunTool({"-d", dest.path(), "-o", "trun=0", "-o", "stattext=Everything", box});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Value must be number between 1 and 255\n");
+  EXPECT_EQ(r.err, "Value must be a number between 1 and 255\n");
   EXPECT_NE(r.out.find("Saving '" + dest.path() + "/M0(Unidentified Sender).txt'"),
             std::string::npos)
       << r.out;
@@ -361,7 +361,7 @@ TEST(Cli, SizeQuestionIsCancelWithoutATerminalAndOkWithYes) {
   CliRun cancelled = RunTool({"-d", dest.path(), "-o", "warnconv=1", box});
   EXPECT_EQ(cancelled.status, 1);
   EXPECT_EQ(cancelled.out, "");
-  EXPECT_NE(cancelled.err.find("Your are about to convert  3K bytes worth of mailbox files.\n\n"
+  EXPECT_NE(cancelled.err.find("You are about to convert  3K bytes worth of mailbox files.\n\n"
                                "OK to continue?"),
             std::string::npos)
       << cancelled.err;

@@ -422,7 +422,8 @@ TEST(AboutBox, ShowsTitleVersionAndPictureAndClosesOnOk) {
   EXPECT_TRUE(modal);
   EXPECT_FALSE(hasMinMax);
   EXPECT_EQ(heading, "Parlune/HTML Conversion Utility");
-  EXPECT_EQ(version, "Ver 2.2");
+  // The version --version tells, not a number of its own.
+  EXPECT_EQ(version, QStringLiteral("Version ") + kProgramVersion);
   EXPECT_TRUE(licence.contains("GPL-3.0-or-later")) << licence.toStdString();
   EXPECT_TRUE(licence.contains(kProgramVersion)) << licence.toStdString();
   ASSERT_FALSE(picture.isNull());
@@ -456,6 +457,15 @@ QString HelpSource() {
   QFile file(":/help/index.html");
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   return QString::fromUtf8(file.readAll());
+}
+
+TEST(HelpWindow, EscapeClosesIt) {
+  QWidget owner;
+  HelpWindow help(&owner);
+  help.showContents();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+  QTest::keyClick(Child<QTextBrowser>(&help, "brwHelp"), Qt::Key_Escape);
+  EXPECT_FALSE(help.isVisible());
 }
 
 TEST(HelpWindow, ShowsTheDocumentAtItsContents) {

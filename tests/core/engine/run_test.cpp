@@ -84,7 +84,7 @@ TEST_P(RunSizeQuestion, AskedOnlyAboveTheLimitAndCancelLeavesEverything) {
   if (GetParam().asked) {
     EXPECT_EQ(result, RunResult::Refused);
     EXPECT_EQ(f.observer.boxes,
-              Lines{"ask: Your are about to convert  2001K bytes worth of mailbox files.\r\n\r\n"
+              Lines{"ask: You are about to convert  2001K bytes worth of mailbox files.\r\n\r\n"
                     "OK to continue?"});
     EXPECT_EQ(f.observer.beeps, 1);
     EXPECT_TRUE(f.observer.status.empty());
@@ -107,7 +107,7 @@ TEST(RunPreconditions, RootDestinationAsksWithoutBeepAndCancelRefuses) {
   f.observer.answers = {false};
   EXPECT_EQ(f.run(), RunResult::Refused);
   EXPECT_EQ(f.observer.boxes,
-            Lines{"ask: Your are selecting a root directory as the destination.\r\n\r\n"
+            Lines{"ask: You are selecting a root directory as the destination.\r\n\r\n"
                   "Root directories are limited in the number of files they can hold.  OK to "
                   "continue?"});
   EXPECT_EQ(f.observer.beeps, 0);
