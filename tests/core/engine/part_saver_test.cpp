@@ -134,6 +134,69 @@ TEST(SavedParts, AFolderThatCannotBeMadeAsksLikeAnyWrite) {
   EXPECT_TRUE(fs::exists(f.destDir + "/Lunch(Unidentified Sender).files/menu.pdf"));
 }
 
+// One message whose parts ask for the given names, in order.
+std::string MessageWithParts(const std::vector<std::string>& names) {
+  std::vector<std::string> lines = {"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Parts",
+                                    "MIME-Version: 1.0",
+                                    "Content-Type: multipart/mixed; boundary=\"b\"", "", "--b",
+                                    "Content-Type: text/plain", "", "Body text."};
+  for (const std::string& name : names)
+    lines.insert(lines.end(), {"--b", "Content-Type: application/octet-stream",
+                               "Content-Disposition: attachment; filename=\"" + name + "\"", "",
+                               "bytes of " + name});
+  lines.insert(lines.end(), {"--b--", ""});
+  return CrLf(lines);
+}
+
+// The parts' files, in the order the message file lists them.
+std::vector<std::string> ListedParts(const std::string& messageFile) {
+  std::vector<std::string> names;
+  const std::string text = ReadWholeFile(messageFile);
+  const std::string folder = "Parts(Unidentified Sender).files/";
+  for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+    at += folder.size();
+    names.push_back(text.substr(at, text.find(" (", at) - at));
+  }
+  return names;
+}
+
+struct PartNameCase {
+  const char* name;
+  std::vector<std::string> asked, given;
+};
+
+class PartNames : public ::testing::TestWithParam<PartNameCase> {};
+
+// Names asked for more than once are numbered with the first number free
+// among the message's parts, a name that looks numbered already included.
+TEST_P(PartNames, AreUniqueWithinTheMessage) {
+  DecodingRun f;
+  f.addMailbox("a.mbx", MessageWithParts(GetParam().asked));
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  const std::string file = f.destDir + "/Parts(Unidentified Sender).txt";
+  EXPECT_EQ(ListedParts(file), GetParam().given);
+  for (std::size_t i = 0; i < GetParam().given.size(); ++i)
+    EXPECT_EQ(ReadWholeFile(f.destDir + "/Parts(Unidentified Sender).files/" +
+                            GetParam().given[i]),
+              "bytes of " + GetParam().asked[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedParts, PartNames,
+    ::testing::Values(
+        PartNameCase{"Distinct", {"a.txt", "b.txt"}, {"a.txt", "b.txt"}},
+        PartNameCase{"Repeated", {"a.txt", "a.txt", "a.txt"}, {"a.txt", "a1.txt", "a2.txt"}},
+        PartNameCase{"NumberedNameAskedFor",
+                     {"a.txt", "a1.txt", "a.txt", "a.txt", "a1.txt"},
+                     {"a.txt", "a1.txt", "a2.txt", "a3.txt", "a11.txt"}},
+        PartNameCase{"NumberTakenBeforeItsTurn",
+                     {"a.txt", "a2.txt", "a.txt", "a.txt", "a.txt"},
+                     {"a.txt", "a2.txt", "a1.txt", "a3.txt", "a4.txt"}},
+        PartNameCase{"Interleaved",
+                     {"x", "y", "x", "y", "x"},
+                     {"x", "y", "x1", "y1", "x2"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // Two messages whose long UTF-8 subjects give the same capped name: both
 // names stay within the cap, are valid UTF-8, and differ.
 TEST(DecodedNames, LongUtf8NamesAreCutBetweenCharactersAndNumbered) {
