@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -311,8 +312,11 @@ TEST(CliBinary, ExitStatuses) {
 }
 
 // Ctrl+C on the real process: the first SIGINT ends the run after the next
-// written message, with its closing line and status 1.
-TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
+// written message, with its closing line and status 1; so do a request to
+// terminate and the end of the terminal session.
+class CliSignal : public testing::TestWithParam<int> {};
+
+TEST_P(CliSignal, EndsTheRunWithTheQuitLine) {
   TempDir dest;
   TempDir src;
   std::string box = src.write("big.mbx", Mailbox(200000));
@@ -334,7 +338,7 @@ TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
   };
   for (int i = 0; i < 2000 && !written(); ++i) usleep(5000);
   ASSERT_TRUE(written());
-  kill(child, SIGINT);
+  kill(child, GetParam());
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
@@ -346,6 +350,9 @@ TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dest.path())) ++files;
   EXPECT_LT(files, 200000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(CliBinary, CliSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
 
 }  // namespace
 }  // namespace parlune::test
