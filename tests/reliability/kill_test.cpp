@@ -111,6 +111,7 @@ TEST_P(KillTest, EveryFileUnderAFinalNameIsComplete) {
                                             "-o", "readonly=1", "-o",
                                             std::string("decodemime=") + (decode ? "1" : "0")};
   auto argsFor = [&](const std::string& dest) {
+    fs::create_directory(dest);
     std::vector<std::string> args = options;
     args.insert(args.end(), {"-d", dest, box});
     return args;
@@ -135,8 +136,7 @@ TEST_P(KillTest, EveryFileUnderAFinalNameIsComplete) {
     SCOPED_TRACE("signal " + std::to_string(signal) + " after " +
                  std::to_string(delay.count()) + " us");
     Ended ended = RunAndSignal(argsFor(dest), delay, signal, work.file("out"));
-    const std::map<std::string, Written> found = fs::exists(dest) ? Tree(dest)
-                                                                  : std::map<std::string, Written>{};
+    const std::map<std::string, Written> found = Tree(dest);
     if (found.size() < expected.size()) ++cut;
     for (const auto& [name, written] : found) {
       // Where the file system has no unnamed files, a hidden temporary name
@@ -147,7 +147,11 @@ TEST_P(KillTest, EveryFileUnderAFinalNameIsComplete) {
       EXPECT_EQ(written.bytes.size(), it->second.bytes.size()) << name;
       EXPECT_TRUE(written.bytes == it->second.bytes) << name;
       EXPECT_EQ(written.mode, it->second.mode) << name;
-      if (S_ISREG(written.mode)) EXPECT_EQ(written.modified, it->second.modified) << name;
+      // Message files carry their message's date; saved parts the time
+      // they were written.
+      if (S_ISREG(written.mode) && name.find('/') == std::string::npos) {
+        EXPECT_EQ(written.modified, it->second.modified) << name;
+      }
     }
     // A request to terminate ends the run as Cancel does.
     if (signal == SIGTERM && !ended.signalled && ended.status != 0) {
