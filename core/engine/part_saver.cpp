@@ -47,6 +47,8 @@ std::string FreeFolderName(RunContext& ctx, const std::string& stem) {
   }
 }
 
+}  // namespace
+
 std::string ContentSummary(const MessagePart& part) {
   std::string type = part.contentType.empty() ? "application/octet-stream" : part.contentType;
   std::string summary =
@@ -54,6 +56,8 @@ std::string ContentSummary(const MessagePart& part) {
   if (!part.missing.empty()) summary += " not saved: " + part.missing;
   return summary;
 }
+
+namespace {
 
 // Runs `attempt` (0 or an errno) until it succeeds or the user ends the
 // run; the box names `path`. 0, or the failure the user ended the run at.
@@ -117,29 +121,6 @@ void PlanMessageParts(RunContext& ctx, const std::string& fileName) {
     MessagePart& part = message.parts[i];
     part.fileName = names.unique(SafePartName(part.suggestedName, i + 1, part.contentType));
   }
-}
-
-std::vector<std::string> SavedPartsLines(const MessageRecord& message, bool html) {
-  std::vector<std::string> lines;
-  if (message.parts.empty()) return lines;
-  if (html) {
-    lines.emplace_back("<hr>");
-    lines.emplace_back("Saved parts:<br>");
-  } else {
-    lines.emplace_back("______________________________________");
-    lines.emplace_back("Saved parts:");
-  }
-  for (const MessagePart& part : message.parts) {
-    std::string path = message.partsFolder + "/" + part.fileName;
-    if (!html)
-      lines.push_back(path + ContentSummary(part));
-    else if (!part.missing.empty())  // no link to a file that is not there
-      lines.push_back(EscapeHtmlText(path + ContentSummary(part)) + "<br>");
-    else
-      lines.push_back("<a href=\"" + PercentEncoded(path) + "\">" + EscapeHtmlText(path) + "</a>" +
-                      EscapeHtmlText(ContentSummary(part)) + "<br>");
-  }
-  return lines;
 }
 
 bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {
