@@ -112,21 +112,31 @@ std::string PrepareMessageFile(RunContext& ctx) {
 // and finished; the results are then taken in the same order as ever.
 bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
   std::optional<FinishResult> finished;
-  const std::string fileName =
-      scanAhead ? NameAndFinishWhileScanningAhead(ctx, finished) : PrepareMessageFile(ctx);
+  if (scanAhead)
+    NameAndFinishWhileScanningAhead(ctx, finished);
+  else
+    PrepareMessageFile(ctx);
   std::optional<int> firstWrite, firstClose;
   if (finished) firstWrite = finished->writeError;
   if (finished && finished->writeError == 0) firstClose = finished->closeError;
 
   if (!WriteMessageFile(ctx, firstWrite)) return false;
-  if ((ctx.options.isOn(Option::decodemime) && !SaveMessageParts(ctx, ctx.output.path)) ||
-      !CopyQueuedAttachments(ctx)) {
+  if (ctx.options.isOn(Option::decodemime) && !SaveMessageParts(ctx, ctx.output.path)) {
+    // The message file stays, complete but for the parts it lists as missing.
+    if (FinishWithMissingParts(ctx))
+      ReportWrittenMessage(ctx, ctx.output.path.substr(ctx.run.destinationDir.size()),
+                           AttachmentsCopied(ctx.box) - copiedBefore);
+    return false;
+  }
+  if (!CopyQueuedAttachments(ctx)) {
     CloseMessageFile(ctx);
     return false;
   }
   ctx.observer.pumpEvents();
   if (!FinishMessageFile(ctx, firstClose)) return false;
-  ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
+  // The name may have changed when the file was given it (it was taken meanwhile).
+  ReportWrittenMessage(ctx, ctx.output.path.substr(ctx.run.destinationDir.size()),
+                       AttachmentsCopied(ctx.box) - copiedBefore);
   ShowProgress(ctx,
                static_cast<double>(ctx.box.bytesRead) / static_cast<double>(ctx.box.mailboxSize));
   return true;
@@ -262,6 +272,9 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
     StartMailbox(ctx, mailbox);
     MailboxEnd end = MessageLoopScanningAhead(ctx);
     ctx.scanner.source.reset();
+    // Parts left unsaved end the run, but the mailbox's counts still stand.
+    if (end == MailboxEnd::WriteAbandoned && ctx.box.partsMissing > 0)
+      AppendSummaryLines(ctx, name);
     if (end != MailboxEnd::Done) return end;
   }
   AppendSummaryLines(ctx, name);
@@ -280,7 +293,7 @@ MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name, 
   } catch (const std::bad_alloc&) {
     if (ctx.overlap != nullptr) ctx.overlap->ahead.drop();
     ctx.scanner.source.reset();  // its reader went with the unwound stack
-    CloseMessageFile(ctx);
+    DiscardUnfinishedMessageFile(ctx);
     ctx.message = MessageRecord{};  // gives back what the message held
     ReportReadFailure(ctx, ENOMEM);
     return MailboxEnd::ReadFailed;

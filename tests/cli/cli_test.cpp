@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -481,8 +482,11 @@ TEST(CliBinary, ExitStatuses) {
 }
 
 // Ctrl+C on the real process: the first SIGINT ends the run after the next
-// written message, with its closing line and status 1.
-TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
+// written message, with its closing line and status 1; so do a request to
+// terminate and the end of the terminal session.
+class CliSignal : public testing::TestWithParam<int> {};
+
+TEST_P(CliSignal, EndsTheRunWithTheQuitLine) {
   TempDir dest;
   TempDir src;
   std::string box = src.write("big.mbx", Mailbox(200000));
@@ -504,7 +508,7 @@ TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
   };
   for (int i = 0; i < 2000 && !written(); ++i) usleep(5000);
   ASSERT_TRUE(written());
-  kill(child, SIGINT);
+  kill(child, GetParam());
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
@@ -516,6 +520,9 @@ TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dest.path())) ++files;
   EXPECT_LT(files, 200000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(CliBinary, CliSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
 
 }  // namespace
 }  // namespace parlune::test
