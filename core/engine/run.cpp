@@ -110,6 +110,7 @@ std::string PrepareMessageFile(RunContext& ctx) {
 // `scanAhead`: the next message is scanned while this one's file is named
 // and finished; the results are then taken in the same order as ever.
 bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
+  const int partsBefore = ctx.box.partsSaved;
   std::optional<FinishResult> finished;
   const std::string fileName =
       scanAhead ? NameAndFinishWhileScanningAhead(ctx, finished) : PrepareMessageFile(ctx);
@@ -125,7 +126,8 @@ bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
   }
   ctx.observer.pumpEvents();
   if (!FinishMessageFile(ctx, firstClose)) return false;
-  ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
+  ReportWrittenMessage(
+      ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore + ctx.box.partsSaved - partsBefore);
   ShowProgress(ctx,
                static_cast<double>(ctx.box.bytesRead) / static_cast<double>(ctx.box.mailboxSize));
   return true;
