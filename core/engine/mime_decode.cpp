@@ -170,7 +170,8 @@ class BodyCollector {
       enclosedMessage(g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)), depth);
     } else if (GMIME_IS_MULTIPART(object)) {
       multipart(GMIME_MULTIPART(object), depth);
-    } else if (GMIME_IS_MESSAGE_PARTIAL(object) && wholePartial(GMIME_MESSAGE_PARTIAL(object), depth)) {
+    } else if (GMIME_IS_MESSAGE_PARTIAL(object) &&
+               wholePartial(GMIME_MESSAGE_PARTIAL(object), depth)) {
       return;
     } else if (GMIME_IS_PART(object)) {
       part(GMIME_PART(object));
@@ -410,7 +411,8 @@ class BodyCollector {
     if (std::string_view missing = padding.missing(); !missing.empty()) {
       std::size_t old = out.size();
       out.resize(old + g_mime_encoding_outlen(&state, missing.size()));
-      out.resize(old + g_mime_encoding_step(&state, missing.data(), missing.size(), out.data() + old));
+      out.resize(old +
+                 g_mime_encoding_step(&state, missing.data(), missing.size(), out.data() + old));
     }
     if (filtered) {
       constexpr std::size_t kFlushRoom = 64;
@@ -571,15 +573,8 @@ std::size_t MimeStart(const MessageRecord& message) {
   return 0;
 }
 
-// A line of a header: a field ("Name: value"; mailers of old put blanks
-// before the colon), or the continuation of one.
-bool IsHeaderLine(std::string_view line, bool first) {
-  if (line.empty()) return false;
-  // A continuation; also taken at the start, where mailers have left a
-  // line of blanks before the first field.
-  if (line[0] == ' ' || line[0] == '\t') return true;
-  // A mailbox's "From " line where a separator was not recognised.
-  if (first && (StartsWith(line, "From ") || StartsWith(line, ">From "))) return true;
+// A header field: "Name: value" (mailers of old put blanks before the colon).
+bool IsFieldLine(std::string_view line) {
   std::size_t colon = line.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
   std::string_view name = line.substr(0, colon);
@@ -590,13 +585,26 @@ bool IsHeaderLine(std::string_view line, bool first) {
   return true;
 }
 
+// A line of a header: a field, or the continuation of one (also taken at
+// the start, where mailers have left a line of blanks before the first
+// field), or a mailbox's "From " line where no separator was recognised.
+bool IsHeaderLine(std::string_view line, bool first) {
+  if (line.empty()) return false;
+  if (line[0] == ' ' || line[0] == '\t') return true;
+  if (first && (StartsWith(line, "From ") || StartsWith(line, ">From "))) return true;
+  return IsFieldLine(line);
+}
+
 // Where the header of the message in lines[start...] ends: the first empty
-// line, or a line that is no header line (a message without a header, or
-// without the empty line after it, begins its text there). lines.size()
+// line, or a line that is no header line and not followed by a field (a
+// message without a header, or without the empty line after it, begins its
+// text there; a stray line between fields is a broken field). lines.size()
 // when every line is a header line.
 std::size_t HeaderEnd(const MessageLines& lines, std::size_t start) {
-  for (std::size_t i = start; i < lines.size(); ++i)
-    if (!IsHeaderLine(lines[i], i == start)) return i;
+  for (std::size_t i = start; i < lines.size(); ++i) {
+    if (IsHeaderLine(lines[i], i == start)) continue;
+    if (lines[i].empty() || i + 1 >= lines.size() || !IsFieldLine(lines[i + 1])) return i;
+  }
   return lines.size();
 }
 

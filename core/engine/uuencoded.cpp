@@ -38,8 +38,7 @@ std::optional<std::string_view> BeginName(std::string_view line) {
   std::string_view rest = line.substr(6);
   std::size_t digits = 0;
   while (digits < rest.size() && IsOctalDigit(rest[digits])) ++digits;
-  if (digits < 3 || digits > 4 || digits >= rest.size() || rest[digits] != ' ')
-    return std::nullopt;
+  if (digits < 3 || digits > 4 || digits >= rest.size() || rest[digits] != ' ') return std::nullopt;
   std::string_view name = TrimBlanks(rest.substr(digits + 1));
   if (name.empty()) return std::nullopt;
   return name;
@@ -71,8 +70,7 @@ std::string Decoded(std::string_view encoded) {
 
 // The block that begins with the line at `begin`, when it is whole:
 // its file, and where the text after it begins.
-std::optional<std::size_t> BlockAt(std::string_view text, const Line& begin,
-                                   UuencodedFile& file) {
+std::optional<std::size_t> BlockAt(std::string_view text, const Line& begin, UuencodedFile& file) {
   std::optional<std::string_view> name = BeginName(begin.text);
   if (!name) return std::nullopt;
   std::string encoded;

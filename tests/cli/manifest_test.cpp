@@ -211,8 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ManifestFormula,
     testing::Values(FormulaCase{"equals", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
                     FormulaCase{"plus", "+1", "'+1"}, FormulaCase{"minus", "-2+3", "'-2+3"},
-                    FormulaCase{"at", "@SUM(A1)", "'@SUM(A1)"},
-                    FormulaCase{"tab", "\tx", "'\tx"},
+                    FormulaCase{"at", "@SUM(A1)", "'@SUM(A1)"}, FormulaCase{"tab", "\tx", "'\tx"},
                     FormulaCase{"carriage_return", "\rx", "\"'\rx\""},
                     FormulaCase{"sign_inside_stays", "a=b-c", "a=b-c"},
                     FormulaCase{"blank_first_stays", " =x", " =x"},
@@ -224,15 +223,32 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ManifestDecoded, CountsSavedPartsAndCopiedAttachments) {
   TempDir src, dest, attachments;
   attachments.write("report.doc", "report");
-  const std::string box = CrLf({"From ann@b.c Tue Mar  5 10:20:30 1996", "From: Ann <ann@b.c>",
-                                "Subject: Two parts", "Date: Tue, 5 Mar 1996 10:20:30 +0000",
-                                "X-Attachments: C:\\OLD\\report.doc;", "MIME-Version: 1.0",
-                                "Content-Type: multipart/mixed; boundary=b", "", "--b",
-                                "Content-Type: text/plain", "", "text", "--b",
-                                "Content-Type: image/png; name=a.png", "", "png", "--b",
-                                "Content-Type: application/pdf; name=b.pdf", "", "pdf", "--b--",
-                                "From ann@b.c Tue Mar  5 10:20:31 1996", "From: =Ann <ann@b.c>",
-                                "Subject: -none", "Date: Tue, 5 Mar 1996 10:20:31 +0000", "",
+  const std::string box = CrLf({"From ann@b.c Tue Mar  5 10:20:30 1996",
+                                "From: Ann <ann@b.c>",
+                                "Subject: Two parts",
+                                "Date: Tue, 5 Mar 1996 10:20:30 +0000",
+                                "X-Attachments: C:\\OLD\\report.doc;",
+                                "MIME-Version: 1.0",
+                                "Content-Type: multipart/mixed; boundary=b",
+                                "",
+                                "--b",
+                                "Content-Type: text/plain",
+                                "",
+                                "text",
+                                "--b",
+                                "Content-Type: image/png; name=a.png",
+                                "",
+                                "png",
+                                "--b",
+                                "Content-Type: application/pdf; name=b.pdf",
+                                "",
+                                "pdf",
+                                "--b--",
+                                "From ann@b.c Tue Mar  5 10:20:31 1996",
+                                "From: =Ann <ann@b.c>",
+                                "Subject: -none",
+                                "Date: Tue, 5 Mar 1996 10:20:31 +0000",
+                                "",
                                 "plain"});
   const std::string mailbox = src.write("in.mbx", box);
   const std::string manifest = src.file("run.csv");
@@ -240,11 +256,11 @@ TEST(ManifestDecoded, CountsSavedPartsAndCopiedAttachments) {
   FaultPlatform platform;
   env.platform = &platform;
   std::ostringstream out, err;
-  ASSERT_EQ(cli::RunCli({"-d", dest.path(), "-o", "unixfrom=1", "-o", "decodemime=1", "-o",
-                         "copyxatt=1", "-a", "--attachment-dir", attachments.path(),
-                         "--manifest", manifest, mailbox},
-                        out, err, env),
-            0)
+  ASSERT_EQ(
+      cli::RunCli({"-d", dest.path(), "-o", "unixfrom=1", "-o", "decodemime=1", "-o", "copyxatt=1",
+                   "-a", "--attachment-dir", attachments.path(), "--manifest", manifest, mailbox},
+                  out, err, env),
+      0)
       << err.str();
   Rows rows = ParseCsv(ReadWholeFile(manifest));
   ASSERT_EQ(rows.size(), 3u);

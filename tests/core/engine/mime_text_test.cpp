@@ -184,32 +184,30 @@ TEST_P(HeaderText, Decoded) { EXPECT_EQ(DecodeHeaderText(GetParam().raw), GetPar
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderText,
-    testing::Values(HeaderCase{"q_latin1", "=?iso-8859-1?Q?Die_Hasen_und_die_Fr=F6sche?=",
-                               "Die Hasen und die Frösche"},
-                    HeaderCase{"b_utf8", "=?utf-8?B?SsO2cmc=?= <j@x.org>", "Jörg <j@x.org>"},
-                    HeaderCase{"adjacent_words_joined", "(=?ISO-8859-1?Q?a?= =?ISO-8859-1?Q?b?=)",
-                               "(ab)"},
-                    HeaderCase{"raw_8bit_latin1", "Caf\xe9", "Café"},
-                    HeaderCase{"raw_utf8", "Caf\xc3\xa9", "Café"},
-                    HeaderCase{"encoded_line_break_becomes_blanks", "=?utf-8?Q?a=0D=0Ab?=", "a  b"},
-                    HeaderCase{"nul_byte", std::string("a\0b", 3), "a b"},
-                    HeaderCase{"plain", "Lunch", "Lunch"},
-                    // "MySurvey" is padded: GMime alone stops there.
-                    HeaderCase{"adjacent_base64_first_padded",
-                               "=?utf-8?B?TXlTdXJ2ZXk=?= "
-                               "=?utf-8?B?LmNvbTogWW91IGhhdmUgYSBzdXJ2ZXkgd2FpdGluZyE=?= 91123105",
-                               "MySurvey.com: You have a survey waiting! 91123105"},
-                    HeaderCase{"character_split_between_base64_words",
-                               "=?utf-8?B?R3LD?=\r\n =?utf-8?B?vMOfZQ==?=", "Grüße"},
-                    HeaderCase{"text_between_base64_words_kept",
-                               "=?utf-8?B?YQ==?= und =?utf-8?B?Yg==?=", "a und b"},
-                    HeaderCase{"base64_words_in_two_charsets",
-                               "=?iso-8859-1?B?5Q==?= =?utf-8?B?w6U=?=", "åå"},
-                    HeaderCase{"mailman_gb2312_label", "=?eucgb2312_cn?B?08q8/sHQse0=?=",
-                               "邮件列表"},
-                    HeaderCase{"ks_c_5601_label", "=?ks_c_5601-1987?B?sejDtrz2?=", "김철수"},
-                    HeaderCase{"misspelt_utf8_label_in_q", "=?uft-8?Q?Gr=C3=BC=C3=9Fe?=", "Grüße"},
-                    HeaderCase{"not_a_word_left_alone", "=?utf-8?B?no end", "=?utf-8?B?no end"}),
+    testing::Values(
+        HeaderCase{"q_latin1",
+                   "=?iso-8859-1?Q?Die_Hasen_und_die_Fr=F6sche?=", "Die Hasen und die Frösche"},
+        HeaderCase{"b_utf8", "=?utf-8?B?SsO2cmc=?= <j@x.org>", "Jörg <j@x.org>"},
+        HeaderCase{"adjacent_words_joined", "(=?ISO-8859-1?Q?a?= =?ISO-8859-1?Q?b?=)", "(ab)"},
+        HeaderCase{"raw_8bit_latin1", "Caf\xe9", "Café"},
+        HeaderCase{"raw_utf8", "Caf\xc3\xa9", "Café"},
+        HeaderCase{"encoded_line_break_becomes_blanks", "=?utf-8?Q?a=0D=0Ab?=", "a  b"},
+        HeaderCase{"nul_byte", std::string("a\0b", 3), "a b"},
+        HeaderCase{"plain", "Lunch", "Lunch"},
+        // "MySurvey" is padded: GMime alone stops there.
+        HeaderCase{"adjacent_base64_first_padded",
+                   "=?utf-8?B?TXlTdXJ2ZXk=?= "
+                   "=?utf-8?B?LmNvbTogWW91IGhhdmUgYSBzdXJ2ZXkgd2FpdGluZyE=?= 91123105",
+                   "MySurvey.com: You have a survey waiting! 91123105"},
+        HeaderCase{"character_split_between_base64_words",
+                   "=?utf-8?B?R3LD?=\r\n =?utf-8?B?vMOfZQ==?=", "Grüße"},
+        HeaderCase{"text_between_base64_words_kept",
+                   "=?utf-8?B?YQ==?= und =?utf-8?B?Yg==?=", "a und b"},
+        HeaderCase{"base64_words_in_two_charsets", "=?iso-8859-1?B?5Q==?= =?utf-8?B?w6U=?=", "åå"},
+        HeaderCase{"mailman_gb2312_label", "=?eucgb2312_cn?B?08q8/sHQse0=?=", "邮件列表"},
+        HeaderCase{"ks_c_5601_label", "=?ks_c_5601-1987?B?sejDtrz2?=", "김철수"},
+        HeaderCase{"misspelt_utf8_label_in_q", "=?uft-8?Q?Gr=C3=BC=C3=9Fe?=", "Grüße"},
+        HeaderCase{"not_a_word_left_alone", "=?utf-8?B?no end", "=?utf-8?B?no end"}),
     CaseName<HeaderCase>);
 
 // ---------------------------------------------------------------- charset names
@@ -266,21 +264,32 @@ const std::string kHelloBlock =
     "begin 644 hello.txt\n6:&5L;&\\@=75E;F-O9&5D('=O<FQD\"@``\n`\nend\n";
 const std::string kXBlock = "begin 0600 x.bin\r\n!>```\r\n`\r\nend\r\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Uuencoded,
-    testing::Values(
-        UuCase{"block_in_text", "Here:\n" + kHelloBlock + "Bye\n", "Here:\nBye\n",
-               {"hello.txt:hello uuencoded world\n"}},
-        UuCase{"two_blocks_crlf_and_four_digit_mode", kXBlock + "and\n" + kHelloBlock, "and\n",
-               {"x.bin:x", "hello.txt:hello uuencoded world\n"}},
-        UuCase{"blank_line_for_the_empty_line_cut_by_a_mailer",
-               "begin 644 x.bin\n!>```\n\nend\n", "", {"x.bin:x"}},
-        UuCase{"without_end_stays", "begin 644 hello.txt\n!>```\n", "begin 644 hello.txt\n!>```\n",
-               {}},
-        UuCase{"prose_line_stays", "begin 644 x.bin\nthis is no uuencoding\nend\n",
-               "begin 644 x.bin\nthis is no uuencoding\nend\n", {}},
-        UuCase{"no_mode_stays", "begin the meeting\nend\n", "begin the meeting\nend\n", {}}),
-    CaseName<UuCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, Uuencoded,
+                         testing::Values(UuCase{"block_in_text",
+                                                "Here:\n" + kHelloBlock + "Bye\n",
+                                                "Here:\nBye\n",
+                                                {"hello.txt:hello uuencoded world\n"}},
+                                         UuCase{"two_blocks_crlf_and_four_digit_mode",
+                                                kXBlock + "and\n" + kHelloBlock,
+                                                "and\n",
+                                                {"x.bin:x", "hello.txt:hello uuencoded world\n"}},
+                                         UuCase{"blank_line_for_the_empty_line_cut_by_a_mailer",
+                                                "begin 644 x.bin\n!>```\n\nend\n",
+                                                "",
+                                                {"x.bin:x"}},
+                                         UuCase{"without_end_stays",
+                                                "begin 644 hello.txt\n!>```\n",
+                                                "begin 644 hello.txt\n!>```\n",
+                                                {}},
+                                         UuCase{"prose_line_stays",
+                                                "begin 644 x.bin\nthis is no uuencoding\nend\n",
+                                                "begin 644 x.bin\nthis is no uuencoding\nend\n",
+                                                {}},
+                                         UuCase{"no_mode_stays",
+                                                "begin the meeting\nend\n",
+                                                "begin the meeting\nend\n",
+                                                {}}),
+                         CaseName<UuCase>);
 
 // ---------------------------------------------------------------- names
 

@@ -80,8 +80,11 @@ messages = [
     # Two subjects, doubled and leading blanks.
     sep(12) + b'From:   Hal   Smith  <hal@example.org>\nSubject:   Re:  ' + b64word(b'utf-8', '回复:'.encode()) +
     b'  plans\nSubject: The second subject\n' + date(12) + b'\nFirst subject wins.\n',
+    # A broken folded field among the fields: the header goes on after it.
+    sep(14) + b'From: Jo <jo@example.org>\nTo: ann@example.org,\nbob@example.org\nSubject: Stray line in the header\n' +
+    date(14) + b'\nOnly this is text.\n',
     # One invalid byte in a UTF-8 text.
-    sep(13) + b'From: Ida <ida@example.org>\nSubject: One bad byte\n' + date(13) +
+    sep(15) + b'From: Ida <ida@example.org>\nSubject: One bad byte\n' + date(15) +
     b'MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n' +
     'Grüße '.encode() + b'\xff' + ' 日本語\n'.encode(),
 ]
