@@ -141,14 +141,14 @@ std::string CollapsedBlanks(std::string_view text) {
   return out;
 }
 
-// The first "Subject" field as it stood (GMime's subject is the last one).
-std::string FirstSubject(GMimeMessage* message) {
+// The first field of a name as it stood (GMime's subject is the last one).
+std::string FirstField(GMimeMessage* message, const char* fieldName) {
   GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
   int count = headers ? g_mime_header_list_get_count(headers) : 0;
   for (int i = 0; i < count; ++i) {
     GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
     const char* name = g_mime_header_get_name(header);
-    if (name && g_ascii_strcasecmp(name, "Subject") == 0)
+    if (name && g_ascii_strcasecmp(name, fieldName) == 0)
       return TextOrEmpty(g_mime_header_get_raw_value(header));
   }
   return {};
@@ -208,7 +208,7 @@ class BodyCollector {
     field(
         "Date: ",
         DecodeWith(options_, TextOrEmpty(g_mime_object_get_header(GMIME_OBJECT(message), "Date"))));
-    field("Subject: ", CollapsedBlanks(DecodeWith(options_, FirstSubject(message))));
+    field("Subject: ", CollapsedBlanks(DecodeWith(options_, FirstField(message, "Subject"))));
     if (!heading.empty()) section(heading);
     object(g_mime_message_get_mime_part(message), depth + 1);
   }
@@ -619,7 +619,9 @@ GObjectPtr<GMimeMessage> Parse(const MessageLines& lines, std::size_t start, std
   for (std::size_t i = first; i < lines.size(); ++i) {
     if (i == textStart && !lines[i].empty())
       g_byte_array_append(array, reinterpret_cast<const guint8*>("\n"), 1);
-    const std::string_view line = lines[i];
+    std::string_view line = lines[i];
+    // A byte order mark some programs put before the first field.
+    if (i == first && StartsWith(line, "\xEF\xBB\xBF")) line.remove_prefix(3);
     g_byte_array_append(array, reinterpret_cast<const guint8*>(line.data()),
                         static_cast<guint>(line.size()));
     g_byte_array_append(array, reinterpret_cast<const guint8*>("\n"), 1);
@@ -651,7 +653,7 @@ std::string TextCharset(GMimeMessage* message) {
 }
 
 void TakeSubject(RunContext& ctx, GMimeMessage* message, GMimeParserOptions* options) {
-  std::string subject = CollapsedBlanks(DecodeWith(options, FirstSubject(message)));
+  std::string subject = CollapsedBlanks(DecodeWith(options, FirstField(message, "Subject")));
   if (subject.empty()) {
     ctx.message.subjectLine = AsUtf8(ctx.message.subjectLine);
     ctx.message.subjectText = AsUtf8(ctx.message.subjectText);
@@ -755,6 +757,9 @@ void DecodeMimeMessage(RunContext& ctx) {
   message.lines = lines;
 
   TakeSubject(ctx, parsed.get(), options.get());
+  // A "From" field the scanner did not take as one (after a byte order
+  // mark, say) still names the sender.
+  if (message.fromValue.empty()) message.fromValue = TrimBlanks(FirstField(parsed.get(), "From"));
   TakeDecodedSender(ctx, options.get());
   DecodeKeptFields(message, options.get());
   message.separatorLine = AsUtf8(message.separatorLine);
