@@ -222,6 +222,8 @@ def saved_files(message_file):
     first = content[marker + 1:].splitlines()[1].strip()
     folder = os.path.join(os.path.dirname(message_file), first.split('/', 1)[0])
     files = []
+    if not os.path.isdir(folder):  # listed but not written: every part is missing
+        return content[:marker], files
     for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), 'rb') as f:
             files.append(f.read())
