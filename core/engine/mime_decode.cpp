@@ -348,33 +348,14 @@ class BodyCollector {
     return out;
   }
 
-  // Counts base64 characters, to tell the padding a mailer left out.
-  class Base64Padding {
-   public:
-    void count(const char* text, std::size_t size) {
-      for (std::size_t i = 0; i < size; ++i) {
-        const char c = text[i];
-        if (c == '=') padded_ = true;
-        if (c != '=' && c != '\r' && c != '\n' && c != ' ' && c != '\t' && IsBase64Character(c))
-          ++characters_;
-      }
-    }
-    std::string_view missing() const {
-      if (padded_) return {};
-      switch (characters_ % 4) {
-        case 2:
-          return "==";
-        case 3:
-          return "=";
-        default:
-          return {};
-      }
-    }
-
-   private:
-    std::size_t characters_ = 0;
-    bool padded_ = false;
-  };
+  static std::string_view MissingPadding(GMimeContentEncoding encoding,
+                                         const GMimeEncoding& state) {
+    if (encoding != GMIME_CONTENT_ENCODING_BASE64) return {};
+    constexpr int kTwoOfFour = 2, kThreeOfFour = 3;
+    if (state.state == kTwoOfFour) return "==";
+    if (state.state == kThreeOfFour) return "=";
+    return {};
+  }
 
   // The content decoded from its transfer encoding straight into one
   // string, a piece at a time: a large attachment is held once, decoded,
@@ -395,20 +376,19 @@ class BodyCollector {
       out.reserve(encoding == GMIME_CONTENT_ENCODING_BASE64 ? raw / 4 * 3 + 3 : raw);
     }
     char buffer[65536];
-    Base64Padding padding;
     for (gssize n; (n = g_mime_stream_read(stream, buffer, sizeof buffer)) > 0;) {
       const auto size = static_cast<std::size_t>(n);
       if (!filtered) {
         out.append(buffer, size);
         continue;
       }
-      if (encoding == GMIME_CONTENT_ENCODING_BASE64) padding.count(buffer, size);
       std::size_t old = out.size();
       out.resize(old + g_mime_encoding_outlen(&state, size));
       out.resize(old + g_mime_encoding_step(&state, buffer, size, out.data() + old));
     }
-    // Base64 that ends without its padding still holds its last bytes.
-    if (std::string_view missing = padding.missing(); !missing.empty()) {
+    // Base64 that ends without its padding still holds its last bytes: the
+    // decoder's state counts the characters of the quantum it waits to end.
+    if (std::string_view missing = MissingPadding(encoding, state); !missing.empty()) {
       std::size_t old = out.size();
       out.resize(old + g_mime_encoding_outlen(&state, missing.size()));
       out.resize(old +
