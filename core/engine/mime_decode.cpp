@@ -214,9 +214,11 @@ class BodyCollector {
   }
 
   // A message/partial that is the whole message (no "total" beyond one) is
-  // shown as an enclosed message; a real fragment is saved as it is.
+  // shown as an enclosed message; a real fragment is saved as it is. Its
+  // content is copied to be parsed, so one inside another is saved instead:
+  // a hostile nest of them cannot multiply the message in memory.
   bool wholePartial(GMimeMessagePartial* partial, int depth) {
-    if (g_mime_message_partial_get_total(partial) > 1) return false;
+    if (insidePartial_ || g_mime_message_partial_get_total(partial) > 1) return false;
     GMimeDataWrapper* wrapper = g_mime_part_get_content(GMIME_PART(partial));
     if (!wrapper) return false;
     GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new());
@@ -225,7 +227,9 @@ class BodyCollector {
     GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options_));
     if (!message) return false;
+    insidePartial_ = true;
     enclosedMessage(message.get(), depth);
+    insidePartial_ = false;
     return true;
   }
 
@@ -528,6 +532,7 @@ class BodyCollector {
   GMimeParserOptions* options_;
   MessageRecord& message_;
   std::string text_;
+  bool insidePartial_ = false;
 };
 
 std::vector<std::string> SplitLines(std::string_view text) {
