@@ -597,7 +597,11 @@ std::size_t HeaderEnd(const MessageLines& lines, std::size_t start) {
 // lines[textStart] when the header ended without one.
 GObjectPtr<GMimeMessage> Parse(const MessageLines& lines, std::size_t start, std::size_t textStart,
                                GMimeParserOptions* options) {
-  GByteArray* array = g_byte_array_new();
+  // Sized once (the stored lines, their line ends and a line feed each):
+  // growing it would hold a large message three times over.
+  const std::size_t room = lines.textFrom(start).size() + lines.size() - start + 2;
+  GByteArray* array =
+      g_byte_array_sized_new(static_cast<guint>(std::min<std::size_t>(room, G_MAXUINT)));
   // GMime reads no message whose header begins with a continuation.
   std::size_t first = start;
   while (first < textStart && (lines[first][0] == ' ' || lines[first][0] == '\t')) ++first;
