@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -22,6 +23,11 @@ namespace {
 
 const QColor kGrey(192, 192, 192);
 const QColor kBlue(0, 0, 255);
+
+qint64 SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -63,7 +69,8 @@ class ProgressEvents : public QObject {
 
 ProgressDialog::ProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      clock_(SteadyMilliseconds) {
   setObjectName("frmConversionStatus");
   setWindowTitle("Progress");
   setFixedSize(Twips(this, 6090), Twips(this, 2475));
@@ -185,7 +192,7 @@ void ProgressDialog::setPercentText(const QString& text) {
 // nothing: the values wait for the next one that is due (a run refreshes for
 // every skipped message and every reply link).
 void ProgressDialog::refresh() {
-  if (throttled_ && shownAt_.isValid() && !shownAt_.hasExpired(kShowInterval)) return;
+  if (throttled_ && shownAt_ && clock_() - *shownAt_ <= kShowInterval) return;
   flush();
   repaint();
 }
@@ -203,11 +210,11 @@ void ProgressDialog::flush() {
   if (pending.fraction) showFraction(*pending.fraction);
   if (pending.hideBar) fill_->hide();
   if (pending.percentText) percent_->setText(*pending.percentText);
-  shownAt_.start();
+  shownAt_ = clock_();
 }
 
 void ProgressDialog::flushWhenDue() {
-  if (!shownAt_.isValid() || shownAt_.elapsed() >= kShowInterval) flush();
+  if (!shownAt_ || clock_() - *shownAt_ >= kShowInterval) flush();
 }
 
 void ProgressDialog::showFraction(double f) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QGroupBox;
@@ -38,6 +38,10 @@ class ProgressDialog : public QDialog {
   void setThrottled(bool throttled);
   void flush();  // the controls take every value kept back
 
+  // The throttle's clock in milliseconds: a steady clock unless replaced.
+  using Clock = std::function<qint64()>;
+  void setClock(Clock clock) { clock_ = std::move(clock); }
+
   bool cancelRequested() const { return cancelFlag_ != 0; }
   void clearCancel() { cancelFlag_ = 0; }
 
@@ -54,7 +58,8 @@ class ProgressDialog : public QDialog {
 
   bool throttled_ = false;
   Pending pending_;
-  QElapsedTimer shownAt_;
+  Clock clock_;
+  std::optional<qint64> shownAt_;  // by clock_, when the controls last took the values
   short cancelFlag_ = 0;
   // widgets are the implementation's
   QGroupBox* frame_ = nullptr;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -303,11 +304,15 @@ int RunBinary(const std::string& args) {
 }
 
 TEST(CliBinary, ExitStatuses) {
-  PARLUNE_SKIP_WITHOUT_CORPUS_FILE(SharedCorpusFile("gmime-enriched.mbx"));
+  TempDir src;
   TempDir dest;
+  const std::string box = src.write("tiny.mbx", Mailbox(2));
   EXPECT_EQ(RunBinary("--bogus"), 2);
-  EXPECT_EQ(RunBinary("-d " + dest.path() + " " + kCorpus + "/gmime-enriched.mbx"), 0);
-  EXPECT_EQ(RunBinary("-d " + dest.path() + " " + dest.path() + "/missing.mbx"), 1);
+  EXPECT_EQ(RunBinary("-d " + dest.path() + " " + box), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dest.path()),
+                          std::filesystem::directory_iterator()),
+            2);  // a file for each message
+  EXPECT_EQ(RunBinary("-d " + dest.path() + " " + src.path() + "/missing.mbx"), 1);
 }
 
 // Ctrl+C on the real process: the first SIGINT ends the run after the next

@@ -18,6 +18,7 @@
 namespace parlune::test {
 namespace {
 
+using ::parlune::test::PrintTo;
 using Rows = std::vector<std::vector<std::string>>;
 
 // RFC 4180 records, each ended by CR LF; a quoted field may hold anything.
@@ -186,13 +187,33 @@ TEST_F(ManifestRun, LostRowsMakeTheExitStatusOne) {
   EXPECT_NE(errText.find("is incomplete"), std::string::npos) << errText;
 }
 
-TEST(Manifest, FieldsAreQuotedOnlyWhenTheyMustBe) {
-  EXPECT_EQ(cli::CsvField("plain text"), "plain text");
-  EXPECT_EQ(cli::CsvField("a,b"), "\"a,b\"");
-  EXPECT_EQ(cli::CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-  EXPECT_EQ(cli::CsvField("two\r\nlines"), "\"two\r\nlines\"");
-  EXPECT_EQ(cli::CsvField(""), "");
+struct CsvCase {
+  const char* name;
+  std::string text;
+  std::string field;
+};
+
+class CsvFieldTest : public testing::TestWithParam<CsvCase> {};
+
+// Quoted only when the text holds a comma, a quote or a line end of any
+// kind; a quoted field reads back as the text.
+TEST_P(CsvFieldTest, QuotedOnlyWhenItMustBe) {
+  const CsvCase& c = GetParam();
+  EXPECT_EQ(cli::CsvField(c.text), c.field);
+  EXPECT_EQ(ParseCsv(c.field + ",x\r\n"), (Rows{{c.text, "x"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifest, CsvFieldTest,
+    testing::Values(CsvCase{"Plain", "plain text", "plain text"}, CsvCase{"Empty", "", ""},
+                    CsvCase{"Comma", "a,b", "\"a,b\""},
+                    CsvCase{"Quotes", "say \"hi\"", "\"say \"\"hi\"\"\""},
+                    CsvCase{"CrLf", "two\r\nlines", "\"two\r\nlines\""},
+                    CsvCase{"LoneLf", "two\nlines", "\"two\nlines\""},
+                    CsvCase{"LoneCr", "two\rlines", "\"two\rlines\""},
+                    CsvCase{"OnlyAQuote", "\"", "\"\"\"\""},
+                    CsvCase{"BlanksAndSemicolonsNeedNoQuotes", " a; b ", " a; b "}),
+    CaseName<CsvCase>);
 
 struct FormulaCase {
   const char* name;

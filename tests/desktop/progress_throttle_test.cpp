@@ -1,7 +1,9 @@
-// The progress dialog while throttled: values set faster than they are shown
-// are never lost or reordered. Whatever the dialog shows once it is flushed
-// equals what an unthrottled dialog shows after the same calls, and a run in
-// the main window leaves the dialog with the run's last values.
+// The progress dialog while throttled: a value set or a refresh soon after a
+// showing is held back until one is due, on a clock the test moves; values
+// set faster than they are shown are never lost or reordered. Whatever the
+// dialog shows once it is flushed equals what an unthrottled dialog shows
+// after the same calls, and a run in the main window leaves the dialog with
+// the run's last values.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,12 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,14 @@ const ThrottleCase kThrottleCases[] = {
      }},
 };
 
+// A clock that stands still until the test moves it.
+struct ManualClock {
+  qint64 now = 5000;
+  ProgressDialog::Clock clock() {
+    return [this] { return now; };
+  }
+};
+
 class ProgressThrottle : public testing::TestWithParam<ThrottleCase> {};
 
 TEST_P(ProgressThrottle, LiftingTheThrottleShowsWhatEveryCallSet) {
@@ -129,12 +139,14 @@ TEST_P(ProgressThrottle, LiftingTheThrottleShowsWhatEveryCallSet) {
 // A refresh soon after a showing waits for the next due one; once due, it
 // shows every value set.
 TEST_P(ProgressThrottle, DueRefreshShowsWhatEveryCallSetWhileStillThrottled) {
+  ManualClock clock;
   ProgressDialog plain;
   ProgressDialog throttled;
+  throttled.setClock(clock.clock());
   throttled.setThrottled(true);
   GetParam().calls(plain);
   GetParam().calls(throttled);
-  QTest::qWait(ProgressDialog::kShowInterval + 10);
+  clock.now += ProgressDialog::kShowInterval + 1;
   throttled.refresh();
   EXPECT_EQ(ShownBy(throttled), ShownBy(plain));
   // Still throttled: later values are kept as exactly.
@@ -146,6 +158,44 @@ TEST_P(ProgressThrottle, DueRefreshShowsWhatEveryCallSetWhileStillThrottled) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, ProgressThrottle, testing::ValuesIn(kThrottleCases),
                          CaseName<ThrottleCase>);
+
+// One throttled dialog over time: at each step the clock stands at `at`
+// milliseconds, the status is set (or, with no text, the dialog refreshed),
+// and the dialog then shows `shown`.
+struct ThrottleStep {
+  qint64 at;
+  std::optional<QString> set;  // nothing: refresh()
+  QString shown;
+};
+
+TEST(ProgressThrottleOverTime, HoldsBackWhatComesSoonAfterAShowing) {
+  static_assert(ProgressDialog::kShowInterval == 60, "the steps below assume 60 ms");
+  const ThrottleStep steps[] = {
+      {0, "one", "one"},            // nothing shown yet: shown at once
+      {10, "two", "one"},           // 10 ms after a showing: held back
+      {10, std::nullopt, "one"},    // and a refresh paints nothing new
+      {59, "three", "one"},         // still too soon
+      {61, "four", "four"},         // due: the latest value
+      {100, "five", "four"},        // 39 ms after that showing
+      {110, std::nullopt, "four"},  // a refresh 49 ms after it waits too
+      {122, std::nullopt, "five"},  // one 61 ms after it shows what was held
+      {123, "six", "five"},
+  };
+  ManualClock clock;
+  ProgressDialog dialog;
+  dialog.setClock(clock.clock());
+  dialog.setThrottled(true);
+  for (const ThrottleStep& step : steps) {
+    clock.now = 5000 + step.at;
+    if (step.set)
+      dialog.setStatus(*step.set);
+    else
+      dialog.refresh();
+    EXPECT_EQ(ShownBy(dialog).status, step.shown) << "at " << step.at << " ms";
+  }
+  dialog.flush();
+  EXPECT_EQ(ShownBy(dialog).status, "six");
+}
 
 // ---- A run in the main window ----
 

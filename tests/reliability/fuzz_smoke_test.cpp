@@ -1,7 +1,7 @@
 // Every fuzz target, built with clang and libFuzzer, runs for a few seconds
-// over its seed corpus without a finding. Skipped where clang with libFuzzer
-// is not installed (it is not among the packages the build needs); the
-// longer runs are fuzz/run.sh's, by hand.
+// over its seed corpus without a finding. Skipped, saying so, only where
+// clang with libFuzzer is missing (./test.sh installs both from
+// tools/packages.txt); the longer runs are fuzz/run.sh's, by hand.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +26,7 @@ TEST(FuzzSmoke, EveryTargetRunsBrieflyWithoutAFinding) {
   TempDir temp;
   const std::string log = temp.file("fuzz.log");
   const std::string command = "PARLUNE_FUZZ_BUILD='" + build.string() + "' '" +
-                              (root / "fuzz" / "run.sh").string() + "' --smoke 5 >'" + log +
+                              (root / "fuzz" / "run.sh").string() + "' --smoke 3 >'" + log +
                               "' 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(log);

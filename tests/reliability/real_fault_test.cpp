@@ -155,12 +155,14 @@ std::string Joined(const RecordingObserver& observer) {
 
 // The mailbox's permissions forbid reading it. Tests run as root, who may
 // read anything, so the real program runs as nobody (65534), dropped to by
-// setpriv; a user other than root runs it as themselves.
+// setpriv; a user other than root runs it as themselves. It runs from a copy
+// beside the mailboxes, so that nobody can run it wherever the build lies.
 TEST(RealUnreadableMailbox, EndsTheRunWithTheReadFailure) {
-  const fs::path extract =
-      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "parlune-extract";
-  if (!fs::exists(extract)) GTEST_SKIP() << "parlune-extract is not built: " << extract;
   RunFixture f;
+  const fs::path extract = f.temp.file("parlune-extract");
+  ASSERT_TRUE(fs::copy_file(PARLUNE_EXTRACT_BINARY, extract)) << PARLUNE_EXTRACT_BINARY;
+  fs::permissions(extract, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
   const std::string locked = f.addMailbox("locked.mbx", Message("Secret", "body"));
   const std::string later = f.addMailbox("later.mbx", Message("Later", "body"));
   chmod(f.temp.path().c_str(), 0755);

@@ -182,7 +182,13 @@ void RunCase(const CaseFolder& c, CaseRun& run) {
   std::map<std::string, std::string> files = FilesUnder(f.destDir);
   for (auto& [name, content] : files) content = Replaced(content, shown);
   const char* write = std::getenv("PARLUNE_CASE_WRITE");
-  if (write != nullptr && std::string(write) == "1") WriteExpectations(c.dir, status, files);
+  if (write != nullptr && std::string(write) == "1") {
+    WriteExpectations(c.dir, status, files);
+    // Compared with what it just wrote, the run would pass whatever it did.
+    ADD_FAILURE() << "expectations written to " << c.dir.string()
+                  << ": review and commit them, then run again without PARLUNE_CASE_WRITE";
+    return;
+  }
 
   EXPECT_EQ(status, ReadLines(c.dir / "status.txt"));
   const std::map<std::string, std::string> expected = FilesUnder(c.dir / "expected");

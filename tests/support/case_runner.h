@@ -11,8 +11,10 @@
 // In status lines and files the temporary directory (which holds the source
 // directory in/ and the destination out/) reads {TMP}, the case's folder
 // {CASE} and the clock {NOW}. PARLUNE_CASE_WRITE=1 writes status.txt and
-// expected/ from the run, to draft a new case (read every line of them
-// before keeping them).
+// expected/ from the run, to draft a new case, and fails the case (read every
+// line of them before keeping them). A golden case whose mailboxes a script
+// made may also hold sources/: what the script knows the output must hold
+// (golden_test.cpp checks expected/ against it).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,8 +1,31 @@
 #include "support/output_checks.h"
 
-#include "core/engine/scanner.h"
+#include <algorithm>
+#include <array>
 
 namespace parlune::test {
+namespace {
+
+// The separator rule as the mailbox format states it, written out here
+// rather than taken from the engine: case-sensitive, anywhere in the line,
+// "From " and "@" and ":", one of the month and one of the weekday
+// abbreviations.
+bool IsSeparatorByTheFormat(std::string_view line) {
+  static const std::array<std::vector<std::string_view>, 5> kNeeded = {{
+      {"From "},
+      {"@"},
+      {":"},
+      {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+      {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
+  }};
+  return std::all_of(kNeeded.begin(), kNeeded.end(), [line](const auto& anyOf) {
+    return std::any_of(anyOf.begin(), anyOf.end(), [line](std::string_view piece) {
+      return line.find(piece) != std::string_view::npos;
+    });
+  });
+}
+
+}  // namespace
 
 void SetConservingOptions(OptionSet& options) {
   options.setOn(Option::addhtml, false);
@@ -32,7 +55,8 @@ std::string ConservedMailbox(std::string_view mailbox) {
   if (normalised.empty()) return normalised;
   for (std::size_t start = 0; start < normalised.size();) {
     const std::size_t end = normalised.find("\r\n", start);
-    if (IsSeparatorLine(std::string_view(normalised).substr(start, end - start))) return normalised;
+    if (IsSeparatorByTheFormat(std::string_view(normalised).substr(start, end - start)))
+      return normalised;
     start = end + 2;
   }
   return "\r\n" + normalised;

@@ -1,7 +1,6 @@
 // The index page: thread order, the page against expected files for corpus
 // mailboxes, hostile mail texts, naming, dating and failures.
 #include "core/engine/index_page.h"
-#include "core/engine/file_uri.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -126,12 +125,6 @@ TEST(ThreadOrder, LongChainWrittenDeepestFirstKeepsEveryDepth) {
 
 // ---------------------------------------------------------------- pure pieces
 
-TEST(IndexPage, FileNamesArePercentEncodedBytewise) {
-  EXPECT_EQ(PercentEncoded("Re  Lunch (Ann).htm"), "Re%20%20Lunch%20%28Ann%29.htm");
-  EXPECT_EQ(PercentEncoded("100% #1 ~a_b-c.txt"), "100%25%20%231%20~a_b-c.txt");
-  EXPECT_EQ(PercentEncoded("caf\xC3\xA9\xE9"), "caf%C3%A9%E9");
-}
-
 TEST(IndexPage, IsoDatesOnlyForDatesOfTheCalendar) {
   DateParts d{1996, 3, 5, 3, 14, 5, 9};
   EXPECT_EQ(IsoDateText(d, 'T'), "1996-03-05T14:05:09");
@@ -224,8 +217,14 @@ TEST_P(IndexGolden, PageMatchesTheExpectedFileAndLinksEveryFileWritten) {
   const fs::path expected =
       fs::path(PARLUNE_TEST_DATA_DIR) / "index" / (std::string(c.name) + ".htm");
   const char* update = std::getenv("PARLUNE_GOLDEN_UPDATE");
-  if (update != nullptr && std::string(update) == "1") test::WriteWholeFile(expected, page);
-  EXPECT_EQ(page, ReadWholeFile(expected));
+  if (update != nullptr && std::string(update) == "1") {
+    test::WriteWholeFile(expected, page);
+    // Compared with what it just wrote, the page would pass whatever it held.
+    ADD_FAILURE() << "expected page written to " << expected
+                  << ": review and commit it, then run again without PARLUNE_GOLDEN_UPDATE";
+  } else {
+    EXPECT_EQ(page, ReadWholeFile(expected));
+  }
   EXPECT_EQ(test::ForeignMarkupInIndexPage(page), "");
 
   std::vector<std::string> linked = LinkedNames(page);
@@ -312,7 +311,23 @@ TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
   EXPECT_EQ(status[true], status[false]);
 }
 
+// A platform in a zone five hours behind UTC, captured for one test: the
+// capture is the process's, so it is put back to UTC afterwards.
+class FiveHoursBehindUtc : public test::FaultPlatform {
+ public:
+  FiveHoursBehindUtc() { CaptureTimeZone(*this); }
+  ~FiveHoursBehindUtc() override {
+    zone_ = {};
+    CaptureTimeZone(*this);
+  }
+  TimeZoneInfo timeZone() override { return zone_; }
+
+ private:
+  TimeZoneInfo zone_{300, false};
+};
+
 TEST(IndexPageRun, TakenNameIsNumberedAndThePageIsDatedAndReadOnly) {
+  FiveHoursBehindUtc zone;
   IndexRun f;
   f.options.setOn(Option::chanfiledate, true);
   f.options.setOn(Option::readonly, true);
@@ -331,11 +346,10 @@ TEST(IndexPageRun, TakenNameIsNumberedAndThePageIsDatedAndReadOnly) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0222, 0u);
-  // The run's date (the fixed clock), as message files get theirs.
-  CalendarTime local{2026, 1, 0, 2, 3, 4, 5, 0};
-  auto expected = ToFileTime(ShiftToUtc(local, CapturedTimeZone()));
-  ASSERT_TRUE(expected);
-  EXPECT_EQ(st.st_mtim.tv_sec, expected->seconds);
+  // The run's date, as message files get theirs: the fixed clock's
+  // 2026-01-02 03:04:05 local is 08:04:05 UTC, 20455 days after 1970-01-01
+  // (56 years of which 14 leap, and one day) and 29045 seconds.
+  EXPECT_EQ(st.st_mtim.tv_sec, 1767341045);
   chmod(path.c_str(), 0644);
 }
 

@@ -10,7 +10,6 @@
 
 #include "core/base/utf8.h"
 #include "core/engine/charset_names.h"
-#include "core/engine/file_uri.h"
 #include "core/engine/mime_charset.h"
 #include "core/engine/mime_decode.h"
 #include "core/engine/mime_html.h"
@@ -369,9 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  false, "a__b"}),
     CaseName<FileNameCase>);
 
-TEST(PartLinks, PercentEncodedAndEscaped) {
-  EXPECT_EQ(PercentEncoded("A b.files/x#1%.pdf"), "A%20b.files/x%231%25.pdf");
-  EXPECT_EQ(PercentEncoded("é:\""), "%C3%A9%3A%22");
+// The links' percent-encoding is tested with the encoder (file_uri_test).
+TEST(PartLinks, NamesAreEscapedAsHtmlText) {
   EXPECT_EQ(EscapeHtmlText("<a href=\"x\">&"), "&lt;a href=&quot;x&quot;&gt;&amp;");
 }
 

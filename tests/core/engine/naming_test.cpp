@@ -149,6 +149,9 @@ class NamingFixture {
   }
 
   std::string destination() const { return dir.path() + "/"; }
+  std::string existsLine(const std::string& name) const {
+    return "File '" + destination() + name + "' already exists, creating a unique name ...";
+  }
 
   // The date text is made as the sender/date stage makes it, with the
   // current usemmddyy; an unusable date is "No Date".
@@ -387,39 +390,87 @@ class UniqueNameTest : public NamingFixture, public ::testing::Test {
     }
     return names;
   }
-  std::string existsLine(const std::string& name) const {
-    return "File '" + destination() + name + "' already exists, creating a unique name ...";
-  }
 };
 
-TEST_F(UniqueNameTest, TakenNameGetsTheFirstNumber) {
+// What stands in the destination under a name before "Hello" is named.
+enum class Entry { File, DanglingLink, Directory };
+
+struct TakenCase {
+  const char* name;
+  std::vector<std::pair<Option, std::string>> options;  // besides the sender left out
+  std::vector<std::pair<Entry, std::string>> present;
+  std::string chosen;
+  std::string loggedAsTaken;  // the one name the status line gives
+  bool savingLogged = false;  // the saving line too
+};
+
+class TakenNameTest : public NamingFixture, public ::testing::TestWithParam<TakenCase> {};
+
+// A taken name gets the first free number. Only the name first tried is
+// logged, not the numbered candidates; the saving line is shown, and logged
+// only when tracing everything.
+TEST_P(TakenNameTest, NextFreeNumberAndOneLineForTheTakenName) {
+  const TakenCase& c = GetParam();
   setOptions({kNoSender});
-  touch("Hello.txt");
-  EXPECT_EQ(choose("Hello"), "Hello1.txt");
-  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
+  setOptions(c.options);
+  for (const auto& [entry, name] : c.present) {
+    if (entry == Entry::File) {
+      dir.write(name, "x");
+    } else if (entry == Entry::Directory) {
+      ASSERT_TRUE(std::filesystem::create_directory(dir.file(name)));
+    } else {
+      ASSERT_EQ(symlink(dir.file("missing-target").c_str(), dir.file(name).c_str()), 0);
+    }
+  }
+  EXPECT_EQ(choose("Hello"), c.chosen);
+  const std::string saving = "Saving '" + destination() + c.chosen + "'";
+  EXPECT_EQ(observer.argsOf("setProgressStatus"), std::vector<std::string>{saving});
+  std::vector<std::string> logged = {existsLine(c.loggedAsTaken)};
+  if (c.savingLogged) logged.push_back(saving);
+  EXPECT_EQ(observer.status, logged);
 }
 
-TEST_F(UniqueNameTest, OnlyTheTakenNameIsLoggedNotTheCandidatesTried) {
-  setOptions({kNoSender});
-  touch("Hello.txt");
-  touch("Hello1.txt");
-  EXPECT_EQ(choose("Hello"), "Hello2.txt");
-  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
-}
+const TakenCase kTakenCases[] = {
+    {"TakenNameGetsTheFirstNumber", {}, {{Entry::File, "Hello.txt"}}, "Hello1.txt", "Hello.txt"},
+    {"OnlyTheTakenNameIsLoggedNotTheCandidatesTried",
+     {},
+     {{Entry::File, "Hello.txt"}, {Entry::File, "Hello1.txt"}},
+     "Hello2.txt",
+     "Hello.txt"},
+    {"CounterGrowsPastOneDigit",
+     {},
+     {{Entry::File, "Hello.txt"},
+      {Entry::File, "Hello1.txt"},
+      {Entry::File, "Hello2.txt"},
+      {Entry::File, "Hello3.txt"},
+      {Entry::File, "Hello4.txt"},
+      {Entry::File, "Hello5.txt"},
+      {Entry::File, "Hello6.txt"},
+      {Entry::File, "Hello7.txt"},
+      {Entry::File, "Hello8.txt"},
+      {Entry::File, "Hello9.txt"}},
+     "Hello10.txt",
+     "Hello.txt"},
+    {"NumberFollowsANameWithoutExtension",
+     {kNoExtension},
+     {{Entry::File, "Hello"}},
+     "Hello1",
+     "Hello"},
+    {"DanglingSymbolicLinkCountsAsTaken",
+     {},
+     {{Entry::DanglingLink, "Hello.txt"}},
+     "Hello1.txt",
+     "Hello.txt"},
+    {"DirectoryCountsAsTaken", {}, {{Entry::Directory, "Hello.txt"}}, "Hello1.txt", "Hello.txt"},
+    {"SavingLineLoggedWhenTracingEverything",
+     {{Option::stattext, "Everything"}},
+     {{Entry::File, "Hello.txt"}},
+     "Hello1.txt",
+     "Hello.txt",
+     true},
+};
 
-TEST_F(UniqueNameTest, CounterGrowsPastOneDigit) {
-  setOptions({kNoSender});
-  touch("Hello.txt");
-  for (int n = 1; n <= 9; ++n) touch("Hello" + std::to_string(n) + ".txt");
-  EXPECT_EQ(choose("Hello"), "Hello10.txt");
-  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
-}
-
-TEST_F(UniqueNameTest, NumberFollowsANameWithoutExtension) {
-  setOptions({kNoSender, kNoExtension});
-  touch("Hello");
-  EXPECT_EQ(choose("Hello"), "Hello1");
-}
+INSTANTIATE_TEST_SUITE_P(Names, TakenNameTest, testing::ValuesIn(kTakenCases), CaseName<TakenCase>);
 
 TEST_F(UniqueNameTest, NameOfEarlierFileInTheRunIsTaken) {
   setOptions({kNoSender});
@@ -451,19 +502,6 @@ TEST_F(UniqueNameTest, EachNameKeepsItsOwnNumbers) {
                                              "Hello2.txt"}));
 }
 
-TEST_F(UniqueNameTest, DanglingSymbolicLinkCountsAsTaken) {
-  setOptions({kNoSender});
-  ASSERT_EQ(symlink((dir.path() + "/missing-target").c_str(), dir.file("Hello.txt").c_str()), 0);
-  EXPECT_EQ(choose("Hello"), "Hello1.txt");
-  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
-}
-
-TEST_F(UniqueNameTest, DirectoryCountsAsTaken) {
-  setOptions({kNoSender});
-  std::filesystem::create_directory(dir.file("Hello.txt"));
-  EXPECT_EQ(choose("Hello"), "Hello1.txt");
-}
-
 TEST_F(UniqueNameTest, NumberedCandidatesEndInTheCutCharacters) {
   std::string capped = std::string(250, 'A') + "(Jo";
   touch(capped);
@@ -482,26 +520,6 @@ TEST_F(UniqueNameTest, ExtensionLongerThanTheCappedName) {
   // Nothing is left to cut off: the number goes in front of the capped name,
   // which gives up its first characters to stay within 253.
   EXPECT_EQ(choose("Hi"), "1." + capped.substr(2));
-}
-
-// ----------------------------------------------------------- saving line
-
-TEST_F(UniqueNameTest, SavingLineShownButNotLoggedByDefault) {
-  setOptions({kNoSender});
-  touch("Hello.txt");
-  choose("Hello");
-  std::string saving = "Saving '" + destination() + "Hello1.txt'";
-  EXPECT_EQ(observer.argsOf("setProgressStatus"), std::vector<std::string>{saving});
-  EXPECT_EQ(observer.status, std::vector<std::string>{existsLine("Hello.txt")});
-}
-
-TEST_F(UniqueNameTest, SavingLineLoggedWhenTracingEverything) {
-  setOptions({kNoSender, {Option::stattext, "Everything"}});
-  touch("Hello.txt");
-  choose("Hello");
-  std::string saving = "Saving '" + destination() + "Hello1.txt'";
-  EXPECT_EQ(observer.argsOf("setProgressStatus"), std::vector<std::string>{saving});
-  EXPECT_EQ(observer.status, (std::vector<std::string>{existsLine("Hello.txt"), saving}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,17 +36,29 @@ using Lines = std::vector<std::string>;
 // What the writer leaves in an HTML message file; links go after it.
 const std::string kBody = "<HTML>\r\n<BODY>\r\n<p>Hello</p>\r\n</BODY>\r\n</HTML>\r\n";
 
-// The href of a path whose only byte to encode is the blank (the paths of
-// these tests); the encoding itself is tested with FileUri.
+// The encoded names of the reply files these tests link, worked out by
+// hand; every other name holds nothing to encode.
+const std::map<std::string, std::string> kEncodedNames = {
+    {"RE Lunch.htm", "RE%20Lunch.htm"},        {"Re Dinner.htm", "Re%20Dinner.htm"},
+    {"Re Lunch.htm", "Re%20Lunch.htm"},        {"Re Lunch1.htm", "Re%20Lunch1.htm"},
+    {"Re Lunch2.htm", "Re%20Lunch2.htm"},      {"Re Lunch3.htm", "Re%20Lunch3.htm"},
+    {"Re Re Lunch.htm", "Re%20Re%20Lunch.htm"}};
+
+// The href of a file in the temporary directory, whose path holds only bytes
+// that stand for themselves in a link (checked by the fixture).
 std::string Href(const std::string& path) {
-  std::string href = "file://";
-  for (char c : path) {
-    if (c == ' ')
-      href += "%20";
-    else
-      href += c;
-  }
-  return href;
+  const std::size_t slash = path.rfind('/');
+  const std::string name = path.substr(slash + 1);
+  const auto encoded = kEncodedNames.find(name);
+  return "file://" + path.substr(0, slash + 1) +
+         (encoded == kEncodedNames.end() ? name : encoded->second);
+}
+
+bool StandsForItselfInALink(const std::string& path) {
+  return std::all_of(path.begin(), path.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/-._~").find(c) != std::string_view::npos;
+  });
 }
 
 // The link line as it must read for the reply count `n` below 10.
@@ -101,7 +114,10 @@ mode_t ModeOf(const std::string& path) {
 
 class ThreadingTest : public ::testing::Test {
  protected:
-  ThreadingTest() { options.setOn(Option::readonly, false); }
+  ThreadingTest() {
+    options.setOn(Option::readonly, false);
+    EXPECT_TRUE(StandsForItselfInALink(temp.path())) << temp.path();
+  }
 
   // Writes a message file named `name` and lists it with `subjectLine`.
   std::size_t add(const std::string& name, const std::string& subjectLine) {

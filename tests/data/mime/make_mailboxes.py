@@ -3,7 +3,11 @@
 
 Run from the repository root with the gmime test texts in a folder:
     tests/data/mime/make_mailboxes.py GMIME_TEXTS_DIR
-Each mailbox goes to tests/data/golden/<case>/input/, CR LF line ends.
+Each mailbox goes to tests/data/golden/<case>/input/, CR LF line ends. Beside
+it, in tests/data/golden/<case>/sources/, go what this script knows the
+output must hold, whatever the program makes of the mail: part-NN.bin, the
+bytes of every part to be saved, and text-NN.txt, UTF-8 texts (the decoded
+bodies, subjects and senders) that must stand in the message files.
 """
 import base64, os, quopri, sys
 
@@ -34,15 +38,26 @@ DESCRIPTIONS = {
     'mime-malformed': 'malformed MIME, decoded as far as it goes and the rest as it stood.',
 }
 
-def write(case, name, messages, options):
+def write(case, name, messages, options, parts, texts):
     d = os.path.join(root, case, 'input')
     os.makedirs(d, exist_ok=True)
+    write_sources(os.path.join(root, case, 'sources'), parts, texts)
     data = b''.join(messages).replace(b'\r\n', b'\n').replace(b'\n', b'\r\n')
     open(os.path.join(d, name), 'wb').write(data)
     lines = ['# Golden case: ' + case + ': ' + DESCRIPTIONS[case],
              '# Mailbox made by tests/data/mime/make_mailboxes.py (sources in its SOURCES.md).']
     lines += ['option ' + o for o in options.split('\n') if o] + ['option readonly=0']
     open(os.path.join(root, case, 'case.txt'), 'w').write('\n'.join(lines) + '\n')
+
+def write_sources(d, parts, texts):
+    if os.path.isdir(d):
+        for old in os.listdir(d):
+            os.remove(os.path.join(d, old))
+    os.makedirs(d, exist_ok=True)
+    for i, part in enumerate(parts):
+        open(os.path.join(d, 'part-%02d.bin' % (i + 1)), 'wb').write(part)
+    for i, t in enumerate(texts):
+        open(os.path.join(d, 'text-%02d.txt' % (i + 1)), 'wb').write(t.encode('utf-8'))
 
 mime = [b'MIME-Version: 1.0']
 
@@ -73,7 +88,19 @@ charsets = [
             [b'Content-Type: text/plain; charset=x-no-such-charset', b'Content-Transfer-Encoding: 8bit'],
             b'Bytes \x93quoted\x94 and \xe9t\xe9 \x81 kept.\n'),
 ]
-write('mime-charsets', 'charsets.mbx', charsets, 'decodemime=1\nstattext=Everything\nkeepcc=1\n')
+# Decoded here by Python's own codecs; the unknown charset's bytes as the
+# Windows-1252 they were written in (up to its one byte that charset lacks).
+charset_texts = [
+    'José Pérez', 'Marchés et pédagogues',
+    quopri.decodestring(open(os.path.join(src, 'wikipedia.qp'), 'rb').read()).decode('utf-8'),
+    'Die Hasen und die Frösche: ein Märchen über Mut.\n',
+    'Jean de La Fontaine', 'Fable – « cp1252 »', text('french-fable.cp1252.txt').decode('cp1252'),
+    '山田', '日本語 ISO-2022-JP', text('japanese.iso-2022-jp.txt').decode('iso2022_jp'),
+    'Иван', 'Привет KOI8-R', text('cyrillic.koi8-r.txt').decode('koi8_r'),
+    'Bytes “quoted” and été ',
+]
+write('mime-charsets', 'charsets.mbx', charsets, 'decodemime=1\nstattext=Everything\nkeepcc=1\n',
+      [], charset_texts)
 
 # Structure, in HTML with threading: alternative, HTML only, related,
 # a forwarded message with a file, and a reply found by its decoded subject.
@@ -118,8 +145,13 @@ structure = [
             [b'Content-Type: text/plain; charset=utf-8'],
             b'A reply to the meeting notes.\n'),
 ]
+# In HTML output: only texts that no markup or link changes.
+structure_texts = ['Renée', 'Meeting — notes', 'The plain part — with a soft break and a link ',
+                   'Café news', 'Björn', 'The réport', 'Here is the réport ',
+                   'A reply to the meeting notes.']
 write('mime-structure-html', 'structure.mbx', structure,
-      'decodemime=1\naddhtml=1\nextetext=htm\nthread=1\nstattext=Everything\n')
+      'decodemime=1\naddhtml=1\nextetext=htm\nthread=1\nstattext=Everything\n',
+      [png, b'%PDF-1.0 tiny\n'], structure_texts)
 
 # Attachments with hostile names, and a subject too long for a file name.
 hostile_names = [
@@ -152,7 +184,9 @@ hostile = [
             b'--l\nContent-Type: text/plain\n\nLong subject.\n--l\nContent-Type: image/gif\n'
             b'Content-Disposition: attachment\nContent-Transfer-Encoding: base64\n\n' + b64(b'GIF89a') + b'--l--\n'),
 ]
-write('mime-hostile-names', 'hostile.mbx', hostile, 'decodemime=1\ntrun=255\nstattext=Everything\n')
+write('mime-hostile-names', 'hostile.mbx', hostile, 'decodemime=1\ntrun=255\nstattext=Everything\n',
+      [b'part %d\n' % (i + 1) for i in range(len(hostile_names))] + [b'GIF89a'],
+      ['See the files.', 'Long subject.', 'Long Ü'])
 
 # Malformed MIME: decoded as far as it goes, the rest as it stood.
 malformed = [
@@ -173,4 +207,6 @@ malformed = [
             [b'Content-Type: multipart/mixed'],
             b'--x\nContent-Type: text/plain\n\nText of a multipart that names no boundary.\n--x--\n'),
 ]
-write('mime-malformed', 'malformed.mbx', malformed, 'decodemime=1\nstattext=Everything\n')
+write('mime-malformed', 'malformed.mbx', malformed, 'decodemime=1\nstattext=Everything\n',
+      [], ['First part.', 'Second part, never closed.', 'Decoded as far as it goes.',
+           'Café in a charset nobody knows.', 'Text of a multipart that names no boundary.'])
