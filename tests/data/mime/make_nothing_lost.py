@@ -4,6 +4,10 @@
 Run from the repository root:  tests/data/mime/make_nothing_lost.py
 Each message shows one way decoded mail could lose content or read a name
 wrong; the texts are written for the test. LF line ends, Unix separators.
+Beside it, in sources/, go what this script knows the output must hold:
+part-NN.bin, the bytes of every part to be saved, and text-NN.txt, decoded
+texts (bodies, subjects, senders, report fields) that must stand in the
+message files.
 """
 import base64, binascii, os
 
@@ -88,5 +92,27 @@ messages = [
     b'MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n' +
     'Grüße '.encode() + b'\xff' + ' 日本語\n'.encode(),
 ]
+# What the output must hold, known here whatever the program makes of it.
+parts = [png, notes, notes]
+texts = ['See the screenshot.', 'Here is the file:', 'Regards, Carl',
+         'This message has no header at all.', 'Its second paragraph.',
+         'The text begins right after the header.\nAnd goes on.', 'Plain text all the same.',
+         'Your message to frank@example.net could not be delivered.',
+         'Final-Recipient: rfc822; frank@example.net\nAction: failed\nStatus: 5.1.1',
+         'Subject: Lunch\n\nShall we meet at noon?',
+         'Subject: MySurvey.com: You have a survey waiting! 91123105', 'From: MySurvey <',
+         'From: 김철수 <', 'Subject: 邮件列表', '日本語のテキスト', 'Grüße aus Köln',
+         'From: 王小明 <', 'Subject: 會議通知', '明天開會。', 'From: Hal Smith <',
+         'Subject: Re: 回复: plans', 'Subject: Stray line in the header\n', 'Only this is text.',
+         'Grüße \u00ff 日本語']
+sources = os.path.join(root, 'sources')
+if os.path.isdir(sources):
+    for old in os.listdir(sources):
+        os.remove(os.path.join(sources, old))
+os.makedirs(sources, exist_ok=True)
+for i, part in enumerate(parts):
+    open(os.path.join(sources, 'part-%02d.bin' % (i + 1)), 'wb').write(part)
+for i, t in enumerate(texts):
+    open(os.path.join(sources, 'text-%02d.txt' % (i + 1)), 'wb').write(t.encode('utf-8'))
 os.makedirs(os.path.join(root, 'input'), exist_ok=True)
 open(os.path.join(root, 'input', 'lost.mbx'), 'wb').write(b''.join(messages))
