@@ -12,7 +12,7 @@
 # each is met.
 #
 #   bench/mime_bench.sh            50 MB and 100 MB mailboxes, largest message 20 MB,
-#                                  and a 50 MB list archive, largest message 5 MB
+#                                  and a 50 MB list archive whose largest message holds a 5 MB photo
 #   RUNS=5 bench/mime_bench.sh
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
