@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/engine/markup.h"
+#include "core/engine/output_format.h"
 #include "fuzz_check.h"
 #include "support/strict_html.h"
 

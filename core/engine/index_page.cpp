@@ -152,7 +152,7 @@ std::vector<std::int64_t> FileSizes(RunContext& ctx) {
   std::vector<std::int64_t> sizes;
   sizes.reserve(entries.size());
   for (const IndexEntry& entry : entries) sizes.push_back(entry.size);
-  if (!WillThreadReplies(ctx.options) || written.size() != entries.size()) return sizes;
+  if (!WillThreadReplies(ctx) || written.size() != entries.size()) return sizes;
   for (std::size_t i = 0; i < written.size(); ++i) {
     if (written[i].replyCount == 0) continue;
     int error = 0;

@@ -1,9 +1,9 @@
-// Per-line markup of the lines stored for a message.
+// Per-line markup of the lines stored for a message, for each output format.
 //
-// For HTML output a line's angle brackets are escaped, or its enriched-text
-// codes converted and every other tag-like "<" escaped, and then web and
-// file-transfer addresses become links. For plain-text output enriched-text
-// codes may be stripped; plain text never gets links. Each line stands alone.
+// For HTML a line's angle brackets are escaped, or its enriched-text codes
+// converted and every other tag-like "<" escaped, and then web and
+// file-transfer addresses become links. For plain text enriched-text codes
+// may be stripped; plain text never gets links. Each line stands alone.
 #include "core/engine/markup.h"
 
 #include <algorithm>
@@ -70,19 +70,14 @@ std::size_t EndBeforeUnfinishedTag(std::string_view line, std::size_t start, std
   return unfinished == kNone ? stop : start + unfinished;
 }
 
-std::string MarkUpBrackets(const OptionSet& options, std::string_view line) {
-  const bool html = options.isOn(Option::addhtml);
+// Angle brackets for HTML: escaped, or enriched-text codes converted and
+// every other tag-like "<" escaped.
+std::string MarkUpHtmlBrackets(const OptionSet& options, std::string_view line) {
   const bool convert = options.isOn(Option::ETFtoHTML);
   std::string marked(line);
-  if (Contains(line, "<")) {
-    if (html) {
-      marked =
-          convert ? NeutraliseForeignTags(ConvertEnrichedLine(line)) : EscapeAngleBrackets(line);
-    } else if (options.isOn(Option::collapseETF)) {
-      marked = StripEnrichedLine(line);
-    }
-  }
-  if (html && !convert && Contains(marked, ">")) marked = EscapeAngleBrackets(marked);
+  if (Contains(line, "<"))
+    marked = convert ? NeutraliseForeignTags(ConvertEnrichedLine(line)) : EscapeAngleBrackets(line);
+  if (!convert && Contains(marked, ">")) marked = EscapeAngleBrackets(marked);
   return marked;
 }
 
@@ -154,26 +149,18 @@ std::string LinkPass(std::string_view line, std::string_view marker) {
 }
 
 // A pass whose marker is not in the line would only copy it.
-std::string MarkUpLine(const OptionSet& options, std::string_view line) {
-  std::string marked = MarkUpBrackets(options, line);
-  if (!options.isOn(Option::addhtml) || !MayHoldAddress(marked)) return marked;
+std::string MarkUpHtmlLine(const OptionSet& options, std::string_view line) {
+  std::string marked = MarkUpHtmlBrackets(options, line);
+  if (!MayHoldAddress(marked)) return marked;
   for (std::string_view marker : kLinkMarkers)
     if (Contains(marked, marker)) marked = LinkPass(marked, marker);
   return marked;
 }
 
-// Most lines need no more than one pass: plain text with no enriched-text
-// code to strip is copied; HTML without an address is copied with its angle
-// brackets escaped (or as it stands when enriched text is converted and it
-// holds no "<"). Any other line is marked up in full.
-void AppendMarkedUpLine(const OptionSet& options, std::string_view line, std::string& out) {
-  if (!options.isOn(Option::addhtml)) {
-    if (options.isOn(Option::collapseETF) && Contains(line, "<"))
-      out += StripEnrichedLine(line);
-    else
-      out += line;
-    return;
-  }
+// Most lines need no more than one pass: without an address a line is
+// copied with its angle brackets escaped (or as it stands when enriched text
+// is converted and it holds no "<"). Any other line is marked up in full.
+void AppendMarkedUpHtmlLine(const OptionSet& options, std::string_view line, std::string& out) {
   if (!MayHoldAddress(line)) {
     if (!options.isOn(Option::ETFtoHTML)) {
       AppendEscapedAngleBrackets(out, line);
@@ -184,7 +171,22 @@ void AppendMarkedUpLine(const OptionSet& options, std::string_view line, std::st
       return;
     }
   }
-  out += MarkUpLine(options, line);
+  out += MarkUpHtmlLine(options, line);
+}
+
+// Plain text never gets links.
+std::string MarkUpTextLine(const OptionSet& options, std::string_view line) {
+  std::string marked;
+  AppendMarkedUpTextLine(options, line, marked);
+  return marked;
+}
+
+// A line with no enriched-text code to strip is copied.
+void AppendMarkedUpTextLine(const OptionSet& options, std::string_view line, std::string& out) {
+  if (options.isOn(Option::collapseETF) && Contains(line, "<"))
+    out += StripEnrichedLine(line);
+  else
+    out += line;
 }
 
 }  // namespace parlune

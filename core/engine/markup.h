@@ -1,5 +1,6 @@
-// The per-line markup of stored message lines: angle brackets escaped and
-// addresses linked for HTML, enriched-text codes stripped or converted.
+// The per-line markup of stored message lines, as the output formats use
+// it: angle brackets escaped and addresses linked for HTML, enriched-text
+// codes stripped or converted.
 #pragma once
 
 #include <string>
@@ -9,13 +10,16 @@
 
 namespace parlune {
 
-// The line as it is stored in the message, marked up as the options
-// addhtml, ETFtoHTML and collapseETF ask.
-std::string MarkUpLine(const OptionSet& options, std::string_view line);
-
-// MarkUpLine appended to `out`; a line that needs no markup is copied
+// The line as it is stored in the message, marked up for HTML as the
+// option ETFtoHTML asks.
+std::string MarkUpHtmlLine(const OptionSet& options, std::string_view line);
+// MarkUpHtmlLine appended to `out`; a line that needs no markup is copied
 // straight in.
-void AppendMarkedUpLine(const OptionSet& options, std::string_view line, std::string& out);
+void AppendMarkedUpHtmlLine(const OptionSet& options, std::string_view line, std::string& out);
+
+// The line marked up for plain text as the option collapseETF asks.
+std::string MarkUpTextLine(const OptionSet& options, std::string_view line);
+void AppendMarkedUpTextLine(const OptionSet& options, std::string_view line, std::string& out);
 
 // "<" becomes "&lt;", ">" becomes "&gt;"; nothing else changes.
 std::string EscapeAngleBrackets(std::string_view text);

@@ -673,8 +673,8 @@ void DecodeKeptFields(MessageRecord& message, GMimeParserOptions* options) {
   message.xMailerValue = DecodeWith(options, message.xMailerValue);
 }
 
-void MarkUpAll(const OptionSet& options, std::vector<std::string>& lines) {
-  for (std::string& line : lines) line = MarkUpLine(options, line);
+void MarkUpAll(const OutputFormat& format, std::vector<std::string>& lines) {
+  for (std::string& line : lines) line = format.markUpLine(line);
 }
 
 // A message GMime cannot read: its lines stay, read as UTF-8.
@@ -683,7 +683,7 @@ void KeepLinesAsRead(RunContext& ctx, GMimeParserOptions* options) {
   lines.reserve(ctx.message.lines.size());
   for (std::size_t i = 0; i < ctx.message.lines.size(); ++i)
     lines.push_back(AsUtf8(ctx.message.lines[i]));
-  MarkUpAll(ctx.options, lines);
+  MarkUpAll(ctx.format(), lines);
   // The header ends at an empty line only when all before it is header;
   // otherwise every line is written, none taken for a header.
   const std::size_t headerEnd = HeaderEnd(ctx.message.lines, MimeStart(ctx.message));
@@ -742,7 +742,7 @@ void DecodeMimeMessage(RunContext& ctx) {
   std::vector<std::string> bodyLines = SplitLines(body.take());
   lines.insert(lines.end(), std::make_move_iterator(bodyLines.begin()),
                std::make_move_iterator(bodyLines.end()));
-  MarkUpAll(ctx.options, lines);
+  MarkUpAll(ctx.format(), lines);
   message.lines = lines;
 
   TakeSubject(ctx, parsed.get(), options.get());

@@ -45,12 +45,12 @@ std::string FreeFolderName(RunContext& ctx, const std::string& stem) {
   }
 }
 
+}  // namespace
+
 std::string ContentSummary(const MessagePart& part) {
   std::string type = part.contentType.empty() ? "application/octet-stream" : part.contentType;
   return " (" + type + ", " + Plain(static_cast<std::int64_t>(part.bytes.size())) + " bytes)";
 }
-
-}  // namespace
 
 void PlanMessageParts(RunContext& ctx, const std::string& fileName) {
   MessageRecord& message = ctx.message;
@@ -65,27 +65,6 @@ void PlanMessageParts(RunContext& ctx, const std::string& fileName) {
     taken.insert(candidate);
     part.fileName = std::move(candidate);
   }
-}
-
-std::vector<std::string> SavedPartsLines(const MessageRecord& message, bool html) {
-  std::vector<std::string> lines;
-  if (message.parts.empty()) return lines;
-  if (html) {
-    lines.emplace_back("<hr>");
-    lines.emplace_back("Saved parts:<br>");
-  } else {
-    lines.emplace_back("______________________________________");
-    lines.emplace_back("Saved parts:");
-  }
-  for (const MessagePart& part : message.parts) {
-    std::string path = message.partsFolder + "/" + part.fileName;
-    if (html)
-      lines.push_back("<a href=\"" + PercentEncoded(path) + "\">" + EscapeHtmlText(path) + "</a>" +
-                      EscapeHtmlText(ContentSummary(part)) + "<br>");
-    else
-      lines.push_back(path + ContentSummary(part));
-  }
-  return lines;
 }
 
 bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {

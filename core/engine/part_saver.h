@@ -14,9 +14,8 @@ namespace parlune {
 // each part. Does nothing for a message without parts.
 void PlanMessageParts(RunContext& ctx, const std::string& fileName);
 
-// The lines that end the message file: a rule and one line per saved part
-// (HTML: a relative, percent-encoded link). None without parts.
-std::vector<std::string> SavedPartsLines(const MessageRecord& message, bool html);
+// " (image/png, 1234 bytes)": what the list of saved parts tells of a part.
+std::string ContentSummary(const MessagePart& part);
 
 // Creates the parts folder and writes every part into it, through the run's
 // handling of write failures; counts the parts, and in "Everything" mode

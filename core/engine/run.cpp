@@ -16,6 +16,7 @@
 #include "core/engine/mime_decode.h"
 #include "core/engine/naming.h"
 #include "core/engine/part_saver.h"
+#include "core/engine/run_context.h"
 #include "core/engine/run_texts.h"
 #include "core/engine/scan_ahead.h"
 #include "core/engine/scanner.h"
@@ -95,11 +96,11 @@ std::string PrepareMessageFile(RunContext& ctx) {
   if (decodeMime)
     DecodeMimeMessage(ctx);
   else
-    ctx.output.content = RenderMessageFile(ctx.options, ctx.message);
+    ctx.output.content = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
   std::string fileName = ChooseFileName(ctx);
   if (decodeMime) {
     PlanMessageParts(ctx, fileName);
-    ctx.output.content = RenderMessageFile(ctx.options, ctx.message);
+    ctx.output.content = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
   }
   return fileName;
 }
@@ -137,12 +138,12 @@ bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
 enum class AfterMessage { NextMessage, NextWithoutCancel, MailboxDone, ReadFailed };
 
 AfterMessage WhatFollows(RunContext& ctx) {
-  LineReader& reader = *ctx.scanner.mailbox;
-  if (!reader.atEnd()) return AfterMessage::NextMessage;
-  if (reader.error() != 0) return AfterMessage::ReadFailed;
+  MessageSource& source = *ctx.scanner.source;
+  if (!source.atEnd()) return AfterMessage::NextMessage;
+  if (source.error() != 0) return AfterMessage::ReadFailed;
   // A separator line that ended the last message opens one more, which
   // still belongs to this mailbox's end: no Cancel comes in between.
-  return ctx.scanner.pending ? AfterMessage::NextWithoutCancel : AfterMessage::MailboxDone;
+  return source.opensAnother() ? AfterMessage::NextWithoutCancel : AfterMessage::MailboxDone;
 }
 
 MailboxEnd MessageLoop(RunContext& ctx) {
@@ -152,14 +153,14 @@ MailboxEnd MessageLoop(RunContext& ctx) {
     ScanOutcome outcome =
         ahead != nullptr && ahead->ready() ? ahead->take(ctx) : ScanNextMessage(ctx);
     if (outcome == ScanOutcome::ReadFailed) {
-      ReportReadFailure(ctx, ctx.scanner.mailbox->error());
+      ReportReadFailure(ctx, ctx.scanner.source->error());
       return MailboxEnd::ReadFailed;
     }
     if (outcome == ScanOutcome::MailboxEnded) return MailboxEnd::Done;
     if (outcome == ScanOutcome::Skipped) continue;
     // Decided before the next message may be scanned ahead.
     const AfterMessage next = WhatFollows(ctx);
-    const int readError = ctx.scanner.mailbox->error();
+    const int readError = ctx.scanner.source->error();
     const bool scanAhead = MayScanAhead(ctx) && (next == AfterMessage::NextMessage ||
                                                  next == AfterMessage::NextWithoutCancel);
     if (!ProcessMessage(ctx, copiedBefore, scanAhead)) return MailboxEnd::WriteAbandoned;
@@ -254,14 +255,14 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
     ctx.observer.appendStatus(line);
     ctx.observer.setProgressCaption(line);
   } else {
-    StartMailbox(ctx.scanner, mailbox);
+    StartMailbox(ctx, mailbox);
     MailboxEnd end = MessageLoopScanningAhead(ctx);
-    ctx.scanner.mailbox = nullptr;
+    ctx.scanner.source.reset();
     if (end != MailboxEnd::Done) return end;
   }
   AppendSummaryLines(ctx, name);
   HintAtUnixSeparators(ctx, name);
-  if (WillThreadReplies(ctx.options)) ThreadReplies(ctx);
+  if (WillThreadReplies(ctx)) ThreadReplies(ctx);
   if (ctx.options.isOn(Option::makeindex)) WriteIndexPage(ctx, name);
   return MailboxEnd::Done;
 }
@@ -273,7 +274,7 @@ MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name, 
     return ProcessMailbox(ctx, name, index);
   } catch (const std::bad_alloc&) {
     if (ctx.overlap != nullptr) ctx.overlap->ahead.drop();
-    ctx.scanner.mailbox = nullptr;  // the reader went with the unwound stack
+    ctx.scanner.source.reset();  // its reader went with the unwound stack
     CloseMessageFile(ctx);
     ctx.message = MessageRecord{};  // gives back what the message held
     ReportReadFailure(ctx, ENOMEM);
@@ -348,6 +349,7 @@ RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver&
   RunContext ctx(inputs, options, deferring, platform);
   Overlap overlap(deferring);  // ends before ctx: its thread uses ctx's message file
   if (threads == RunThreads::Two) ctx.overlap = &overlap;
+  ctx.format();  // chosen once, before a second thread may run
   observer.setCommandsEnabled(false);
   TakeNamingValues(options, ctx.run);
   RunResult result = RunResult::Refused;

@@ -1,13 +1,37 @@
 // One extraction run: every selected mailbox turned into message files.
+//
+// The engine's public face: the one engine header a front end includes. It
+// gives the run's inputs, its result, the choice of threads and the run
+// itself; the observer interface the front end implements and the texts
+// for listing written files come with it. How a run works inside (its
+// context, its stages) stays in the engine.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "core/engine/run_context.h"
+#include "core/engine/run_observer.h"
 #include "core/engine/shown_text.h"  // for front ends that list written files
+#include "core/options/option_set.h"
+#include "core/platform/platform.h"
 
 namespace parlune {
+
+inline constexpr const char* kNoneSelected = "(none selected)";
+
+// Read from the shell when a run starts.
+struct RunInputs {
+  std::vector<std::string> selectedMailboxes;  // names without directory, in list order
+  std::string sourceDirectory;
+  // When not empty, mailbox i lives in mailboxDirectories[i] instead of
+  // sourceDirectory (the batch front end takes mailboxes from anywhere).
+  std::vector<std::string> mailboxDirectories;
+  std::optional<std::string> destinationDirectory;  // none: no destination chosen
+  bool copyAttachments = false;
+  std::string attachmentDirectory = kNoneSelected;
+};
 
 enum class RunResult {
   Refused,     // a precondition failed or a question was answered Cancel; nothing was read

@@ -11,26 +11,14 @@
 #include <vector>
 
 #include "core/engine/message_record.h"
+#include "core/engine/message_source.h"
+#include "core/engine/output_format.h"
+#include "core/engine/run.h"
 #include "core/engine/run_observer.h"
 #include "core/options/option_set.h"
-#include "core/platform/line_reader.h"
 #include "core/platform/platform.h"
 
 namespace parlune {
-
-inline constexpr const char* kNoneSelected = "(none selected)";
-
-// Read from the shell when a run starts.
-struct RunInputs {
-  std::vector<std::string> selectedMailboxes;  // names without directory, in list order
-  std::string sourceDirectory;
-  // When not empty, mailbox i lives in mailboxDirectories[i] instead of
-  // sourceDirectory (the batch front end takes mailboxes from anywhere).
-  std::vector<std::string> mailboxDirectories;
-  std::optional<std::string> destinationDirectory;  // none: no destination chosen
-  bool copyAttachments = false;
-  std::string attachmentDirectory = kNoneSelected;
-};
 
 // Fixed once per run.
 struct RunValues {
@@ -69,26 +57,9 @@ struct MailboxValues {
   std::vector<IndexEntry> indexEntries;  // filled only when index pages are written
 };
 
-// A separator line that ended a message, waiting to open the next one.
-struct PendingSeparator {
-  std::string line;
-  DateParts date;
-  std::string dateText;
-  std::int64_t offset = 0;  // where the line begins in the mailbox
-};
-
-// The scanner's state for the open mailbox.
+// The scanner's state for the open input.
 struct ScannerState {
-  LineReader* mailbox = nullptr;  // not owned
-  bool awaitingFirstSeparator = true;
-  std::optional<PendingSeparator> pending;
-  std::optional<std::string> carried;
-  std::size_t carriedLineEnd = 0;  // bytes of the carried line's line end
-  std::int64_t carriedOffset = 0;  // where the carried line begins in the mailbox
-  std::int64_t lineOffset = 0;     // where the line being examined begins
-  // The carried line is being examined as line 1 of a message. A skip that
-  // it starts must not stop at it again: the line would be carried for ever.
-  bool examiningCarriedLine = false;
+  std::unique_ptr<MessageSource> source;  // the open input's messages; null between inputs
   // Strings of earlier messages' lines, kept for their buffers (see scanner.cpp).
   std::vector<std::string> spareLines;
 };
@@ -103,13 +74,6 @@ struct MessageFile {
   std::unique_ptr<OutputFile> file;  // null once closed, or when creating it failed
   int createError = 0;               // creating the file failed with this errno
   bool created = false;              // this run created the file at `path`
-};
-
-enum class ScanOutcome {
-  Complete,      // the record holds a whole message
-  Skipped,       // the date filter rejected the message; its record is to be ignored
-  MailboxEnded,  // a skip ran into the end of the mailbox; no further message
-  ReadFailed,    // the mailbox could not be read on; ScannerState::mailbox->error() tells why
 };
 
 struct Overlap;
@@ -133,10 +97,20 @@ struct RunContext {
   // message is scanned; null: one thread does everything in turn.
   Overlap* overlap = nullptr;
 
+  // The form of the message files, chosen from the options when first asked
+  // (the run asks at its start) and kept for the run.
+  const OutputFormat& format() const {
+    if (!format_) format_ = ChooseOutputFormat(options);
+    return *format_;
+  }
+
   // "Everything" in the status list option: routine lines are logged too.
   bool traceAll() const { return options.text(Option::stattext) == "Everything"; }
   // The current local date and time as status lines show it.
   std::string now() { return FormatLocalDateTime(platform.now()); }
+
+ private:
+  mutable std::unique_ptr<const OutputFormat> format_;
 };
 
 }  // namespace parlune

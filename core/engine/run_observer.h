@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/engine/message_record.h"
+#include "core/engine/date_parts.h"
 #include "core/filetime/file_times.h"
 
 namespace parlune {

@@ -68,7 +68,7 @@ void ScanAhead::scan(RunContext& ctx) {
     // A message to be written is made ready too: only its name's claim
     // waits for its turn.
     if (*outcome_ == ScanOutcome::Complete) {
-      content_ = RenderMessageFile(ctx.options, ctx.message);
+      content_ = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
       capped_ = BuildFileName(ctx.options, ctx.run, ctx.message);
       prepared_ = true;
     }
@@ -122,7 +122,7 @@ std::string NameAndFinishWhileScanningAhead(RunContext& ctx,
                                             std::optional<FinishResult>& finished) {
   std::string capped;
   if (!ctx.overlap->ahead.takePrepared(ctx, capped)) {
-    ctx.output.content = RenderMessageFile(ctx.options, ctx.message);
+    ctx.output.content = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
     capped = BuildFileName(ctx.options, ctx.run, ctx.message);
   }
   NameAndFinish task{ctx, std::move(capped), FinishJobFor(ctx), {}, std::nullopt, nullptr};

@@ -1,13 +1,13 @@
-// Mailbox scanning: splits a mailbox into messages at its separator lines and
-// gathers, line by line, what the later stages need from each message: its
-// lines, its opening separator, the end of its header, its subject, the
-// header lines the options keep, and (through the sender and date stage) its
-// sender and date. Each line is read once and copied once, marked up, into
-// the message's one buffer of lines.
+// Header reading: gathers, line by line as the message source gives them,
+// what the later stages need from each message: its lines, the end of its
+// header, its subject, the header lines the options keep, and (through the
+// sender and date stage) its sender and date. Each line is read once and
+// copied once, marked up, into the message's one buffer of lines.
 #include "core/engine/scanner.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,42 +15,15 @@
 #include "core/base/numbers.h"
 #include "core/base/text.h"
 #include "core/engine/attachments.h"
-#include "core/engine/markup.h"
+#include "core/engine/mailbox_source.h"
 #include "core/engine/naming.h"
 #include "core/engine/sender_date.h"
 #include "core/engine/unix_separator.h"
-#include "core/engine/writer.h"
 
 namespace parlune {
 namespace {
 
-bool ContainsAny(std::string_view line, const auto& names) {
-  return std::any_of(names.begin(), names.end(),
-                     [line](std::string_view name) { return Contains(line, name); });
-}
-
-// The marks a skip stops at: "From ", "@" and ":", without the name tests.
-// The at sign is looked for first: most lines have none, and one memchr
-// tells that.
-bool HasSeparatorMarks(std::string_view line) {
-  return line.find('@') != std::string_view::npos && line.find(':') != std::string_view::npos &&
-         Contains(line, "From ");
-}
-
 bool BeginsWithBlank(std::string_view line) { return !line.empty() && line.front() == ' '; }
-
-// Where the reader stands after a line: the mailbox end, a failed read taken
-// for the end, or more to come.
-enum class AfterLine { More, End, Failed };
-
-AfterLine CheckEnd(LineReader& reader) {
-  if (!reader.atEnd()) return AfterLine::More;
-  return reader.error() != 0 ? AfterLine::Failed : AfterLine::End;
-}
-
-ScanOutcome EndOfReading(const LineReader& reader) {
-  return reader.error() != 0 ? ScanOutcome::ReadFailed : ScanOutcome::MailboxEnded;
-}
 
 // Spare line strings are kept up to these bounds, so that the memory they
 // hold stays small whatever the mailbox holds. A spare that grows gets room
@@ -117,16 +90,6 @@ std::string& AddLine(std::vector<std::string>& lines, std::vector<std::string>& 
   return line;
 }
 
-void TakeOpeningSeparator(RunContext& ctx) {
-  auto& pending = ctx.scanner.pending;
-  if (!pending) return;
-  ctx.message.separatorLine = std::move(pending->line);
-  ctx.message.mailboxOffset = pending->offset;
-  ctx.message.separatorDate = pending->date;
-  ctx.message.separatorDateText = std::move(pending->dateText);
-  pending.reset();
-}
-
 // A line that does not begin with a blank closes the To and Cc blocks for good.
 void CloseAddressBlocks(MessageRecord& message, std::string_view line) {
   if (BeginsWithBlank(line)) return;
@@ -138,51 +101,6 @@ void CloseAddressBlocks(MessageRecord& message, std::string_view line) {
     message.inCcBlock = false;
     message.ccBlockDone = true;
   }
-}
-
-// The separator test the options choose. Under the strict test the lines that
-// the Unix test would take are counted as well, for the mailbox's hint line.
-bool PassesSeparatorTest(RunContext& ctx, std::string_view line) {
-  if (ctx.options.isOn(Option::unixfrom)) return IsUnixSeparatorLine(line);
-  if (IsUnixSeparatorLine(line)) ++ctx.box.unixSeparatorLines;
-  bool strict = IsSeparatorLine(line);
-  if (strict) ++ctx.box.separatorLines;
-  return strict;
-}
-
-// Where a skip stops: under the Unix rule at its separator lines, else at
-// the strict test's marks alone.
-bool StopsSkip(const RunContext& ctx, std::string_view line) {
-  return ctx.options.isOn(Option::unixfrom) ? IsUnixSeparatorLine(line) : HasSeparatorMarks(line);
-}
-
-PendingSeparator ReadSeparator(const RunContext& ctx, std::string_view line) {
-  PendingSeparator separator;
-  separator.date = ctx.options.isOn(Option::unixfrom) ? UnixSeparatorDate(line)
-                                                      : ParseDateText(MidToEnd(line, 6));
-  if (separator.date.usable())
-    separator.dateText = FormatDateText(separator.date, ctx.options.isOn(Option::usemmddyy));
-  return separator;
-}
-
-// A separator line either ends the message, becoming the pending separator
-// (true), or is the message's own opening separator when none was met yet.
-bool MeetSeparator(RunContext& ctx, std::string_view line) {
-  if (!PassesSeparatorTest(ctx, line)) return false;
-  PendingSeparator separator = ReadSeparator(ctx, line);
-  if (!ctx.scanner.awaitingFirstSeparator) {
-    separator.line = line;
-    separator.offset = ctx.scanner.lineOffset;
-    ctx.scanner.pending = std::move(separator);
-    return true;
-  }
-  MessageRecord& message = ctx.message;
-  message.separatorInLines = true;
-  message.separatorLine = line;
-  message.separatorDate = separator.date;
-  message.separatorDateText = std::move(separator.dateText);
-  ctx.scanner.awaitingFirstSeparator = false;
-  return false;
 }
 
 bool EndsHeader(const OptionSet& options, std::string_view line) {
@@ -264,53 +182,41 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
 
 }  // namespace
 
-bool IsSeparatorLine(std::string_view line) {
-  return HasSeparatorMarks(line) && ContainsAny(line, kMonthNames) &&
-         ContainsAny(line, kWeekdayNames);
-}
-
-void StartMailbox(ScannerState& scanner, LineReader& mailbox) {
-  scanner.mailbox = &mailbox;
-  scanner.awaitingFirstSeparator = true;
-  scanner.pending.reset();
-  scanner.carried.reset();
+void StartMailbox(RunContext& ctx, LineReader& mailbox) {
+  ctx.scanner.source = std::make_unique<MailboxSource>(
+      mailbox, ctx.options, SeparatorCounts{ctx.box.separatorLines, ctx.box.unixSeparatorLines});
 }
 
 ScanOutcome ScanMessage(RunContext& ctx) {
-  LineReader& reader = *ctx.scanner.mailbox;
+  MessageSource& source = *ctx.scanner.source;
   MessageRecord& message = ctx.message;
-  ResetMessage(message, ctx.scanner.spareLines, BodyLineEnd(ctx.options));
-  TakeOpeningSeparator(ctx);
-  std::optional<std::string> carried = std::exchange(ctx.scanner.carried, std::nullopt);
+  const OutputFormat& format = ctx.format();
+  ResetMessage(message, ctx.scanner.spareLines, format.bodyLineEnd());
+  source.beginMessage(message);
 
   for (std::size_t k = 1;; ++k) {
     std::string_view line;
-    std::size_t lineEnd = 0;
-    if (k == 1 && carried) {
-      line = *carried;
-      lineEnd = ctx.scanner.carriedLineEnd;
-      ctx.scanner.lineOffset = ctx.scanner.carriedOffset;
-    } else if (ctx.scanner.lineOffset = reader.position(); reader.nextLine(line)) {
-      lineEnd = reader.lineEndLength();
-    } else {
-      // A separator that was the mailbox's last line opens a message of its
-      // own, with no lines, rather than being lost.
-      if (k == 1 && reader.error() == 0 && !message.separatorLine.empty())
+    switch (source.nextLine(message, line)) {
+      case MessageSource::Read::Line:
+        break;
+      case MessageSource::Read::MessageEnded:
+        ctx.box.bytesRead += static_cast<std::int64_t>(source.lineBytes());
         return ScanOutcome::Complete;
-      // After the first line the end test below has already seen the end,
-      // so only a failed read, or a call on an exhausted mailbox, gets here.
-      return EndOfReading(reader);
+      case MessageSource::Read::SourceEnded:
+        // A separator that was the input's last line opens a message of its
+        // own, with no lines, rather than being lost.
+        return k > 1 || !message.separatorLine.empty() ? ScanOutcome::Complete
+                                                        : ScanOutcome::MailboxEnded;
+      case MessageSource::Read::Failed:
+        return ScanOutcome::ReadFailed;
     }
 
-    if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = ctx.scanner.lineOffset;
+    if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = source.lineOffset();
     CloseAddressBlocks(message, line);
-    ctx.box.bytesRead += static_cast<std::int64_t>(line.size() + lineEnd);
-    if (MeetSeparator(ctx, line)) return ScanOutcome::Complete;
+    ctx.box.bytesRead += static_cast<std::int64_t>(source.lineBytes());
 
     if (!message.headerEnded) {
-      ctx.scanner.examiningCarriedLine = k == 1 && carried.has_value();
       std::optional<ScanOutcome> skipped = ExamineHeaderLine(ctx, line, k);
-      ctx.scanner.examiningCarriedLine = false;
       if (skipped) return *skipped;
     }
     std::string& stored = message.lines.openLine();
@@ -318,56 +224,9 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     if (ctx.options.isOn(Option::decodemime))
       stored.append(line);
     else
-      AppendMarkedUpLine(ctx.options, line, stored);
+      format.appendMarkedUpLine(line, stored);
     message.lines.closeLine();
     ExamineReceivedLine(ctx, message.lines.back());
-
-    switch (CheckEnd(reader)) {
-      case AfterLine::More:
-        break;
-      case AfterLine::End:
-        return ScanOutcome::Complete;
-      case AfterLine::Failed:
-        return ScanOutcome::ReadFailed;
-    }
-  }
-}
-
-ScanOutcome SkipRestOfMessage(RunContext& ctx, std::optional<std::string_view> currentLine) {
-  LineReader& reader = *ctx.scanner.mailbox;
-  std::string_view line = currentLine.value_or(std::string_view{});
-  bool haveLine = currentLine.has_value();
-  // A carried line that stopped a skip before is passed over this time, so
-  // that a skip always moves on (a "Date: " line holding "From ", "@" and
-  // ":" would otherwise reject its message again and again).
-  bool passOver = haveLine && ctx.scanner.examiningCarriedLine;
-  for (;;) {
-    // Copied before the end test: looking for the end may refill the
-    // reader's buffer under the view, and the current line may be the
-    // pending separator, which is cleared below.
-    std::optional<std::string> stop;
-    if (haveLine && !passOver && StopsSkip(ctx, line)) stop.emplace(line);
-    passOver = false;
-    switch (CheckEnd(reader)) {
-      case AfterLine::More:
-        break;
-      case AfterLine::End:
-        return ScanOutcome::MailboxEnded;
-      case AfterLine::Failed:
-        return ScanOutcome::ReadFailed;
-    }
-    if (stop) {
-      // The stopping line is always the one the reader returned last.
-      ctx.scanner.carriedLineEnd = reader.lineEndLength();
-      ctx.scanner.carried = std::move(*stop);
-      ctx.scanner.carriedOffset = ctx.scanner.lineOffset;
-      ctx.scanner.pending.reset();
-      ctx.scanner.awaitingFirstSeparator = true;
-      return ScanOutcome::Skipped;
-    }
-    ctx.scanner.lineOffset = reader.position();
-    if (!reader.nextLine(line)) return EndOfReading(reader);
-    haveLine = true;
   }
 }
 

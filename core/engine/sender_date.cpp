@@ -10,7 +10,6 @@
 
 #include "core/engine/naming.h"
 #include "core/base/numbers.h"
-#include "core/engine/scanner.h"
 #include "core/base/text.h"
 
 namespace parlune {
@@ -61,11 +60,11 @@ bool InRange(const RunContext& ctx, const DateParts& date) {
   return ctx.run.rangeStartDay <= day && day <= ctx.run.rangeEndDay;
 }
 
-ScanOutcome RejectMessage(RunContext& ctx, std::optional<std::string_view> currentLine) {
+// Says so; the caller then has the source pass over the rest of the message.
+void RejectMessage(RunContext& ctx) {
   ctx.observer.setProgressNote("Skipping message dated: " + ctx.message.dateText);
   ctx.observer.setProgressStatus("");
   ctx.observer.refreshProgress();
-  return SkipRestOfMessage(ctx, currentLine);
 }
 
 void TakeSeparatorDate(MessageRecord& message) {
@@ -206,7 +205,10 @@ std::optional<ScanOutcome> TakeHeaderDate(RunContext& ctx, std::string_view line
   if (!date.usable()) return std::nullopt;
   message.dateText = FormatDateText(date, ctx.options.isOn(Option::usemmddyy));
   if (ctx.options.isOn(Option::alldates)) return std::nullopt;
-  if (!InRange(ctx, date)) return RejectMessage(ctx, line);
+  if (!InRange(ctx, date)) {
+    RejectMessage(ctx);
+    return ctx.scanner.source->skipFromLine(line);
+  }
   ctx.observer.setProgressNote("");
   return std::nullopt;
 }
@@ -234,9 +236,8 @@ ScanOutcome SettleMessage(RunContext& ctx) {
     return ScanOutcome::Complete;
   }
   if (InRange(ctx, message.messageDate)) return ScanOutcome::Complete;
-  std::optional<std::string_view> currentLine;
-  if (ctx.scanner.pending) currentLine = ctx.scanner.pending->line;
-  return RejectMessage(ctx, currentLine);
+  RejectMessage(ctx);
+  return ctx.scanner.source->skipFromEnd();
 }
 
 }  // namespace parlune

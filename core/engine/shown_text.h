@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/base/utf8.h"
-#include "core/engine/message_record.h"
+#include "core/engine/date_parts.h"
 
 namespace parlune {
 

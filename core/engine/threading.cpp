@@ -19,9 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/base/numbers.h"
 #include "core/base/text.h"
-#include "core/engine/file_uri.h"
 #include "core/engine/run_texts.h"
 
 namespace parlune {
@@ -47,18 +45,6 @@ bool IsReplyPrefix(std::string_view prefix) { return prefix == "Re:" || prefix =
 // actually stand around the prefix.
 std::string AnsweredSubjectLine(std::string_view replyLine) {
   return "Subject: " + std::string(MidToEnd(replyLine, 14));
-}
-
-// The separator before a file's first link, and the numbered link itself.
-void AppendLinkLines(std::string& lines, int replyCount, const std::string& replyPath) {
-  if (replyCount == 1) lines += "<hr>\r\n";
-  lines += "Reply ";
-  lines += SignColumn(replyCount);
-  lines += " to this message can be found in: <a href=\"file://";
-  AppendPercentEncoded(lines, replyPath);
-  lines += "\" > ";
-  lines += replyPath;
-  lines += "</a><br>\r\n";
 }
 
 // All link lines of one answered file go out in one append. The times are
@@ -116,7 +102,8 @@ void ThreadReplies(RunContext& ctx) {
     if (repliesTo[j].empty()) continue;
     WrittenFile& answered = files[j];
     lines.clear();
-    for (std::size_t i : repliesTo[j]) AppendLinkLines(lines, ++answered.replyCount, files[i].path);
+    for (std::size_t i : repliesTo[j])
+      ctx.format().appendReplyLink(lines, ++answered.replyCount, files[i].path);
     AppendLinks(ctx, answered, lines);
   }
 }

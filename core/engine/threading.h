@@ -10,9 +10,10 @@
 
 namespace parlune {
 
-// Whether a mailbox's replies get linked at its end: HTML with threading.
-inline bool WillThreadReplies(const OptionSet& options) {
-  return options.isOn(Option::thread) && options.isOn(Option::addhtml);
+// Whether a mailbox's replies get linked at its end: threading, in a format
+// that links replies (HTML).
+inline bool WillThreadReplies(const RunContext& ctx) {
+  return ctx.options.isOn(Option::thread) && ctx.format().linksReplies();
 }
 
 // The subject line that files answered by a reply carry, or nothing when

@@ -6,8 +6,8 @@
 // message's separator line (when the entire header is kept and the separator
 // is not among the stored lines), the header part in one of three layouts,
 // the body and the HTML epilogue. Stored lines were marked up when they were
-// read and go out as they stand; header texts that enter HTML here are
-// escaped, so that no mail text becomes markup of its own.
+// read and go out as they stand; the run's output format gives every other
+// piece its form, escaping the mail texts it is given.
 #include "core/engine/writer.h"
 
 #include <algorithm>
@@ -20,8 +20,6 @@
 
 #include "core/base/text.h"
 #include "core/engine/file_finisher.h"
-#include "core/engine/markup.h"
-#include "core/engine/part_saver.h"
 #include "core/engine/threading.h"
 #include "core/engine/write_failure.h"
 #include "core/filetime/file_times.h"
@@ -29,11 +27,8 @@
 namespace parlune {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kHtmlBodyLineEnd = "<br>\r\n";
 constexpr std::string_view kNoDate = "No Date";
 constexpr std::string_view kNoSubject = "No Subject";
-constexpr std::string_view kTextRule = "______________________________________";
 // Enough for either date text with every field at its widest: one allocation.
 constexpr std::size_t kDateTextRoom = 64;
 
@@ -58,7 +53,9 @@ void AppendSignColumn(std::string& text, int number) {
   AppendPlain(text, number);
 }
 
-// «Date: Mar  5,  1996   [ 14: 5: 9]»: the heading of the layouts that keep no fields.
+}  // namespace
+
+// The heading of the layouts that keep no fields.
 std::string HeadingDateText(const DateParts& d) {
   std::string text;
   text.reserve(kDateTextRoom);
@@ -78,7 +75,6 @@ std::string HeadingDateText(const DateParts& d) {
   return text;
 }
 
-// «Date: Mar  5, 1996 (Tue, 14:5:9)»: the kept date field.
 std::string FieldDateText(const DateParts& d) {
   std::string text;
   text.reserve(kDateTextRoom);
@@ -100,64 +96,29 @@ std::string FieldDateText(const DateParts& d) {
   return text;
 }
 
+namespace {
+
 bool HasFirstLine(const std::vector<std::string>& block) {
   return !block.empty() && !block.front().empty();
 }
 
-// Collects the file's content line by line; knows whether the file is HTML
-// and how its headings are tagged.
+// Collects the file's content; the format gives each piece its form.
 class FileContent {
  public:
-  FileContent(const OptionSet& options, std::size_t expectedSize)
-      : html_(options.isOn(Option::addhtml)) {
-    const std::string& level = options.text(Option::HTMLheadlevel);
-    openTag_ = "<h" + level + ">";
-    closeTag_ = "</h" + level + ">";
+  FileContent(const OutputFormat& format, std::size_t expectedSize) : format_(format) {
     out_.reserve(expectedSize);
   }
 
-  bool html() const { return html_; }
+  const OutputFormat& format() const { return format_; }
+  std::string& out() { return out_; }
 
-  void line(std::string_view text) {
-    out_ += text;
-    out_ += kLineEnd;
-  }
+  // A kept field whose text comes from mail.
+  void mailField(std::string_view text) { format_.appendField(out_, "", text); }
 
-  // Mail text for HTML: its angle brackets are shown, never taken as tags.
-  std::string mailText(std::string_view text) const {
-    return html_ ? EscapeAngleBrackets(text) : std::string(text);
-  }
-
-  // A kept field whose text comes from mail: escaped for HTML, as it stands
-  // (and without a copy) for plain text.
-  void mailField(std::string_view text) { namedMailField("", text); }
-
-  // A kept field: a heading line in HTML, the text alone otherwise.
-  // `text` is already as it must appear (escaped where it comes from mail).
-  void field(std::string_view text) {
-    if (html_) {
-      out_ += openTag_;
-      out_ += text;
-      out_ += closeTag_;
-    } else {
-      out_ += text;
-    }
-    out_ += kLineEnd;
-  }
-
-  // A heading line with "<hr>" on the same line.
-  void headingWithRule(std::string_view text) {
-    out_ += openTag_;
-    out_ += text;
-    out_ += closeTag_;
-    out_ += "<hr>";
-    out_ += kLineEnd;
-  }
-
-  // The stored lines from `first` on: "<br>" keeps the line break in HTML.
-  // Lines stored with that line end already go out in one piece.
+  // The stored lines from `first` on, each followed by the format's body
+  // line end. Lines stored with that line end already go out in one piece.
   void bodyLines(const MessageLines& lines, std::size_t first) {
-    const std::string_view lineEnd = html_ ? kHtmlBodyLineEnd : kLineEnd;
+    const std::string_view lineEnd = format_.bodyLineEnd();
     if (lines.lineEnd() == lineEnd) {
       out_ += lines.textFrom(first);
       return;
@@ -168,57 +129,12 @@ class FileContent {
     }
   }
 
-  // A kept field made of a name and a value from mail: as field(name +
-  // value), without building that text. The names hold no angle bracket.
-  void namedMailField(std::string_view name, std::string_view value) {
-    if (html_) out_ += openTag_;
-    out_ += name;
-    if (html_) {
-      AppendEscapedAngleBrackets(out_, value);
-      out_ += closeTag_;
-    } else {
-      out_ += value;
-    }
-    out_ += kLineEnd;
-  }
-
   std::string take() { return std::move(out_); }
 
  private:
-  bool html_;
-  std::string openTag_, closeTag_;
+  const OutputFormat& format_;
   std::string out_;
 };
-
-// Decoded mail is UTF-8, and says so.
-void WritePrologue(FileContent& file, const MessageRecord& message, bool utf8) {
-  file.line("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">");
-  file.line("<HTML>");
-  const char* head =
-      utf8 ? "<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><TITLE>"
-           : "<HEAD><TITLE>";
-  file.line(head + file.mailText(message.subjectLine) + "</TITLE></HEAD>");
-  file.line("");
-}
-
-// The entire header is kept but this message's separator was met before its
-// lines began (every message but a mailbox's first).
-void WriteSeparator(FileContent& file, const MessageRecord& message) {
-  if (file.html())
-    file.line(file.mailText(message.separatorLine) + "<br>");
-  else
-    file.line(message.separatorLine);
-}
-
-// Layouts that keep no fields (the entire header is kept in the body, or the
-// header never ended): in HTML, date, subject and sender as headings; in text
-// nothing.
-void WriteHeadings(FileContent& file, const MessageRecord& message) {
-  if (!file.html()) return;
-  if (message.dateText != kNoDate) file.field(HeadingDateText(message.messageDate));
-  file.mailField(message.subjectLine);
-  file.headingWithRule(file.mailText("From: " + message.senderName));
-}
 
 void WriteBlock(FileContent& file, const std::vector<std::string>& block) {
   for (const std::string& entry : block) file.mailField(entry);
@@ -226,14 +142,14 @@ void WriteBlock(FileContent& file, const std::vector<std::string>& block) {
 
 void WriteValueField(FileContent& file, bool keep, std::string_view name,
                      const std::string& value) {
-  if (keep && !value.empty()) file.namedMailField(name, value);
+  if (keep && !value.empty()) file.format().appendField(file.out(), name, value);
 }
 
 // The header ended: the kept fields in a fixed order, whatever their order
 // in the message, then a rule.
 void WriteKeptFields(FileContent& file, const OptionSet& options, const MessageRecord& message) {
   if (options.isOn(Option::keepdate) && message.dateText != kNoDate)
-    file.field(FieldDateText(message.messageDate));
+    file.format().appendFieldText(file.out(), FieldDateText(message.messageDate));
   if (options.isOn(Option::keepto) && HasFirstLine(message.toLines))
     WriteBlock(file, message.toLines);
   WriteValueField(file, options.isOn(Option::keepfrom), "From: ", message.fromValue);
@@ -245,12 +161,7 @@ void WriteKeptFields(FileContent& file, const OptionSet& options, const MessageR
   WriteValueField(file, options.isOn(Option::keepxmailer), "X-Mailer: ", message.xMailerValue);
   for (const std::string& userField : message.userFieldLines)
     if (!userField.empty()) file.mailField(userField);
-  if (file.html()) {
-    file.line("<hr>");
-  } else {
-    file.line(kTextRule);
-    file.line("");
-  }
+  file.format().appendFieldsEnd(file.out());
 }
 
 std::size_t ExpectedSize(const MessageRecord& message) {
@@ -263,34 +174,32 @@ std::size_t ExpectedSize(const MessageRecord& message) {
 
 }  // namespace
 
-std::string_view BodyLineEnd(const OptionSet& options) {
-  return options.isOn(Option::addhtml) ? kHtmlBodyLineEnd : kLineEnd;
-}
+std::string RenderMessageFile(const OutputFormat& format, const OptionSet& options,
+                              const MessageRecord& message) {
+  FileContent file(format, ExpectedSize(message));
+  std::string& out = file.out();
 
-std::string RenderMessageFile(const OptionSet& options, const MessageRecord& message) {
-  FileContent file(options, ExpectedSize(message));
-
-  if (file.html()) WritePrologue(file, message, options.isOn(Option::decodemime));
+  format.appendPrologue(out, message, options.isOn(Option::decodemime));
 
   std::size_t bodyStart = 0;  // index into lines
   if (options.isOn(Option::keephead)) {
-    if (!message.separatorInLines) WriteSeparator(file, message);
-    WriteHeadings(file, message);
+    if (!message.separatorInLines) format.appendSeparator(out, message);
+    format.appendHeadings(out, message);
   } else if (message.headerEndLine > 0) {
     WriteKeptFields(file, options, message);
     bodyStart = std::min(message.headerEndLine, message.lines.size());
   } else {
-    WriteHeadings(file, message);
+    format.appendHeadings(out, message);
   }
 
   file.bodyLines(message.lines, bodyStart);
-  for (const std::string& line : SavedPartsLines(message, file.html())) file.line(line);
-
-  if (file.html()) {
-    file.line("</HTML>");
-    file.line("");
-  }
+  format.appendSavedParts(out, message);
+  format.appendClosing(out);
   return file.take();
+}
+
+std::string RenderMessageFile(const OptionSet& options, const MessageRecord& message) {
+  return RenderMessageFile(*ChooseOutputFormat(options), options, message);
 }
 
 int StoreFile(Platform& platform, const std::string& path, std::string_view content,
@@ -365,7 +274,7 @@ bool WriteMessageFile(RunContext& ctx, std::optional<int> firstWrite) {
   ++ctx.box.messagesWritten;
   // Only reply threading reads the files before the last one; without it the
   // list stays one entry long, so memory does not grow with the mailbox.
-  if (!WillThreadReplies(ctx.options)) ctx.box.writtenFiles.clear();
+  if (!WillThreadReplies(ctx)) ctx.box.writtenFiles.clear();
   ctx.box.writtenFiles.push_back(
       {output.path, ctx.message.subjectLine, 0, static_cast<std::int64_t>(output.content.size())});
   return true;

@@ -6,17 +6,23 @@
 #include <string_view>
 
 #include "core/engine/file_finisher.h"
+#include "core/engine/output_format.h"
 #include "core/engine/run_context.h"
 
 namespace parlune {
 
-// What follows a stored line in the message file: "<br>" and CR LF in HTML,
-// CR LF in text.
-std::string_view BodyLineEnd(const OptionSet& options);
-
-// The whole content of the message's file, as the options ask (text or
-// HTML, the header layout, the body), every line ended by CR LF.
+// The whole content of the message's file in `format`, as the options ask
+// (the header layout, the body), every line ended by CR LF.
+std::string RenderMessageFile(const OutputFormat& format, const OptionSet& options,
+                              const MessageRecord& message);
+// The same in the format the options choose.
 std::string RenderMessageFile(const OptionSet& options, const MessageRecord& message);
+
+// The forms of a message date in a file: «Date: Mar  5,  1996   [ 14: 5: 9]»,
+// the heading of the layouts that keep no fields, and
+// «Date: Mar  5, 1996 (Tue, 14:5:9)», the kept date field.
+std::string HeadingDateText(const DateParts& date);
+std::string FieldDateText(const DateParts& date);
 
 // Creates `path` (replacing a file there, never following a symbolic link),
 // writes `content` in one write and closes it. Returns 0 or the errno of the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/engine/markup.h"
+#include "core/engine/output_format.h"
 #include "core/options/option_set.h"
 
 #include "support/case_names.h"

@@ -85,7 +85,7 @@ class ScanTest : public ::testing::Test {
  protected:
   void Open(const std::string& content, std::size_t chunk = 1 << 20, std::size_t block = 1 << 20) {
     reader = test::ReaderOver(content, chunk, block);
-    StartMailbox(ctx.scanner, *reader);
+    StartMailbox(ctx, *reader);
     ctx.box = MailboxValues{};
   }
 
@@ -93,7 +93,7 @@ class ScanTest : public ::testing::Test {
   void OpenFailing(const std::string& content, std::size_t failAfter) {
     reader = std::make_unique<LineReader>(
         std::make_unique<test::MemoryInputFile>(content, 1 << 20, failAfter, EIO), 16);
-    StartMailbox(ctx.scanner, *reader);
+    StartMailbox(ctx, *reader);
   }
 
   // Scans the next message and, when it is complete, settles it, as the run does.
@@ -442,7 +442,7 @@ TEST_P(SkipToEndTest, EndsTheMailbox) {
   OnlyJanuary1996();
   Open(Mailbox(GetParam().lines));
   EXPECT_EQ(Next(), ScanOutcome::MailboxEnded);
-  EXPECT_FALSE(ctx.scanner.carried.has_value());
+  EXPECT_FALSE(static_cast<MailboxSource&>(*ctx.scanner.source).carriesLine());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -461,7 +461,7 @@ TEST_F(ScanTest, SettleFiltersOnTheSeparatorDate) {
   EXPECT_TRUE(message().dateText.empty());
   ASSERT_EQ(SettleMessage(ctx), ScanOutcome::Skipped);
   EXPECT_EQ(observer.argsOf("setProgressNote"), Lines{"Skipping message dated: 96- 2- 1"});
-  EXPECT_FALSE(ctx.scanner.pending.has_value());
+  EXPECT_FALSE(ctx.scanner.source->opensAnother());
   ASSERT_EQ(Next(), ScanOutcome::Complete);
   EXPECT_EQ(message().lines, (Lines{kSepJan31, "Subject: kept"}));
   EXPECT_EQ(message().dateText, "96- 1- 31");

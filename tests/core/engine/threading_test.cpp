@@ -114,8 +114,10 @@ mode_t ModeOf(const std::string& path) {
 
 class ThreadingTest : public ::testing::Test {
  protected:
+  // Replies are linked in HTML files only.
   ThreadingTest() {
     options.setOn(Option::readonly, false);
+    options.setOn(Option::addhtml, true);
     EXPECT_TRUE(StandsForItselfInALink(temp.path())) << temp.path();
   }
 

@@ -1,0 +1,147 @@
+// HTML message files: an HTML 2.0 prologue titled with the subject, header
+// fields as headings of the chosen level, "<br>" at every stored line's end,
+// links for saved parts and replies. Every mail text that enters the file
+// here has its angle brackets escaped, so that none becomes markup.
+#include <memory>
+
+#include "core/base/numbers.h"
+#include "core/engine/file_uri.h"
+#include "core/engine/markup.h"
+#include "core/engine/mime_names.h"
+#include "core/engine/output_format.h"
+#include "core/engine/part_saver.h"
+#include "core/engine/writer.h"
+
+namespace parlune {
+namespace {
+
+constexpr std::string_view kBodyLineEnd = "<br>\r\n";
+constexpr std::string_view kNoDate = "No Date";
+
+void AppendLine(std::string& out, std::string_view text) {
+  out += text;
+  out += kFileLineEnd;
+}
+
+class HtmlFormat final : public OutputFormat {
+ public:
+  explicit HtmlFormat(const OptionSet& options) : options_(options) {}
+
+  std::string_view bodyLineEnd() const override { return kBodyLineEnd; }
+
+  std::string markUpLine(std::string_view line) const override {
+    return MarkUpHtmlLine(options_, line);
+  }
+  void appendMarkedUpLine(std::string_view line, std::string& out) const override {
+    AppendMarkedUpHtmlLine(options_, line, out);
+  }
+
+  void appendMailText(std::string& out, std::string_view text) const override {
+    AppendEscapedAngleBrackets(out, text);
+  }
+
+  // Decoded mail is UTF-8, and says so.
+  void appendPrologue(std::string& out, const MessageRecord& message, bool utf8) const override {
+    AppendLine(out, "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">");
+    AppendLine(out, "<HTML>");
+    out += utf8 ? "<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
+                  "charset=UTF-8\"><TITLE>"
+                : "<HEAD><TITLE>";
+    appendMailText(out, message.subjectLine);
+    AppendLine(out, "</TITLE></HEAD>");
+    AppendLine(out, "");
+  }
+
+  void appendSeparator(std::string& out, const MessageRecord& message) const override {
+    appendMailText(out, message.separatorLine);
+    AppendLine(out, "<br>");
+  }
+
+  // Date, subject and sender as headings, a rule after the last.
+  void appendHeadings(std::string& out, const MessageRecord& message) const override {
+    if (message.dateText != kNoDate) appendFieldText(out, HeadingDateText(message.messageDate));
+    appendField(out, "", message.subjectLine);
+    openHeading(out);
+    out += "From: ";
+    appendMailText(out, message.senderName);
+    closeHeading(out);
+    AppendLine(out, "<hr>");
+  }
+
+  void appendField(std::string& out, std::string_view name, std::string_view value) const override {
+    openHeading(out);
+    out += name;
+    appendMailText(out, value);
+    closeHeading(out);
+    out += kFileLineEnd;
+  }
+
+  void appendFieldText(std::string& out, std::string_view text) const override {
+    openHeading(out);
+    out += text;
+    closeHeading(out);
+    out += kFileLineEnd;
+  }
+
+  void appendFieldsEnd(std::string& out) const override { AppendLine(out, "<hr>"); }
+
+  // Each part as a relative, percent-encoded link.
+  void appendSavedParts(std::string& out, const MessageRecord& message) const override {
+    if (message.parts.empty()) return;
+    AppendLine(out, "<hr>");
+    AppendLine(out, "Saved parts:<br>");
+    for (const MessagePart& part : message.parts) {
+      const std::string path = message.partsFolder + "/" + part.fileName;
+      out += "<a href=\"";
+      out += PercentEncoded(path);
+      out += "\">";
+      out += EscapeHtmlText(path);
+      out += "</a>";
+      out += EscapeHtmlText(ContentSummary(part));
+      AppendLine(out, "<br>");
+    }
+  }
+
+  void appendClosing(std::string& out) const override {
+    AppendLine(out, "</HTML>");
+    AppendLine(out, "");
+  }
+
+  bool linksReplies() const override { return true; }
+
+  // A rule before a file's first link, then the numbered link itself.
+  void appendReplyLink(std::string& out, int replyCount,
+                       const std::string& replyPath) const override {
+    if (replyCount == 1) out += "<hr>\r\n";
+    out += "Reply ";
+    out += SignColumn(replyCount);
+    out += " to this message can be found in: <a href=\"file://";
+    AppendPercentEncoded(out, replyPath);
+    out += "\" > ";
+    out += replyPath;
+    out += "</a><br>\r\n";
+  }
+
+ private:
+  // Headings of the level the options choose.
+  void openHeading(std::string& out) const {
+    out += "<h";
+    out += options_.text(Option::HTMLheadlevel);
+    out += '>';
+  }
+  void closeHeading(std::string& out) const {
+    out += "</h";
+    out += options_.text(Option::HTMLheadlevel);
+    out += '>';
+  }
+
+  const OptionSet& options_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFormat> MakeHtmlFormat(const OptionSet& options) {
+  return std::make_unique<HtmlFormat>(options);
+}
+
+}  // namespace parlune
