@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a seeded MIME-heavy mailbox for the decoding benchmark.
 
-    mime_mailbox.py SIZE_MB OUT [--seed N] [--largest-mb M]
+    mime_mailbox.py SIZE_MB OUT [--seed N] [--largest-mb M] [--archive]
 
 Messages of today's mail, CR LF lines, separator lines with an address:
 quoted-printable and base64 text in several charsets, encoded subjects and
@@ -9,6 +9,12 @@ senders, multipart/alternative with HTML, HTML only, attachments of 20 KB to
 2 MB in base64, forwarded messages; the last message carries one photo-sized
 attachment (--largest-mb, 20 by default), so peak memory shows the largest
 message. The same arguments always give the same bytes.
+
+With --archive the mix is that of a mailing list's archive: mostly short
+plain-text posts (quoted-printable, Latin-1, replies), then plain + HTML
+alternatives, pasted screenshots (the HTML alternative with its inline
+image beside the plain one), attachments, delivery reports, uuencoded
+files in the text and forwarded messages.
 """
 import base64, quopri, random, sys
 
@@ -17,6 +23,7 @@ size = int(float(args[0]) * 1024 * 1024)
 out = args[1]
 seed = int(args[args.index('--seed') + 1]) if '--seed' in args else 1
 largest = int(args[args.index('--largest-mb') + 1]) if '--largest-mb' in args else 20
+archive = '--archive' in args
 rnd = random.Random(seed)
 
 WORDS = ('mail archive message über café naïve 日本 привет ünïcode résumé lorem ipsum dolor sit '
@@ -86,6 +93,56 @@ def message(n):
         '--i\nContent-Type: text/plain; charset=utf-8\n\n' + text +
         attachment('i', f'scan {n}.pdf', rnd.randbytes(40 * 1024), 'application/pdf') + '--i--\n--o--\n')
 
+def uuencoded(name, data):
+    import binascii
+    lines = ''.join(binascii.b2a_uu(data[i:i + 45]).decode() for i in range(0, len(data), 45))
+    return f'begin 644 {name}\n{lines}`\nend\n'
+
+def archive_message(n):
+    """A post of a list archive: the kinds weighted as such archives hold them."""
+    pick = rnd.random()
+    subject = ('Re: ' if n % 2 == 0 else '') + words(5)
+    sender = rnd.choice(NAMES)
+    text = paragraph_text(rnd.randint(4, 30))
+    if pick < 0.45:
+        return header(n, subject, sender, 'text/plain; charset=utf-8',
+                      ['Content-Transfer-Encoding: 8bit']) + '> ' + words(10) + '\n\n' + text
+    if pick < 0.55:
+        return header(n, subject, sender, 'text/plain; charset=utf-8',
+                      ['Content-Transfer-Encoding: quoted-printable']) + qp(text)
+    if pick < 0.70:
+        html = '<html><body>' + ''.join(f'<p>{line}</p>' for line in text.splitlines()) + '</body></html>\n'
+        return header(n, subject, sender, 'multipart/alternative; boundary="a"') + (
+            '--a\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n'
+            + qp(text) + '--a\nContent-Type: text/html; charset=utf-8\n\n' + html + '--a--\n')
+    if pick < 0.80:
+        html = '<html><body>' + ''.join(f'<p>{line}</p>' for line in text.splitlines()) + \
+            '<img src="cid:shot"></body></html>\n'
+        shot = rnd.randbytes(rnd.choice([20, 40, 120]) * 1024)
+        return header(n, subject, sender, 'multipart/alternative; boundary="a"') + (
+            '--a\nContent-Type: text/plain; charset=utf-8\n\n' + text +
+            '--a\nContent-Type: multipart/related; boundary="r"\n\n'
+            '--r\nContent-Type: text/html; charset=utf-8\n\n' + html +
+            '--r\nContent-Type: image/png; name="shot.png"\nContent-ID: <shot>\n'
+            'Content-Transfer-Encoding: base64\n\n' + b64(shot) + '--r--\n--a--\n')
+    if pick < 0.87:
+        data = rnd.randbytes(rnd.choice([20, 60, 300]) * 1024)
+        return header(n, subject, sender, 'multipart/mixed; boundary="m"') + (
+            '--m\nContent-Type: text/plain; charset=utf-8\n\n' + text +
+            attachment('m', f'minutes {n}.pdf', data, 'application/pdf') + '--m--\n')
+    if pick < 0.91:
+        return header(n, 'Undeliverable: ' + subject, 'Mail Delivery System',
+                      'multipart/report; report-type=delivery-status; boundary="d"') + (
+            '--d\nContent-Type: text/plain\n\nYour message could not be delivered.\n'
+            '--d\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; mx.example.org\n\n'
+            f'Final-Recipient: rfc822; user{n}@example.net\nAction: failed\nStatus: 5.1.1\n'
+            '--d\nContent-Type: message/rfc822\n\nFrom: list@example.org\nSubject: ' + subject +
+            '\n\n' + text + '--d--\n')
+    if pick < 0.94:
+        return header(n, subject, sender, 'text/plain; charset=us-ascii') + (
+            'The patch, uuencoded:\n\n' + uuencoded(f'patch{n}.gz', rnd.randbytes(20 * 1024)) + '\n' + text)
+    return message(n - n % 6 + 5)  # a forwarded message with its file
+
 with open(out, 'wb') as f:
     written, n = 0, 1
     last = header(0, 'Holiday photo', 'Ann Smith', 'multipart/mixed; boundary="p"') + (
@@ -93,7 +150,7 @@ with open(out, 'wb') as f:
         attachment('p', 'photo.jpg', rnd.randbytes(largest * 1024 * 1024), 'image/jpeg') + '--p--\n')
     last_bytes = last.replace('\n', '\r\n').encode() + b'\r\n'
     while written + len(last_bytes) < size:
-        data = message(n).replace('\n', '\r\n').encode() + b'\r\n'
+        data = (archive_message(n) if archive else message(n)).replace('\n', '\r\n').encode() + b'\r\n'
         f.write(data)
         written += len(data)
         n += 1

@@ -8,6 +8,12 @@ namespace parlune::cli {
 const char* const kManifestHeader = "mailbox,offset,file,date,sender,subject,attachments\r\n";
 
 std::string CsvField(std::string_view text) {
+  // A spreadsheet reads a cell that begins with one of these as a formula;
+  // a leading apostrophe makes it text.
+  const bool formulaLike =
+      !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  const std::string guarded = formulaLike ? "'" + std::string(text) : std::string(text);
+  text = guarded;
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string out = "\"";
   for (char c : text) {

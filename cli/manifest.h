@@ -14,11 +14,14 @@ namespace parlune::cli {
 extern const char* const kManifestHeader;
 
 // One field in RFC 4180 form: quoted (quotes doubled) when it holds a comma,
-// a quote, CR or LF; as it stands otherwise.
+// a quote, CR or LF; as it stands otherwise. A text that begins with "=",
+// "+", "-", "@", a tab or CR gets a leading "'" first, so that a spreadsheet
+// does not run it as a formula.
 std::string CsvField(std::string_view text);
 
 // The row of one written message, CR LF ended: mailbox, byte offset, file
-// path, ISO 8601 date (empty when none), sender, subject, attachments saved.
+// path, ISO 8601 date (empty when none), sender, subject, attachment files
+// saved (copied attachments and saved MIME parts).
 // Texts are UTF-8 (see ShownAsUtf8).
 std::string ManifestRow(const WrittenMessage& message);
 

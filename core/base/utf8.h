@@ -31,6 +31,10 @@ std::string_view Utf8FirstCharacters(std::string_view text, std::size_t count);
 // C1 controls of the same value), so that no byte is lost.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// UTF-8 text with a few bytes that are no UTF-8: every well-formed sequence
+// kept, each other byte read as Windows-1252.
+std::string Utf8KeepingStrayBytes(std::string_view bytes);
+
 // The text itself when it is valid UTF-8, else read as Windows-1252.
 std::string AsUtf8(std::string_view bytes);
 

@@ -26,12 +26,18 @@ bool IsAsciiName(std::string_view charset) {
 // the text it makes.
 constexpr std::size_t kConversionPiece = std::size_t{64} * 1024;
 
-// Converts the whole text or nothing: false when iconv meets a byte that
-// is not in the charset or a sequence cut short at the end.
-bool IconvWhole(iconv_t cd, std::string_view bytes, std::string& out) {
+// Text whose stray bytes are fewer than one in this many keeps its
+// charset; more of them say the charset is wrong.
+constexpr std::size_t kStrayByteShare = 20;
+
+// Converts the text, each byte that is not in the charset (or a sequence
+// cut short at the end) read as Windows-1252 in its place. Returns how many
+// such bytes there were.
+std::size_t IconvKeepingStrayBytes(iconv_t cd, std::string_view bytes, std::string& out) {
   std::vector<char> buffer(std::min(bytes.size() * 4 + 16, kConversionPiece));
   char* in = const_cast<char*>(bytes.data());
   std::size_t inLeft = bytes.size();
+  std::size_t stray = 0;
   while (true) {
     char* outStart = buffer.data();
     char* outPtr = outStart;
@@ -42,14 +48,19 @@ bool IconvWhole(iconv_t cd, std::string_view bytes, std::string& out) {
       if (inLeft == 0) break;
       continue;
     }
-    if (errno != E2BIG) return false;
+    if (errno == E2BIG) continue;
+    if (inLeft == 0) break;
+    out += Windows1252ToUtf8(std::string_view(in, 1));
+    ++in;
+    --inLeft;
+    ++stray;
   }
   // Flush the shift state (ISO-2022-JP ends in ASCII mode).
   char* outPtr = buffer.data();
   std::size_t outLeft = buffer.size();
-  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
-  out.append(buffer.data(), static_cast<std::size_t>(outPtr - buffer.data()));
-  return true;
+  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
+    out.append(buffer.data(), static_cast<std::size_t>(outPtr - buffer.data()));
+  return stray;
 }
 
 }  // namespace
@@ -65,18 +76,27 @@ CharsetResult ConvertToUtf8(std::string_view bytes, std::string_view charset) {
     iconv_t cd = iconv_open("UTF-8", std::string(charset).c_str());
     if (cd != reinterpret_cast<iconv_t>(-1)) {
       std::string text;
-      bool whole = IconvWhole(cd, bytes, text);
+      const std::size_t stray = IconvKeepingStrayBytes(cd, bytes, text);
       iconv_close(cd);
-      if (whole) {
+      if (stray == 0) {
         result.text = std::move(text);
         return result;
       }
       result.problem = "text not in its charset " + std::string(charset);
+      // A few bytes astray: the rest of the text is in its charset.
+      if (stray * kStrayByteShare <= bytes.size()) {
+        result.text = std::move(text);
+        return result;
+      }
     } else {
       result.problem = "unknown charset " + std::string(charset);
     }
-  } else if (!charset.empty()) {
-    result.problem = "text not in its charset " + std::string(charset);
+  } else {
+    // Text that claims UTF-8 or ASCII keeps its valid characters; only the
+    // bytes that are no UTF-8 are read as Windows-1252.
+    if (!charset.empty()) result.problem = "text not in its charset " + std::string(charset);
+    result.text = Utf8KeepingStrayBytes(bytes);
+    return result;
   }
   result.text = AsUtf8(bytes);
   return result;

@@ -19,11 +19,14 @@
 #include "core/base/numbers.h"
 #include "core/base/text.h"
 #include "core/base/utf8.h"
+#include "core/engine/charset_names.h"
+#include "core/engine/encoded_words.h"
 #include "core/engine/markup.h"
 #include "core/engine/mime_charset.h"
 #include "core/engine/mime_html.h"
 #include "core/engine/part_file_name.h"
 #include "core/engine/sender_date.h"
+#include "core/engine/uuencoded.h"
 
 namespace parlune {
 namespace {
@@ -93,12 +96,22 @@ void OnParserWarning(gint64, GMimeParserWarning warning, const gchar*, gpointer 
     NoteProblem(*static_cast<std::vector<std::string>*>(data), text);
 }
 
-// Options shared by every parse: 8-bit header bytes are tried as UTF-8,
-// then as Windows-1252. The warning callback is set per parse.
+// Options for a parse: 8-bit header bytes are tried as UTF-8, then in the
+// charset of the message's text when it names one (a mailer that left its
+// header undeclared wrote it in the same charset), then as Windows-1252.
+// The warning callback is set per parse.
+void SetHeaderCharsets(GMimeParserOptions* options, const std::string& bodyCharset) {
+  const char* charsets[] = {"UTF-8", "windows-1252", nullptr, nullptr};
+  if (!bodyCharset.empty()) {
+    charsets[1] = bodyCharset.c_str();
+    charsets[2] = "windows-1252";
+  }
+  g_mime_parser_options_set_fallback_charsets(options, charsets);
+}
+
 GMimeParserOptions* NewParserOptions() {
-  static const char* kFallback[] = {"UTF-8", "windows-1252", nullptr};
   GMimeParserOptions* options = g_mime_parser_options_new();
-  g_mime_parser_options_set_fallback_charsets(options, kFallback);
+  SetHeaderCharsets(options, std::string());
   return options;
 }
 
@@ -110,10 +123,37 @@ using ParserOptions = std::unique_ptr<GMimeParserOptions, ParserOptionsDeleter>;
 std::string DecodeWith(GMimeParserOptions* options, std::string_view text) {
   if (text.empty()) return {};
   // GMime reads C strings: a NUL byte would end the text early.
-  std::string copy(text);
+  std::string copy = ReadableEncodedWords(text);
   std::replace(copy.begin(), copy.end(), '\0', ' ');
   GText decoded(g_mime_utils_header_decode_text(options, copy.c_str()));
   return WithoutControls(AsUtf8(decoded ? std::string_view(decoded.get()) : std::string_view()));
+}
+
+// Runs of blanks as one blank, none at the ends: decoded names and headings
+// read as their words.
+std::string CollapsedBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\t') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The first field of a name as it stood (GMime's subject is the last one).
+std::string FirstField(GMimeMessage* message, const char* fieldName) {
+  GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
+  int count = headers ? g_mime_header_list_get_count(headers) : 0;
+  for (int i = 0; i < count; ++i) {
+    GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+    const char* name = g_mime_header_get_name(header);
+    if (name && g_ascii_strcasecmp(name, fieldName) == 0)
+      return TextOrEmpty(g_mime_header_get_raw_value(header));
+  }
+  return {};
 }
 
 // The text of a message body, built section by section.
@@ -134,6 +174,9 @@ class BodyCollector {
       enclosedMessage(g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)), depth);
     } else if (GMIME_IS_MULTIPART(object)) {
       multipart(GMIME_MULTIPART(object), depth);
+    } else if (GMIME_IS_MESSAGE_PARTIAL(object) &&
+               wholePartial(GMIME_MESSAGE_PARTIAL(object), depth)) {
+      return;
     } else if (GMIME_IS_PART(object)) {
       part(GMIME_PART(object));
     }
@@ -169,9 +212,29 @@ class BodyCollector {
     field(
         "Date: ",
         DecodeWith(options_, TextOrEmpty(g_mime_object_get_header(GMIME_OBJECT(message), "Date"))));
-    field("Subject: ", WithoutControls(AsUtf8(TextOrEmpty(g_mime_message_get_subject(message)))));
+    field("Subject: ", CollapsedBlanks(DecodeWith(options_, FirstField(message, "Subject"))));
     if (!heading.empty()) section(heading);
     object(g_mime_message_get_mime_part(message), depth + 1);
+  }
+
+  // A message/partial that is the whole message (no "total" beyond one) is
+  // shown as an enclosed message; a real fragment is saved as it is. Its
+  // content is copied to be parsed, so one inside another is saved instead:
+  // a hostile nest of them cannot multiply the message in memory.
+  bool wholePartial(GMimeMessagePartial* partial, int depth) {
+    if (insidePartial_ || g_mime_message_partial_get_total(partial) > 1) return false;
+    GMimeDataWrapper* wrapper = g_mime_part_get_content(GMIME_PART(partial));
+    if (!wrapper) return false;
+    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(wrapper, stream.get());
+    g_mime_stream_reset(stream.get());
+    GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options_));
+    if (!message) return false;
+    insidePartial_ = true;
+    enclosedMessage(message.get(), depth);
+    insidePartial_ = false;
+    return true;
   }
 
   // The plain part of an alternative, else its HTML part, else a multipart
@@ -194,19 +257,42 @@ class BodyCollector {
     return count > 0 ? g_mime_multipart_get_part(multipart, 0) : nullptr;
   }
 
-  void multipart(GMimeMultipart* multipart, int depth) {
-    if (IsType(GMIME_OBJECT(multipart), "multipart", "alternative")) {
-      object(chosenAlternative(multipart), depth + 1);
-      return;
+  // The parts of an alternative that is not shown: its text is the shown
+  // text in another form, but its images and files are its own.
+  void filesOf(GMimeObject* object, int depth) {
+    if (!object || depth > kDeepestNesting) return;
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      if (message) filesOf(g_mime_message_get_mime_part(message), depth + 1);
+    } else if (GMIME_IS_MULTIPART(object)) {
+      GMimeMultipart* multipart = GMIME_MULTIPART(object);
+      int count = g_mime_multipart_get_count(multipart);
+      for (int i = 0; i < count; ++i) filesOf(g_mime_multipart_get_part(multipart, i), depth + 1);
+    } else if (GMIME_IS_PART(object) &&
+               (g_mime_part_is_attachment(GMIME_PART(object)) || !IsText(object))) {
+      saveFile(GMIME_PART(object));
     }
+  }
+
+  void multipart(GMimeMultipart* multipart, int depth) {
     int count = g_mime_multipart_get_count(multipart);
-    for (int i = 0; i < count; ++i) object(g_mime_multipart_get_part(multipart, i), depth + 1);
-    // A multipart whose parts could not be told apart (no boundary, say)
-    // holds its content as text around them: nothing is lost.
+    // A multipart whose parts could not be told apart (no boundary, or a
+    // message cut short) holds its content as text around them: nothing
+    // is lost.
     if (count == 0) {
       section(AsUtf8(TextOrEmpty(g_mime_multipart_get_prologue(multipart))));
       section(AsUtf8(TextOrEmpty(g_mime_multipart_get_epilogue(multipart))));
+      return;
     }
+    if (IsType(GMIME_OBJECT(multipart), "multipart", "alternative")) {
+      GMimeObject* chosen = chosenAlternative(multipart);
+      object(chosen, depth + 1);
+      for (int i = 0; i < count; ++i)
+        if (GMimeObject* other = g_mime_multipart_get_part(multipart, i); other != chosen)
+          filesOf(other, depth + 1);
+      return;
+    }
+    for (int i = 0; i < count; ++i) object(g_mime_multipart_get_part(multipart, i), depth + 1);
   }
 
   // An object with its header and everything it holds, as MIME text.
@@ -276,6 +362,15 @@ class BodyCollector {
     return out;
   }
 
+  static std::string_view MissingPadding(GMimeContentEncoding encoding,
+                                         const GMimeEncoding& state) {
+    if (encoding != GMIME_CONTENT_ENCODING_BASE64) return {};
+    constexpr int kTwoOfFour = 2, kThreeOfFour = 3;
+    if (state.state == kTwoOfFour) return "==";
+    if (state.state == kThreeOfFour) return "=";
+    return {};
+  }
+
   // The content decoded from its transfer encoding straight into one
   // string, a piece at a time: a large attachment is held once, decoded,
   // beside the message it came in.
@@ -305,6 +400,14 @@ class BodyCollector {
       out.resize(old + g_mime_encoding_outlen(&state, size));
       out.resize(old + g_mime_encoding_step(&state, buffer, size, out.data() + old));
     }
+    // Base64 that ends without its padding still holds its last bytes: the
+    // decoder's state counts the characters of the quantum it waits to end.
+    if (std::string_view missing = MissingPadding(encoding, state); !missing.empty()) {
+      std::size_t old = out.size();
+      out.resize(old + g_mime_encoding_outlen(&state, missing.size()));
+      out.resize(old +
+                 g_mime_encoding_step(&state, missing.data(), missing.size(), out.data() + old));
+    }
     if (filtered) {
       constexpr std::size_t kFlushRoom = 64;
       std::size_t old = out.size();
@@ -320,10 +423,30 @@ class BodyCollector {
     std::string undecoded;  // what followed base64 that broke off, as it stood
   };
 
-  Content decoded(GMimePart* part) {
+  // A uuencoded part: its file, and any text around the block.
+  Content uudecoded(GMimeDataWrapper* wrapper, std::string& name) {
+    Content content;
+    std::vector<UuencodedFile> files;
+    std::string rest = WithoutUuencodedFiles(RawContent(wrapper), files);
+    if (files.empty()) {
+      NoteProblem(message_.mimeProblems, "broken uuencoding");
+      content.undecoded = std::move(rest);
+      return content;
+    }
+    name = std::move(files.front().name);
+    content.bytes = std::move(files.front().bytes);
+    for (std::size_t i = 1; i < files.size(); ++i)
+      save(std::move(files[i].name), "application/octet-stream", std::move(files[i].bytes));
+    if (rest.find_first_not_of(" \t\r\n") != std::string::npos) content.undecoded = std::move(rest);
+    return content;
+  }
+
+  Content decoded(GMimePart* part, std::string& uuencodedName) {
     Content content;
     GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
     if (!wrapper) return content;
+    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_UUENCODE)
+      return uudecoded(wrapper, uuencodedName);
     if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
       std::size_t end = Base64End(wrapper);
       if (end != std::string::npos) {
@@ -341,10 +464,7 @@ class BodyCollector {
   std::string textOf(GMimePart* part, const std::string& bytes) {
     const char* declared = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
     std::string charset;
-    if (declared) {
-      const char* iconvName = g_mime_charset_iconv_name(declared);
-      charset = iconvName ? iconvName : declared;
-    }
+    if (declared) charset = IconvCharsetName(declared);
     CharsetResult result = ConvertToUtf8(bytes, charset);
     if (!result.problem.empty()) NoteProblem(message_.mimeProblems, result.problem);
     return std::move(result.text);
@@ -364,34 +484,80 @@ class BodyCollector {
     return AsUtf8(TextOrEmpty(g_mime_part_get_filename(part)));
   }
 
+  // A Content-Type without a subtype ("text", "application-x-gzip"): GMime
+  // reads no type from it; MIME reads such a part as plain text.
+  static bool HasNoSubtype(GMimeObject* object) {
+    const std::string header = TextOrEmpty(g_mime_object_get_header(object, "Content-Type"));
+    std::string_view value = std::string_view(header).substr(0, header.find(';'));
+    return !TrimBlanks(value).empty() && value.find('/') == std::string_view::npos;
+  }
+
+  // A delivery or disposition report's fields are text to read, though
+  // their type is message/*.
+  static bool IsReportFields(GMimeObject* object) {
+    return IsType(object, "message", "delivery-status") ||
+           IsType(object, "message", "global-delivery-status") ||
+           IsType(object, "message", "disposition-notification") ||
+           IsType(object, "message", "global-disposition-notification") ||
+           IsType(object, "message", "feedback-report");
+  }
+
+  static bool IsText(GMimeObject* object) {
+    return IsType(object, "text", "*") || HasNoSubtype(object) || IsReportFields(object);
+  }
+
+  void save(std::string name, std::string contentType, std::string bytes) {
+    MessagePart saved;
+    // Control characters are left for the safe name to drop.
+    saved.suggestedName = AsUtf8(name);
+    saved.contentType = WithoutControls(AsUtf8(contentType));
+    saved.bytes = std::move(bytes);
+    message_.parts.push_back(std::move(saved));
+  }
+
+  // A part that is not text: saved, under its own name.
+  void saveFile(GMimePart* part) {
+    std::string type;
+    if (GMimeContentType* contentType = g_mime_object_get_content_type(GMIME_OBJECT(part))) {
+      GText mimeType(g_mime_content_type_get_mime_type(contentType));
+      type = TextOrEmpty(mimeType.get());
+    }
+    std::string name = FileNameOf(part);
+    std::string uuencodedName;
+    Content content = decoded(part, uuencodedName);
+    save(name.empty() ? std::move(uuencodedName) : std::move(name), std::move(type),
+         std::move(content.bytes));
+    if (!content.undecoded.empty()) section(AsUtf8(content.undecoded));
+  }
+
   void part(GMimePart* part) {
     GMimeObject* object = GMIME_OBJECT(part);
-    bool attachment = g_mime_part_is_attachment(part);
-    bool html = IsType(object, "text", "html");
-    if (!attachment && IsType(object, "text", "*")) {
-      Content content = decoded(part);
-      std::string text = textOf(part, content.bytes);
-      section(html ? HtmlToText(text) : text);
-      // What could not be decoded goes in as it stood: nothing is lost.
-      if (!content.undecoded.empty()) section(AsUtf8(content.undecoded));
+    if (g_mime_part_is_attachment(part) || !IsText(object)) {
+      saveFile(part);
       return;
     }
-    MessagePart saved;
-    saved.suggestedName = FileNameOf(part);
-    GMimeContentType* contentType = g_mime_object_get_content_type(object);
-    if (contentType) {
-      GText type(g_mime_content_type_get_mime_type(contentType));
-      saved.contentType = WithoutControls(AsUtf8(TextOrEmpty(type.get())));
+    std::string uuencodedName;
+    Content content = decoded(part, uuencodedName);
+    std::string text = textOf(part, content.bytes);
+    if (IsType(object, "text", "html")) {
+      text = HtmlToText(text);
+    } else {
+      // Files written into the text by a mail program of the uuencoding
+      // days are saved as parts, like attachments.
+      std::vector<UuencodedFile> files;
+      text = WithoutUuencodedFiles(text, files);
+      for (UuencodedFile& file : files)
+        save(std::move(file.name), "application/octet-stream", std::move(file.bytes));
     }
-    Content content = decoded(part);
-    saved.bytes = std::move(content.bytes);
-    message_.parts.push_back(std::move(saved));
+    section(text);
+    // What could not be decoded goes in as it stood: nothing is lost.
     if (!content.undecoded.empty()) section(AsUtf8(content.undecoded));
   }
 
   GMimeParserOptions* options_;
   MessageRecord& message_;
   std::string text_;
+  bool insidePartial_ = false;
 };
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -417,11 +583,59 @@ std::size_t MimeStart(const MessageRecord& message) {
   return 0;
 }
 
-GObjectPtr<GMimeMessage> Parse(const MessageLines& lines, std::size_t start,
-                               GMimeParserOptions* options) {
-  GByteArray* array = g_byte_array_new();
+// A header field: "Name: value" (mailers of old put blanks before the colon).
+bool IsFieldLine(std::string_view line) {
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string_view name = line.substr(0, colon);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  if (name.empty()) return false;
+  for (char c : name)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
+
+// A line of a header: a field, or the continuation of one (also taken at
+// the start, where mailers have left a line of blanks before the first
+// field), or a mailbox's "From " line where no separator was recognised.
+bool IsHeaderLine(std::string_view line, bool first) {
+  if (line.empty()) return false;
+  if (line[0] == ' ' || line[0] == '\t') return true;
+  if (first && (StartsWith(line, "From ") || StartsWith(line, ">From "))) return true;
+  return IsFieldLine(line);
+}
+
+// Where the header of the message in lines[start...] ends: the first empty
+// line, or a line that is no header line and not followed by a field (a
+// message without a header, or without the empty line after it, begins its
+// text there; a stray line between fields is a broken field). lines.size()
+// when every line is a header line.
+std::size_t HeaderEnd(const MessageLines& lines, std::size_t start) {
   for (std::size_t i = start; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
+    if (IsHeaderLine(lines[i], i == start)) continue;
+    if (lines[i].empty() || i + 1 >= lines.size() || !IsFieldLine(lines[i + 1])) return i;
+  }
+  return lines.size();
+}
+
+// The message from lines[start] on, with an empty line put before
+// lines[textStart] when the header ended without one.
+GObjectPtr<GMimeMessage> Parse(const MessageLines& lines, std::size_t start, std::size_t textStart,
+                               GMimeParserOptions* options) {
+  // Sized once (the stored lines, their line ends and a line feed each):
+  // growing it would hold a large message three times over.
+  const std::size_t room = lines.textFrom(start).size() + lines.size() - start + 2;
+  GByteArray* array =
+      g_byte_array_sized_new(static_cast<guint>(std::min<std::size_t>(room, G_MAXUINT)));
+  // GMime reads no message whose header begins with a continuation.
+  std::size_t first = start;
+  while (first < textStart && (lines[first][0] == ' ' || lines[first][0] == '\t')) ++first;
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    if (i == textStart && !lines[i].empty())
+      g_byte_array_append(array, reinterpret_cast<const guint8*>("\n"), 1);
+    std::string_view line = lines[i];
+    // A byte order mark some programs put before the first field.
+    if (i == first && StartsWith(line, "\xEF\xBB\xBF")) line.remove_prefix(3);
     g_byte_array_append(array, reinterpret_cast<const guint8*>(line.data()),
                         static_cast<guint>(line.size()));
     g_byte_array_append(array, reinterpret_cast<const guint8*>("\n"), 1);
@@ -431,9 +645,30 @@ GObjectPtr<GMimeMessage> Parse(const MessageLines& lines, std::size_t start,
   return GObjectPtr<GMimeMessage>(g_mime_parser_construct_message(parser.get(), options));
 }
 
-void TakeSubject(RunContext& ctx, GMimeMessage* message) {
-  std::string subject = WithoutControls(AsUtf8(TextOrEmpty(g_mime_message_get_subject(message))));
-  if (TrimBlanks(subject).empty()) {
+// The charset of the message's first text part that names one beyond
+// ASCII and UTF-8; empty when none does.
+std::string TextCharset(GMimeMessage* message) {
+  std::string charset;
+  GMimePartIter* iter = g_mime_part_iter_new(GMIME_OBJECT(message));
+  do {
+    GMimeObject* object = g_mime_part_iter_get_current(iter);
+    if (!object || !GMIME_IS_PART(object)) continue;
+    const char* declared = g_mime_object_get_content_type_parameter(object, "charset");
+    if (!declared) continue;
+    std::string name = IconvCharsetName(declared);
+    if (g_ascii_strcasecmp(name.c_str(), "UTF-8") == 0 ||
+        g_ascii_strcasecmp(name.c_str(), "US-ASCII") == 0 || name.empty())
+      continue;
+    charset = std::move(name);
+    break;
+  } while (g_mime_part_iter_next(iter));
+  g_mime_part_iter_free(iter);
+  return charset;
+}
+
+void TakeSubject(RunContext& ctx, GMimeMessage* message, GMimeParserOptions* options) {
+  std::string subject = CollapsedBlanks(DecodeWith(options, FirstField(message, "Subject")));
+  if (subject.empty()) {
     ctx.message.subjectLine = AsUtf8(ctx.message.subjectLine);
     ctx.message.subjectText = AsUtf8(ctx.message.subjectText);
     return;
@@ -450,7 +685,7 @@ void TakeDecodedSender(RunContext& ctx, GMimeParserOptions* options) {
   MessageRecord& message = ctx.message;
   if (message.fromValue.empty()) return;
   bool viaRelay = message.viaRelay;
-  std::string line = "From: " + DecodeWith(options, message.fromValue);
+  std::string line = "From: " + CollapsedBlanks(DecodeWith(options, message.fromValue));
   TakeSender(ctx, line);
   message.viaRelay = viaRelay;
 }
@@ -474,6 +709,13 @@ void KeepLinesAsRead(RunContext& ctx, GMimeParserOptions* options) {
   for (std::size_t i = 0; i < ctx.message.lines.size(); ++i)
     lines.push_back(AsUtf8(ctx.message.lines[i]));
   MarkUpAll(ctx.format(), lines);
+  // The header ends at an empty line only when all before it is header;
+  // otherwise every line is written, none taken for a header.
+  const std::size_t headerEnd = HeaderEnd(ctx.message.lines, MimeStart(ctx.message));
+  const bool emptyLineEnds =
+      headerEnd < ctx.message.lines.size() && ctx.message.lines[headerEnd].empty();
+  ctx.message.headerEnded = emptyLineEnds;
+  ctx.message.headerEndLine = emptyLineEnds ? headerEnd + 1 : 0;
   ctx.message.lines = lines;
   TakeDecodedSender(ctx, options);
   DecodeKeptFields(ctx.message, options);
@@ -495,20 +737,22 @@ void DecodeMimeMessage(RunContext& ctx) {
   ParserOptions options(NewParserOptions());
   g_mime_parser_options_set_warning_callback(options.get(), OnParserWarning, &message.mimeProblems);
   const std::size_t start = MimeStart(message);
-  GObjectPtr<GMimeMessage> parsed = Parse(message.lines, start, options.get());
+  const std::size_t headerEnd = HeaderEnd(message.lines, start);
+  GObjectPtr<GMimeMessage> parsed = Parse(message.lines, start, headerEnd, options.get());
   if (!parsed) {
     NoteProblem(message.mimeProblems, "no MIME message");
     KeepLinesAsRead(ctx, options.get());
     return;
   }
+  const std::string textCharset = TextCharset(parsed.get());
+  SetHeaderCharsets(options.get(), textCharset);
 
   // Lines before the MIME message (a mailbox's leading lines, the
-  // separator), then the header lines decoded, up to the first empty line.
+  // separator), then the header lines decoded, up to the header's end.
   std::vector<std::string> lines;
   std::size_t i = 0;
   for (; i < start; ++i) lines.push_back(AsUtf8(message.lines[i]));
-  for (; i < message.lines.size() && !message.lines[i].empty(); ++i)
-    lines.push_back(DecodeWith(options.get(), message.lines[i]));
+  for (; i < headerEnd; ++i) lines.push_back(DecodeWith(options.get(), message.lines[i]));
   bool headerEnded = i < message.lines.size();
   message.headerEnded = headerEnded;
   message.headerEndLine = 0;
@@ -526,7 +770,10 @@ void DecodeMimeMessage(RunContext& ctx) {
   MarkUpAll(ctx.format(), lines);
   message.lines = lines;
 
-  TakeSubject(ctx, parsed.get());
+  TakeSubject(ctx, parsed.get(), options.get());
+  // A "From" field the scanner did not take as one (after a byte order
+  // mark, say) still names the sender.
+  if (message.fromValue.empty()) message.fromValue = TrimBlanks(FirstField(parsed.get(), "From"));
   TakeDecodedSender(ctx, options.get());
   DecodeKeptFields(message, options.get());
   message.separatorLine = AsUtf8(message.separatorLine);

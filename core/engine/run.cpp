@@ -111,6 +111,7 @@ std::string PrepareMessageFile(RunContext& ctx) {
 // `scanAhead`: the next message is scanned while this one's file is named
 // and finished; the results are then taken in the same order as ever.
 bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
+  const int partsBefore = ctx.box.partsSaved;
   std::optional<FinishResult> finished;
   if (scanAhead)
     NameAndFinishWhileScanningAhead(ctx, finished);
@@ -136,7 +137,7 @@ bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
   if (!FinishMessageFile(ctx, firstClose)) return false;
   // The name may have changed when the file was given it (it was taken meanwhile).
   ReportWrittenMessage(ctx, ctx.output.path.substr(ctx.run.destinationDir.size()),
-                       AttachmentsCopied(ctx.box) - copiedBefore);
+                       AttachmentsCopied(ctx.box) - copiedBefore + ctx.box.partsSaved - partsBefore);
   ShowProgress(ctx,
                static_cast<double>(ctx.box.bytesRead) / static_cast<double>(ctx.box.mailboxSize));
   return true;

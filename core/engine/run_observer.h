@@ -22,7 +22,7 @@ struct WrittenMessage {
   const DateParts& date;       // year -1 when the message has no usable date
   const std::string& sender;   // the sender's name, as the file name uses it
   const std::string& subject;  // the subject, as the file name uses it
-  int attachmentsSaved;        // attachment files copied for this message
+  int attachmentsSaved;        // attachment files copied and MIME parts saved for this message
 };
 
 // showWarning (from FileTimeWarnings): message box "Warning", critical icon, OK.

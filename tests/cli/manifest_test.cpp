@@ -215,5 +215,82 @@ INSTANTIATE_TEST_SUITE_P(
                     CsvCase{"BlanksAndSemicolonsNeedNoQuotes", " a; b ", " a; b "}),
     CaseName<CsvCase>);
 
+struct FormulaCase {
+  const char* name;
+  std::string text;
+  std::string field;
+};
+
+class ManifestFormula : public testing::TestWithParam<FormulaCase> {};
+
+// A spreadsheet runs a cell that begins with =, +, -, @, tab or CR.
+TEST_P(ManifestFormula, CellsThatWouldRunAsFormulasAreText) {
+  EXPECT_EQ(cli::CsvField(GetParam().text), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManifestFormula,
+    testing::Values(FormulaCase{"equals", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                    FormulaCase{"plus", "+1", "'+1"}, FormulaCase{"minus", "-2+3", "'-2+3"},
+                    FormulaCase{"at", "@SUM(A1)", "'@SUM(A1)"}, FormulaCase{"tab", "\tx", "'\tx"},
+                    FormulaCase{"carriage_return", "\rx", "\"'\rx\""},
+                    FormulaCase{"sign_inside_stays", "a=b-c", "a=b-c"},
+                    FormulaCase{"blank_first_stays", " =x", " =x"},
+                    FormulaCase{"path", "/home/me/=out.txt", "/home/me/=out.txt"}),
+    CaseName<FormulaCase>);
+
+// With MIME decoding, the parts saved beside a message file count as its
+// attachment files, with the attachments copied for it.
+TEST(ManifestDecoded, CountsSavedPartsAndCopiedAttachments) {
+  TempDir src, dest, attachments;
+  attachments.write("report.doc", "report");
+  const std::string box = CrLf({"From ann@b.c Tue Mar  5 10:20:30 1996",
+                                "From: Ann <ann@b.c>",
+                                "Subject: Two parts",
+                                "Date: Tue, 5 Mar 1996 10:20:30 +0000",
+                                "X-Attachments: C:\\OLD\\report.doc;",
+                                "MIME-Version: 1.0",
+                                "Content-Type: multipart/mixed; boundary=b",
+                                "",
+                                "--b",
+                                "Content-Type: text/plain",
+                                "",
+                                "text",
+                                "--b",
+                                "Content-Type: image/png; name=a.png",
+                                "",
+                                "png",
+                                "--b",
+                                "Content-Type: application/pdf; name=b.pdf",
+                                "",
+                                "pdf",
+                                "--b--",
+                                "From ann@b.c Tue Mar  5 10:20:31 1996",
+                                "From: =Ann <ann@b.c>",
+                                "Subject: -none",
+                                "Date: Tue, 5 Mar 1996 10:20:31 +0000",
+                                "",
+                                "plain"});
+  const std::string mailbox = src.write("in.mbx", box);
+  const std::string manifest = src.file("run.csv");
+  cli::CliEnvironment env;
+  FaultPlatform platform;
+  env.platform = &platform;
+  std::ostringstream out, err;
+  ASSERT_EQ(
+      cli::RunCli({"-d", dest.path(), "-o", "unixfrom=1", "-o", "decodemime=1", "-o", "copyxatt=1",
+                   "-a", "--attachment-dir", attachments.path(), "--manifest", manifest, mailbox},
+                  out, err, env),
+      0)
+      << err.str();
+  Rows rows = ParseCsv(ReadWholeFile(manifest));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][5], "Two parts");
+  EXPECT_EQ(rows[1][6], "3");  // two parts saved, one attachment copied
+  EXPECT_EQ(rows[2][4], "'=Ann");
+  EXPECT_EQ(rows[2][5], "'-none");
+  EXPECT_EQ(rows[2][6], "0");
+}
+
 }  // namespace
 }  // namespace parlune::test

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <iconv.h>
+
 #include "core/base/utf8.h"
+#include "core/engine/charset_names.h"
 #include "core/engine/mime_charset.h"
 #include "core/engine/mime_decode.h"
 #include "core/engine/mime_html.h"
 #include "core/engine/mime_names.h"
+#include "core/engine/uuencoded.h"
 #include "support/case_names.h"
 
 namespace parlune {
@@ -113,7 +117,21 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"no_charset_8bit_bytes", "caf\xe9", "", "café", false},
         CharsetCase{"unknown_charset", "caf\xe9 \x81", "x-no-such", "café \u0081", true},
         CharsetCase{"wrong_charset_utf8", "caf\xe9", "utf-8", "café", true},
-        CharsetCase{"cut_iso2022jp_sequence", "\x1b$BF", "iso-2022-jp", "\x1b$BF", true}),
+        CharsetCase{"cut_iso2022jp_sequence", "\x1b$BF", "iso-2022-jp", "\x1b$BF", true},
+        CharsetCase{"utf8_one_invalid_byte_only_it_replaced",
+                    "Gr\xc3\xbc\xc3\x9f"
+                    "e \xff \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+                    "utf-8", "Grüße ÿ 日本語", true},
+        CharsetCase{"undeclared_utf8_with_a_stray_byte",
+                    "caf\xc3\xa9 \x93"
+                    "x\x94",
+                    "", "café “x”", false},
+        CharsetCase{"big5_one_stray_byte_among_many",
+                    "\xb3\x6f\xac\x4f\xa4\xa4\xa4\xe5\xa4\xe5\xa6\x72\xa1\x41\xb3\x6f\xac\x4f"
+                    "\xa4\xa4\xa4\xe5\xa4\xe5\xa6\x72\xa1\x43\xff",
+                    "big5", "這是中文文字，這是中文文字。ÿ", true},
+        CharsetCase{"mostly_not_in_the_charset_read_whole_as_windows1252",
+                    "caf\xe9 \xe0 la cr\xe8me", "iso-2022-jp", "café à la crème", true}),
     CaseName<CharsetCase>);
 
 std::string Repeated(std::string_view piece, std::size_t times) {
@@ -188,17 +206,112 @@ TEST_P(HeaderText, Decoded) { EXPECT_EQ(DecodeHeaderText(GetParam().raw), GetPar
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderText,
-    testing::Values(HeaderCase{"q_latin1", "=?iso-8859-1?Q?Die_Hasen_und_die_Fr=F6sche?=",
-                               "Die Hasen und die Frösche"},
-                    HeaderCase{"b_utf8", "=?utf-8?B?SsO2cmc=?= <j@x.org>", "Jörg <j@x.org>"},
-                    HeaderCase{"adjacent_words_joined", "(=?ISO-8859-1?Q?a?= =?ISO-8859-1?Q?b?=)",
-                               "(ab)"},
-                    HeaderCase{"raw_8bit_latin1", "Caf\xe9", "Café"},
-                    HeaderCase{"raw_utf8", "Caf\xc3\xa9", "Café"},
-                    HeaderCase{"encoded_line_break_becomes_blanks", "=?utf-8?Q?a=0D=0Ab?=", "a  b"},
-                    HeaderCase{"nul_byte", std::string("a\0b", 3), "a b"},
-                    HeaderCase{"plain", "Lunch", "Lunch"}),
+    testing::Values(
+        HeaderCase{"q_latin1",
+                   "=?iso-8859-1?Q?Die_Hasen_und_die_Fr=F6sche?=", "Die Hasen und die Frösche"},
+        HeaderCase{"b_utf8", "=?utf-8?B?SsO2cmc=?= <j@x.org>", "Jörg <j@x.org>"},
+        HeaderCase{"adjacent_words_joined", "(=?ISO-8859-1?Q?a?= =?ISO-8859-1?Q?b?=)", "(ab)"},
+        HeaderCase{"raw_8bit_latin1", "Caf\xe9", "Café"},
+        HeaderCase{"raw_utf8", "Caf\xc3\xa9", "Café"},
+        HeaderCase{"encoded_line_break_becomes_blanks", "=?utf-8?Q?a=0D=0Ab?=", "a  b"},
+        HeaderCase{"nul_byte", std::string("a\0b", 3), "a b"},
+        HeaderCase{"plain", "Lunch", "Lunch"},
+        // "MySurvey" is padded: GMime alone stops there.
+        HeaderCase{"adjacent_base64_first_padded",
+                   "=?utf-8?B?TXlTdXJ2ZXk=?= "
+                   "=?utf-8?B?LmNvbTogWW91IGhhdmUgYSBzdXJ2ZXkgd2FpdGluZyE=?= 91123105",
+                   "MySurvey.com: You have a survey waiting! 91123105"},
+        HeaderCase{"character_split_between_base64_words",
+                   "=?utf-8?B?R3LD?=\r\n =?utf-8?B?vMOfZQ==?=", "Grüße"},
+        HeaderCase{"text_between_base64_words_kept",
+                   "=?utf-8?B?YQ==?= und =?utf-8?B?Yg==?=", "a und b"},
+        HeaderCase{"base64_words_in_two_charsets", "=?iso-8859-1?B?5Q==?= =?utf-8?B?w6U=?=", "åå"},
+        HeaderCase{"mailman_gb2312_label", "=?eucgb2312_cn?B?08q8/sHQse0=?=", "邮件列表"},
+        HeaderCase{"ks_c_5601_label", "=?ks_c_5601-1987?B?sejDtrz2?=", "김철수"},
+        HeaderCase{"misspelt_utf8_label_in_q", "=?uft-8?Q?Gr=C3=BC=C3=9Fe?=", "Grüße"},
+        HeaderCase{"not_a_word_left_alone", "=?utf-8?B?no end", "=?utf-8?B?no end"}),
     CaseName<HeaderCase>);
+
+// ---------------------------------------------------------------- charset names
+
+struct CharsetNameCase {
+  const char* name;
+  std::string label;
+  std::string iconvName;
+};
+
+class CharsetNames : public testing::TestWithParam<CharsetNameCase> {};
+
+TEST_P(CharsetNames, MapToNamesIconvOpens) {
+  const std::string name = IconvCharsetName(GetParam().label);
+  EXPECT_EQ(name, GetParam().iconvName);
+  iconv_t cd = iconv_open("UTF-8", name.c_str());
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CharsetNames,
+    testing::Values(CharsetNameCase{"mailman_gb2312", "eucgb2312_cn", "GBK"},
+                    CharsetNameCase{"gb2312_read_as_its_superset", "GB2312", "GBK"},
+                    CharsetNameCase{"korean", "ks_c_5601-1987", "CP949"},
+                    CharsetNameCase{"sjis", "x-sjis", "CP932"},
+                    CharsetNameCase{"utf8_without_hyphen", "utf8", "UTF-8"},
+                    CharsetNameCase{"misspelt_utf8_any_case", "UFT-8", "UTF-8"},
+                    CharsetNameCase{"quoted_and_blank", " \"x-euc-jp\" ", "EUC-JP"},
+                    CharsetNameCase{"known_label_unchanged", "koi8-r", "koi8-r"}),
+    CaseName<CharsetNameCase>);
+
+// ---------------------------------------------------------------- uuencoded files
+
+struct UuCase {
+  const char* name;
+  std::string text;
+  std::string remaining;
+  std::vector<std::string> files;  // "name:bytes"
+};
+
+class Uuencoded : public testing::TestWithParam<UuCase> {};
+
+TEST_P(Uuencoded, WholeBlocksTakenOut) {
+  std::vector<UuencodedFile> files;
+  EXPECT_EQ(WithoutUuencodedFiles(GetParam().text, files), GetParam().remaining);
+  std::vector<std::string> found;
+  for (const UuencodedFile& file : files) found.push_back(file.name + ":" + file.bytes);
+  EXPECT_EQ(found, GetParam().files);
+}
+
+// "hello uuencoded world\n" and "x", as uuencode writes them.
+const std::string kHelloBlock =
+    "begin 644 hello.txt\n6:&5L;&\\@=75E;F-O9&5D('=O<FQD\"@``\n`\nend\n";
+const std::string kXBlock = "begin 0600 x.bin\r\n!>```\r\n`\r\nend\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, Uuencoded,
+                         testing::Values(UuCase{"block_in_text",
+                                                "Here:\n" + kHelloBlock + "Bye\n",
+                                                "Here:\nBye\n",
+                                                {"hello.txt:hello uuencoded world\n"}},
+                                         UuCase{"two_blocks_crlf_and_four_digit_mode",
+                                                kXBlock + "and\n" + kHelloBlock,
+                                                "and\n",
+                                                {"x.bin:x", "hello.txt:hello uuencoded world\n"}},
+                                         UuCase{"blank_line_for_the_empty_line_cut_by_a_mailer",
+                                                "begin 644 x.bin\n!>```\n\nend\n",
+                                                "",
+                                                {"x.bin:x"}},
+                                         UuCase{"without_end_stays",
+                                                "begin 644 hello.txt\n!>```\n",
+                                                "begin 644 hello.txt\n!>```\n",
+                                                {}},
+                                         UuCase{"prose_line_stays",
+                                                "begin 644 x.bin\nthis is no uuencoding\nend\n",
+                                                "begin 644 x.bin\nthis is no uuencoding\nend\n",
+                                                {}},
+                                         UuCase{"no_mode_stays",
+                                                "begin the meeting\nend\n",
+                                                "begin the meeting\nend\n",
+                                                {}}),
+                         CaseName<UuCase>);
 
 // ---------------------------------------------------------------- names
 
