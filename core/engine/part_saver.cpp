@@ -14,6 +14,7 @@
 #include "core/base/utf8.h"
 #include "core/engine/file_uri.h"
 #include "core/engine/mime_names.h"
+#include "core/engine/run_texts.h"
 #include "core/engine/write_failure.h"
 #include "core/engine/writer.h"
 
@@ -69,20 +70,15 @@ void PlanMessageParts(RunContext& ctx, const std::string& fileName) {
 
 bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {
   MessageRecord& message = ctx.message;
-  if (ctx.traceAll() && !message.mimeProblems.empty()) {
-    std::string problems;
-    for (const std::string& problem : message.mimeProblems)
-      problems += (problems.empty() ? "" : "; ") + problem;
-    ctx.observer.appendStatus("Malformed MIME in '" + messagePath + "': " + problems +
-                              ", written as far as it could be decoded");
-  }
+  if (ctx.traceAll() && !message.mimeProblems.empty())
+    ctx.observer.appendStatus(MalformedMimeLine(messagePath, message.mimeProblems));
   if (message.parts.empty()) return true;
 
   const std::string folder = ctx.run.destinationDir + message.partsFolder;
   if (!RetryUntilWritten(ctx, [&] { return ctx.platform.makeDirectory(folder); })) return false;
   for (const MessagePart& part : message.parts) {
     const std::string path = folder + "/" + part.fileName;
-    if (ctx.traceAll()) ctx.observer.appendStatus("Saving part '" + path + "'");
+    if (ctx.traceAll()) ctx.observer.appendStatus(SavingPartLine(path));
     bool created = false, failed = false;
     bool written = RetryUntilWritten(ctx, [&] {
       int error = StoreFile(ctx.platform, path, part.bytes, created);
