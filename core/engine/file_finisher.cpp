@@ -33,11 +33,12 @@ FinishResult FinishFile(const FinishJob& job) {
 
 namespace {
 
-// A hundred microseconds of spinning, then the waiting side sleeps.
-// Sleeping at once made a run half as fast again: waking a sleeper costs
-// more than the work of a message. The time is measured, not counted in
-// spins, whose length depends on the processor.
-constexpr std::chrono::microseconds kSpinTime{100};
+// Fifty microseconds of spinning, then the waiting side sleeps. Sleeping
+// at once made a run half as fast again: waking a sleeper costs more than
+// the work of a message. Spinning longer costs processor time whenever the
+// other thread has no core (a busy machine) for no gain. The time is
+// measured, not counted in spins, whose length depends on the processor.
+constexpr std::chrono::microseconds kSpinTime{50};
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
