@@ -109,13 +109,15 @@ class MessageLines {
 };
 
 // What reading one message counted of its input: the bytes of its lines,
-// the lines the strict separator test took, and the lines the Unix test
-// would take (counted while the strict test is in use, for the hint line).
-// They join the mailbox's figures when the message's turn comes.
+// the lines the strict separator test took and the lines the Unix test
+// would take (counted while the strict test is in use), and the lines that
+// begin with "MIME-Version:" (counted while MIME is not decoded), for the
+// hint lines. They join the mailbox's figures when the message's turn comes.
 struct ScanCounts {
   std::int64_t bytesRead = 0;
   std::int64_t separatorLines = 0;
   std::int64_t unixSeparatorLines = 0;
+  std::int64_t mimeVersionLines = 0;
 };
 
 // Everything gathered about the message being scanned. One instance serves a
