@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/engine/html_escape.h"
 #include "core/engine/markup.h"
 #include "core/engine/output_format.h"
 #include "fuzz_check.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/base/text.h"
+#include "core/engine/run_texts.h"
 #include "core/engine/write_failure.h"
 
 namespace parlune {
@@ -30,8 +31,7 @@ constexpr std::size_t kReceivedPathStart = 23;
 
 // What tells the two kinds of reference apart: their texts, counters and queue.
 struct ReferenceKind {
-  std::string_view beginText;
-  std::string_view copyingText;
+  std::string_view name;  // in status lines
   int MailboxValues::*copied;
   int MailboxValues::*missing;
   int MailboxValues::*repeated;
@@ -39,14 +39,12 @@ struct ReferenceKind {
 };
 
 constexpr ReferenceKind kTransmitted{
-    "Transmitted attachment '",          "Copying transmitted attachment from '",
-    &MailboxValues::transmittedCopied,   &MailboxValues::transmittedMissing,
+    "transmitted", &MailboxValues::transmittedCopied, &MailboxValues::transmittedMissing,
     &MailboxValues::transmittedRepeated, &MessageRecord::transmittedCopies};
 
-constexpr ReferenceKind kReceived{
-    "Received attachment '",          "Copying received attachment from '",
-    &MailboxValues::receivedCopied,   &MailboxValues::receivedMissing,
-    &MailboxValues::receivedRepeated, &MessageRecord::receivedCopies};
+constexpr ReferenceKind kReceived{"received", &MailboxValues::receivedCopied,
+                                  &MailboxValues::receivedMissing, &MailboxValues::receivedRepeated,
+                                  &MessageRecord::receivedCopies};
 
 // The part after the last "\" or "/": mail from other systems uses either.
 std::string_view NameOf(std::string_view path) {
@@ -80,20 +78,16 @@ void HandleReference(RunContext& ctx, const ReferenceKind& kind, std::string_vie
   std::string target = ctx.run.destinationDir + std::string(name);
 
   if (!IsCopyableSource(ctx, source)) {
-    ctx.observer.appendStatus(std::string(kind.beginText) + source + "' specified for '" +
-                              ctx.message.subjectText + "', but it could not be found");
+    ctx.observer.appendStatus(MissingAttachmentLine(kind.name, source, ctx.message.subjectText));
     ++(ctx.box.*kind.missing);
     return;
   }
   if (ctx.platform.entryExists(ctx.run.destinationDir, std::string(name))) {
-    ctx.observer.appendStatus(std::string(kind.beginText) + target +
-                              "' already exists, not copied");
+    ctx.observer.appendStatus(ExistingAttachmentLine(kind.name, target));
     ++(ctx.box.*kind.repeated);
     return;
   }
-  if (ctx.traceAll()) {
-    ctx.observer.appendStatus(std::string(kind.copyingText) + source + "' to '" + target + "'");
-  }
+  if (ctx.traceAll()) ctx.observer.appendStatus(CopyingAttachmentLine(kind.name, source, target));
   (ctx.message.*kind.queue).push_back({std::move(source), std::move(target)});
   ++(ctx.box.*kind.copied);
 }
@@ -108,8 +102,7 @@ bool IsMessageFile(const RunContext& ctx, const std::string& target) {
 bool CopyQueue(RunContext& ctx, const ReferenceKind& kind) {
   for (const AttachmentCopy& copy : ctx.message.*kind.queue) {
     if (IsMessageFile(ctx, copy.target)) {
-      ctx.observer.appendStatus(std::string(kind.beginText) + copy.target +
-                                "' already exists, not copied");
+      ctx.observer.appendStatus(ExistingAttachmentLine(kind.name, copy.target));
       --(ctx.box.*kind.copied);
       ++(ctx.box.*kind.repeated);
       continue;

@@ -17,8 +17,8 @@
 #include <array>
 #include <cstddef>
 
-#include "core/engine/markup.h"
 #include "core/base/text.h"
+#include "core/engine/html_escape.h"
 
 namespace parlune {
 namespace {

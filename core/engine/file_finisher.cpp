@@ -1,9 +1,13 @@
-// The second thread of a run. It touches nothing but the file and content
-// of its job: status lines, boxes and the next file's name stay with the
-// run's thread, in their order.
+// The second thread of a run. It runs one task at a time, handed over and
+// waited for by the run's thread: claiming a message file's name in the
+// destination (with the run's table of names found taken) and writing,
+// dating, protecting and closing that file. While it works, the run's thread
+// scans the next message; status lines and boxes stay with the run's
+// thread, which shows the name's lines once the task is waited for.
 #include "core/engine/file_finisher.h"
 
 #include <cerrno>
+#include <chrono>
 #include <new>
 #include <utility>
 
@@ -29,10 +33,12 @@ FinishResult FinishFile(const FinishJob& job) {
 
 namespace {
 
-// About a hundred microseconds of spinning, then the waiting side sleeps.
-// Sleeping at once made a run half as fast again: waking a sleeper costs
-// more than the work of a message.
-constexpr int kSpins = 4000;
+// Fifty microseconds of spinning, then the waiting side sleeps. Sleeping
+// at once made a run half as fast again: waking a sleeper costs more than
+// the work of a message. Spinning longer costs processor time whenever the
+// other thread has no core (a busy machine) for no gain. The time is
+// measured, not counted in spins, whose length depends on the processor.
+constexpr std::chrono::microseconds kSpinTime{50};
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -45,11 +51,13 @@ void CpuRelax() {
 template <typename Predicate>
 int FileFinisher::waitWhile(Predicate stillWaiting) {
   int state = state_.load();
-  for (int i = 0; i < kSpins && stillWaiting(state); ++i) {
+  if (!stillWaiting(state)) return state;
+  const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
+  do {
     CpuRelax();
     state = state_.load();
-  }
-  if (!stillWaiting(state)) return state;
+    if (!stillWaiting(state)) return state;
+  } while (std::chrono::steady_clock::now() < deadline);
   std::unique_lock lock(mutex_);
   sleepers_.fetch_add(1);
   changed_.wait(lock, [&] { return !stillWaiting(state = state_.load()); });

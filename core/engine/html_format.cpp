@@ -6,6 +6,7 @@
 
 #include "core/base/numbers.h"
 #include "core/engine/file_uri.h"
+#include "core/engine/html_escape.h"
 #include "core/engine/markup.h"
 #include "core/engine/mime_names.h"
 #include "core/engine/output_format.h"

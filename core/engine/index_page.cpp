@@ -6,10 +6,11 @@
 
 #include <utility>
 
-#include "core/base/failure_codes.h"
 #include "core/base/numbers.h"
 #include "core/engine/file_uri.h"
+#include "core/engine/html_escape.h"
 #include "core/engine/index_threads.h"
+#include "core/engine/run_texts.h"
 #include "core/engine/shown_text.h"
 #include "core/engine/threading.h"
 #include "core/engine/writer.h"
@@ -30,43 +31,6 @@ constexpr std::string_view kPageStyle =
     ".date{font-family:monospace;color:#555;margin-right:1em}\r\n"
     ".sender{display:inline-block;min-width:14em;margin-right:1em}\r\n"
     ".size{color:#777;margin-left:1em;font-size:90%}\r\n";
-
-// One byte of text, escaped; `latin1` bytes above 127 become their UTF-8 form.
-void AppendEscapedByte(std::string& out, unsigned char byte, bool latin1) {
-  switch (byte) {
-    case '<':
-      out += "&lt;";
-      return;
-    case '>':
-      out += "&gt;";
-      return;
-    case '&':
-      out += "&amp;";
-      return;
-    case '"':
-      out += "&quot;";
-      return;
-    case '\'':
-      out += "&#39;";
-      return;
-    default:
-      break;
-  }
-  if (byte < 0x20 || byte == 0x7F) {
-    out += "\xEF\xBF\xBD";  // U+FFFD: a control character is no text to show
-  } else if (latin1 && byte >= 0x80) {
-    out += static_cast<char>(0xC0 | (byte >> 6));
-    out += static_cast<char>(0x80 | (byte & 0x3F));
-  } else {
-    out += static_cast<char>(byte);
-  }
-}
-
-// EscapedForPage, appended to `out` without a copy of the text.
-void AppendEscapedForPage(std::string& out, std::string_view text) {
-  const bool latin1 = !IsValidUtf8(text);
-  for (char c : text) AppendEscapedByte(out, static_cast<unsigned char>(c), latin1);
-}
 
 // One list item's line: date, sender, the subject as the link, the size.
 void AppendItem(std::string& page, const IndexEntry& entry, std::int64_t size) {
@@ -136,8 +100,7 @@ std::string FreePageName(RunContext& ctx, const std::string& mailboxName) {
   std::string stem = mailboxName + std::string(kStem);
   std::string name = stem + std::string(kExtension);
   for (std::uint64_t n = 1; ctx.platform.entryExists(dir, name); ++n) {
-    ctx.observer.appendStatus("File '" + dir + name +
-                              "' already exists, creating a unique name ...");
+    ctx.observer.appendStatus(AlreadyExistsLine(dir + name));
     name = stem + std::to_string(n) + std::string(kExtension);
   }
   return name;
@@ -179,12 +142,6 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
                                   message.subjectLine, message.messageDate, size});
 }
 
-std::string EscapedForPage(const std::string& text) {
-  std::string out;
-  AppendEscapedForPage(out, text);
-  return out;
-}
-
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
                             const std::vector<std::int64_t>& sizes, const std::string& writtenAt) {
   const std::string name = EscapedForPage(mailboxName);
@@ -214,17 +171,17 @@ std::string RenderIndexPage(const std::string& mailboxName, const std::vector<In
 }
 
 void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
-  std::string path = ctx.run.destinationDir + FreePageName(ctx, mailboxName);
+  const std::string pageName = FreePageName(ctx, mailboxName);
+  std::string path = ctx.run.destinationDir + pageName;
   std::string content = RenderIndexPage(mailboxName, ctx.box.indexEntries, FileSizes(ctx),
                                         FormatLocalDateTime(ctx.run.started));
-  std::string saving = "Saving '" + path + "'";
+  std::string saving = SavingText(ctx.run.destinationDir, pageName);
   ctx.observer.setProgressStatus(saving);
   if (ctx.traceAll()) ctx.observer.appendStatus(saving);
   bool created = false;
   if (int error = StoreFile(ctx.platform, path, content, created); error != 0) {
     if (created) ctx.platform.removeFile(path);
-    ctx.observer.appendStatus("Could not write index page '" + path + "' (error " +
-                              Plain(FailureCode(error)) + ")");
+    ctx.observer.appendStatus(IndexPageFailureLine(path, error));
     return;
   }
   FinishPageFile(ctx, path);

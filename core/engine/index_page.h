@@ -22,9 +22,7 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName);
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
                             const std::vector<std::int64_t>& sizes, const std::string& writtenAt);
 
-// The "<" ">" "&" and quotes of `text` as character references, control
-// characters as U+FFFD, the rest as UTF-8 (see ShownAsUtf8).
-std::string EscapedForPage(const std::string& text);
+// EscapedForPage (html_escape.h) escapes every text the page shows.
 
 // Writes the page of the mailbox `mailboxName` from ctx.box.indexEntries,
 // under a free name, dated and made read-only like the message files. A

@@ -51,11 +51,11 @@ bool IsSeparatorLine(std::string_view line) {
 
 // The separator test the options choose. Under the strict test the lines that
 // the Unix test would take are counted as well, for the mailbox's hint line.
-bool MailboxSource::passesSeparatorTest(std::string_view line) {
+bool MailboxSource::passesSeparatorTest(ScanCounts& counts, std::string_view line) {
   if (options_.isOn(Option::unixfrom)) return IsUnixSeparatorLine(line);
-  if (IsUnixSeparatorLine(line)) ++counts_.unixSeparatorLines;
+  if (IsUnixSeparatorLine(line)) ++counts.unixSeparatorLines;
   bool strict = IsSeparatorLine(line);
-  if (strict) ++counts_.separatorLines;
+  if (strict) ++counts.separatorLines;
   return strict;
 }
 
@@ -67,8 +67,8 @@ bool MailboxSource::stopsSkip(std::string_view line) const {
 
 MailboxSource::PendingSeparator MailboxSource::readSeparator(std::string_view line) const {
   PendingSeparator separator;
-  separator.date = options_.isOn(Option::unixfrom) ? UnixSeparatorDate(line)
-                                                   : ParseDateText(MidToEnd(line, 6));
+  separator.date =
+      options_.isOn(Option::unixfrom) ? UnixSeparatorDate(line) : ParseDateText(MidToEnd(line, 6));
   if (separator.date.usable())
     separator.dateText = FormatDateText(separator.date, options_.isOn(Option::usemmddyy));
   return separator;
@@ -77,7 +77,7 @@ MailboxSource::PendingSeparator MailboxSource::readSeparator(std::string_view li
 // A separator line either ends the message, becoming the pending separator
 // (true), or is the message's own opening separator when none was met yet.
 bool MailboxSource::meetSeparator(MessageRecord& message, std::string_view line) {
-  if (!passesSeparatorTest(line)) return false;
+  if (!passesSeparatorTest(message.counts, line)) return false;
   PendingSeparator separator = readSeparator(line);
   if (!awaitingFirstSeparator_) {
     separator.line = line;

@@ -17,18 +17,12 @@ namespace parlune {
 // names and one of the weekday names, anywhere, case-sensitive.
 bool IsSeparatorLine(std::string_view line);
 
-// Lines the strict separator test took, and lines the Unix test would take;
-// counted while the strict test is in use (see the hint line).
-struct SeparatorCounts {
-  std::int64_t& separatorLines;
-  std::int64_t& unixSeparatorLines;
-};
-
 class MailboxSource final : public MessageSource {
  public:
-  // `mailbox` and `counts` are not owned and must outlive the source.
-  MailboxSource(LineReader& mailbox, const OptionSet& options, SeparatorCounts counts)
-      : reader_(mailbox), options_(options), counts_(counts) {}
+  // `mailbox` is not owned and must outlive the source. The separator lines
+  // it meets are counted in the counts of the message being read.
+  MailboxSource(LineReader& mailbox, const OptionSet& options)
+      : reader_(mailbox), options_(options) {}
 
   void beginMessage(MessageRecord& message) override;
   Read nextLine(MessageRecord& message, std::string_view& line) override;
@@ -52,7 +46,7 @@ class MailboxSource final : public MessageSource {
     std::int64_t offset = 0;  // where the line begins in the mailbox
   };
 
-  bool passesSeparatorTest(std::string_view line);
+  bool passesSeparatorTest(ScanCounts& counts, std::string_view line);
   bool stopsSkip(std::string_view line) const;
   PendingSeparator readSeparator(std::string_view line) const;
   bool meetSeparator(MessageRecord& message, std::string_view line);
@@ -60,7 +54,6 @@ class MailboxSource final : public MessageSource {
 
   LineReader& reader_;
   const OptionSet& options_;
-  SeparatorCounts counts_;
   bool awaitingFirstSeparator_ = true;
   std::optional<PendingSeparator> pending_;
   std::optional<std::string> carried_;

@@ -12,6 +12,7 @@
 
 #include "core/base/text.h"
 #include "core/engine/enriched.h"
+#include "core/engine/html_escape.h"
 
 namespace parlune {
 namespace {
@@ -82,28 +83,6 @@ std::string MarkUpHtmlBrackets(const OptionSet& options, std::string_view line) 
 }
 
 }  // namespace
-
-// The text between brackets goes over in one piece.
-void AppendEscapedAngleBrackets(std::string& out, std::string_view text) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '<' && c != '>') continue;
-    out.append(text.data() + from, i - from);
-    out.append(c == '<' ? "&lt;" : "&gt;", 4);
-    from = i + 1;
-  }
-  out.append(text.data() + from, text.size() - from);
-}
-
-// Most texts have no bracket and are only copied.
-std::string EscapeAngleBrackets(std::string_view text) {
-  if (!Contains(text, "<") && !Contains(text, ">")) return std::string(text);
-  std::string escaped;
-  escaped.reserve(text.size() + 16);
-  AppendEscapedAngleBrackets(escaped, text);
-  return escaped;
-}
 
 // An address ends before the first blank, or before an unfinished tag. It
 // also ends where a link made by an earlier pass begins, and a marker inside

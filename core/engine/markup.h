@@ -21,12 +21,6 @@ void AppendMarkedUpHtmlLine(const OptionSet& options, std::string_view line, std
 std::string MarkUpTextLine(const OptionSet& options, std::string_view line);
 void AppendMarkedUpTextLine(const OptionSet& options, std::string_view line, std::string& out);
 
-// "<" becomes "&lt;", ">" becomes "&gt;"; nothing else changes.
-std::string EscapeAngleBrackets(std::string_view text);
-
-// EscapeAngleBrackets(text) appended to `out`.
-void AppendEscapedAngleBrackets(std::string& out, std::string_view text);
-
 // Turns every address that begins with `marker` ("http://", "ftp://" or
 // " www.") into a link.
 std::string LinkPass(std::string_view line, std::string_view marker);

@@ -109,6 +109,18 @@ class MessageLines {
   std::string lineEnd_ = "\r\n";
 };
 
+// What reading one message counted of its input: the bytes of its lines,
+// the lines the strict separator test took and the lines the Unix test
+// would take (counted while the strict test is in use), and the lines that
+// begin with "MIME-Version:" (counted while MIME is not decoded), for the
+// hint lines. They join the mailbox's figures when the message's turn comes.
+struct ScanCounts {
+  std::int64_t bytesRead = 0;
+  std::int64_t separatorLines = 0;
+  std::int64_t unixSeparatorLines = 0;
+  std::int64_t mimeVersionLines = 0;
+};
+
 // Everything gathered about the message being scanned. One instance serves a
 // whole run; the scanner resets it when a message begins.
 struct MessageRecord {
@@ -116,6 +128,7 @@ struct MessageRecord {
   std::string separatorLine;       // the separator that opened the message; empty when none
   std::int64_t mailboxOffset = 0;  // where the message's first line begins in the mailbox
   bool separatorInLines = false;   // the separator line is among `lines`
+  ScanCounts counts;               // what reading the message counted
   DateParts separatorDate;
   std::string separatorDateText;
   bool headerEnded = false;

@@ -40,7 +40,8 @@ class MessageSource {
 
   // The message's next line, valid until the next call. A separator line
   // that the message holds as its own first line is a Line, and is recorded
-  // in `message` as well (separatorInLines).
+  // in `message` as well (separatorInLines). What the source counts of its
+  // input (separator lines) goes to message.counts.
   virtual Read nextLine(MessageRecord& message, std::string_view& line) = 0;
 
   // Of the line handed out last: where it begins in the input, and its bytes

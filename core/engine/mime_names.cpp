@@ -6,7 +6,7 @@
 
 #include "core/base/text.h"
 #include "core/base/utf8.h"
-#include "core/engine/naming.h"
+#include "core/engine/file_name_chars.h"
 
 namespace parlune {
 namespace {
@@ -110,30 +110,6 @@ std::string NumberedName(std::string_view name, std::size_t n) {
   std::size_t extension = ExtensionStart(name);
   return std::string(name.substr(0, extension)) + std::to_string(n) +
          std::string(name.substr(extension));
-}
-
-std::string EscapeHtmlText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace parlune

@@ -33,7 +33,4 @@ inline constexpr std::size_t kLongestPartNameBytes = 200;
 // The n-th numbered variant of a name: the number before its extension.
 std::string NumberedName(std::string_view name, std::size_t n);
 
-// "<", ">", "&" and the double quote as character references.
-std::string EscapeHtmlText(std::string_view text);
-
 }  // namespace parlune

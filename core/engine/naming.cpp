@@ -177,17 +177,24 @@ void TakeNamingValues(const OptionSet& options, RunValues& run) {
 
 // Any other failure than a taken name still claims it (a lookup would have
 // found nothing there either).
-bool ClaimFileName(RunContext& ctx, const std::string& name) {
-  MessageFile& output = ctx.output;
-  output.path = ctx.run.destinationDir;
+bool ClaimFileName(const NameClaim& claim, MessageFile& output, const std::string& name) {
+  output.path = claim.destinationDir;
   output.path += name;
   bool taken = false;
   int error = 0;
-  output.file = ctx.platform.createNewFile(output.path, taken, error);
+  output.file = claim.platform.createNewFile(output.path, taken, error);
   if (taken) return false;
   output.created = output.file != nullptr && output.file->named();
   output.createError = output.file != nullptr ? 0 : (error != 0 ? error : EIO);
   return true;
+}
+
+NameClaim NameClaimOf(RunContext& ctx) {
+  return {ctx.platform, ctx.run.destinationDir, ctx.run.extension, ctx.uniqueNames};
+}
+
+bool ClaimFileName(RunContext& ctx, const std::string& name) {
+  return ClaimFileName(NameClaimOf(ctx), ctx.output, name);
 }
 
 std::string BuildFileName(const OptionSet& options, const RunValues& run,
@@ -209,18 +216,18 @@ std::string BuildFileName(const OptionSet& options, const RunValues& run,
 // The capped name itself is handed back when it is free, without a copy.
 // A taken name's numbered candidates are tried from the first number this
 // run has not tried for it yet.
-ChosenName ClaimFreeName(RunContext& ctx, std::string capped) {
+ChosenName ClaimFreeName(const NameClaim& claim, MessageFile& output, std::string capped) {
   ChosenName chosen;
-  ctx.output.askedName = capped;
-  if (ClaimFileName(ctx, capped)) {
+  output.askedName = capped;
+  if (ClaimFileName(claim, output, capped)) {
     chosen.fileName = std::move(capped);
     return chosen;
   }
-  std::uint64_t& next = ctx.uniqueNames.nextNumber[capped];
+  std::uint64_t& next = claim.uniqueNames.nextNumber[capped];
   std::uint64_t n = std::max<std::uint64_t>(next, 1);
-  chosen.fileName = NumberedCandidate(capped, ctx.run.extension, n);
-  while (!ClaimFileName(ctx, chosen.fileName))
-    chosen.fileName = NumberedCandidate(capped, ctx.run.extension, ++n);
+  chosen.fileName = NumberedCandidate(capped, claim.extension, n);
+  while (!ClaimFileName(claim, output, chosen.fileName))
+    chosen.fileName = NumberedCandidate(capped, claim.extension, ++n);
   next = n + 1;
   chosen.takenName = std::move(capped);
   return chosen;
@@ -253,7 +260,8 @@ void ReportChosenName(RunContext& ctx, const ChosenName& chosen) {
 }
 
 std::string ChooseFileName(RunContext& ctx) {
-  ChosenName chosen = ClaimFreeName(ctx, BuildFileName(ctx.options, ctx.run, ctx.message));
+  ChosenName chosen =
+      ClaimFreeName(NameClaimOf(ctx), ctx.output, BuildFileName(ctx.options, ctx.run, ctx.message));
   ReportChosenName(ctx, chosen);
   return std::move(chosen.fileName);
 }

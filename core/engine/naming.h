@@ -3,31 +3,11 @@
 
 #include <string>
 
+#include "core/engine/file_name_chars.h"
 #include "core/engine/message_record.h"
 #include "core/engine/run_context.h"
 
 namespace parlune {
-
-// Control and non-ASCII bytes, the separators and wildcards of path names,
-// and the period (so that only the extension's period ever stands in a name).
-inline constexpr bool IsIllegalInFileName(unsigned char c) {
-  if (c < 32 || c > 126) return true;
-  switch (c) {
-    case '\\':
-    case '/':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-    case '.':
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The short date text of a file name: "96- 3- 5", or "3- 5-96" with mmddyy.
 // `date` must be usable.
@@ -43,10 +23,24 @@ void TakeNamingValues(const OptionSet& options, RunValues& run);
 std::string BuildFileName(const OptionSet& options, const RunValues& run,
                           const MessageRecord& message);
 
+// What claiming a message file's name works with: the destination, the
+// extension, the table of names found taken, and the platform. It is all
+// the second thread is given of the run.
+struct NameClaim {
+  Platform& platform;
+  const std::string& destinationDir;  // ends with "/"
+  const std::string& extension;
+  UniqueNames& uniqueNames;
+};
+
+NameClaim NameClaimOf(RunContext& ctx);
+
 // Claims `name` in the destination directory by creating the file there
 // (never replacing or following what stands there): false when an entry of
-// that name exists. ctx.output then holds the open file, or the failure of
+// that name exists. `output` then holds the open file, or the failure of
 // creating it, which WriteMessageFile reports as a write failure.
+bool ClaimFileName(const NameClaim& claim, MessageFile& output, const std::string& name);
+// The same for the run's message file (ctx.output).
 bool ClaimFileName(RunContext& ctx, const std::string& name);
 
 // A name made unique: the file name, and the name first asked for when that
@@ -57,9 +51,9 @@ struct ChosenName {
 };
 
 // Claims `capped`, or when it is taken the first of its numbered candidates
-// that is free. Makes no status line, so that it may run on the second
-// thread while the next message is scanned.
-ChosenName ClaimFreeName(RunContext& ctx, std::string capped);
+// that is free, into `output`. Makes no status line, so that it may run on
+// the second thread while the next message is scanned.
+ChosenName ClaimFreeName(const NameClaim& claim, MessageFile& output, std::string capped);
 
 // The open, still unnamed file of ctx.output could not be given its name:
 // an entry of that name appeared after it was found free. Points the file

@@ -16,6 +16,7 @@
 #include "core/base/utf8.h"
 #include "core/engine/file_uri.h"
 #include "core/engine/mime_names.h"
+#include "core/engine/run_texts.h"
 #include "core/engine/write_failure.h"
 #include "core/engine/writer.h"
 
@@ -125,13 +126,8 @@ void PlanMessageParts(RunContext& ctx, const std::string& fileName) {
 
 bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {
   MessageRecord& message = ctx.message;
-  if (ctx.traceAll() && !message.mimeProblems.empty()) {
-    std::string problems;
-    for (const std::string& problem : message.mimeProblems)
-      problems += (problems.empty() ? "" : "; ") + problem;
-    ctx.observer.appendStatus("Malformed MIME in '" + messagePath + "': " + problems +
-                              ", written as far as it could be decoded");
-  }
+  if (ctx.traceAll() && !message.mimeProblems.empty())
+    ctx.observer.appendStatus(MalformedMimeLine(messagePath, message.mimeProblems));
   // Content that is not decoded is worth knowing of whatever the status setting.
   if (message.nestedTooDeep)
     ctx.observer.appendStatus("Parts nested too deep in '" + messagePath +
@@ -146,7 +142,7 @@ bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {
   for (std::size_t i = 0; i < message.parts.size(); ++i) {
     const MessagePart& part = message.parts[i];
     const std::string path = folder + "/" + part.fileName;
-    if (ctx.traceAll()) ctx.observer.appendStatus("Saving part '" + path + "'");
+    if (ctx.traceAll()) ctx.observer.appendStatus(SavingPartLine(path));
     bool created = false, failed = false;
     const int error = RetryNamingPath(ctx, path, [&] {
       int attempt = StoreFile(ctx.platform, path, part.bytes, created);

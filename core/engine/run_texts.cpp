@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/base/failure_codes.h"
 #include "core/base/numbers.h"
 #include "core/base/text.h"
 #include "core/engine/run.h"  // IsUnixSeparatorHint
@@ -127,6 +128,47 @@ std::string ThreadingNote(std::string_view prefix) {
   std::string note = "Threading: ";
   note += prefix;
   return note;
+}
+
+namespace {
+
+// "Transmitted attachment '" or "Received attachment '".
+std::string AttachmentLineStart(std::string_view kind) {
+  std::string start(kind);
+  if (!start.empty()) start[0] = static_cast<char>(start[0] - 'a' + 'A');
+  start += " attachment '";
+  return start;
+}
+
+}  // namespace
+
+std::string MissingAttachmentLine(std::string_view kind, const std::string& source,
+                                  const std::string& subject) {
+  return AttachmentLineStart(kind) + source + "' specified for '" + subject +
+         "', but it could not be found";
+}
+
+std::string ExistingAttachmentLine(std::string_view kind, const std::string& target) {
+  return AttachmentLineStart(kind) + target + "' already exists, not copied";
+}
+
+std::string CopyingAttachmentLine(std::string_view kind, const std::string& source,
+                                  const std::string& target) {
+  return "Copying " + std::string(kind) + " attachment from '" + source + "' to '" + target + "'";
+}
+
+std::string MalformedMimeLine(const std::string& messagePath,
+                              const std::vector<std::string>& problems) {
+  std::string joined;
+  for (const std::string& problem : problems) joined += (joined.empty() ? "" : "; ") + problem;
+  return "Malformed MIME in '" + messagePath + "': " + joined +
+         ", written as far as it could be decoded";
+}
+
+std::string SavingPartLine(const std::string& path) { return "Saving part '" + path + "'"; }
+
+std::string IndexPageFailureLine(const std::string& path, int error) {
+  return "Could not write index page '" + path + "' (error " + Plain(FailureCode(error)) + ")";
 }
 
 }  // namespace parlune

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/options/option_set.h"
 
@@ -53,5 +54,21 @@ std::string AlreadyExistsLine(const std::string& path);
 // The progress dialog's saving text, and a status line under "Everything".
 std::string SavingText(const std::string& directory, const std::string& fileName);
 std::string ThreadingNote(std::string_view prefix);
+
+// Attachment lines; `kind` is "transmitted" or "received".
+std::string MissingAttachmentLine(std::string_view kind, const std::string& source,
+                                  const std::string& subject);
+std::string ExistingAttachmentLine(std::string_view kind, const std::string& target);
+std::string CopyingAttachmentLine(std::string_view kind, const std::string& source,
+                                  const std::string& target);
+
+// Decoded parts: what could not be decoded in the message file at
+// `messagePath`, and a part being saved (under "Everything").
+std::string MalformedMimeLine(const std::string& messagePath,
+                              const std::vector<std::string>& problems);
+std::string SavingPartLine(const std::string& path);
+
+// The index page at `path` could not be written (`error` an errno).
+std::string IndexPageFailureLine(const std::string& path, int error);
 
 }  // namespace parlune

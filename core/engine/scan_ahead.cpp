@@ -20,20 +20,23 @@ namespace {
 constexpr std::size_t kLargestKeptBuffer = std::size_t{256} * 1024;
 
 // What the second thread does for one message: it claims the file's name
-// and writes, dates, protects and closes the file. It makes no status line.
+// and writes, dates, protects and closes the file. It is given only what
+// that takes (the name's claim, the message file, the file's bytes and
+// times), never the run, and makes no status line.
 struct NameAndFinish {
-  RunContext& ctx;
+  NameClaim claim;
+  MessageFile& output;
   std::string capped;
-  FinishJob job;
+  FinishJob job;  // its file is the one claimed
   ChosenName chosen;
   std::optional<FinishResult> finished;  // none: the file could not be created
   std::exception_ptr failure;
 
   void operator()() {
     try {
-      chosen = ClaimFreeName(ctx, std::move(capped));
-      if (!ctx.output.file) return;
-      job.file = ctx.output.file.get();
+      chosen = ClaimFreeName(claim, output, std::move(capped));
+      if (!output.file) return;
+      job.file = output.file.get();
       finished = FinishFile(job);
     } catch (...) {
       failure = std::current_exception();
@@ -49,23 +52,12 @@ ScanOutcome ScanNextMessage(RunContext& ctx) {
   return outcome;
 }
 
-ScanAhead::Figures ScanAhead::FiguresOf(const MailboxValues& box) {
-  return {box.bytesRead, box.separatorLines, box.unixSeparatorLines, box.mimeVersionLines};
-}
-
-void ScanAhead::SetFigures(MailboxValues& box, const Figures& figures) {
-  box.bytesRead = figures.bytesRead;
-  box.separatorLines = figures.separatorLines;
-  box.unixSeparatorLines = figures.unixSeparatorLines;
-  box.mimeVersionLines = figures.mimeVersionLines;
-}
-
 void ScanAhead::scan(RunContext& ctx) {
-  const Figures last = FiguresOf(ctx.box);
   std::swap(ctx.message, next_);
   observer_.holdBack();
   try {
-    outcome_ = ScanNextMessage(ctx);
+    outcome_ = ReadMessage(ctx);
+    if (*outcome_ == ScanOutcome::Complete) outcome_ = SettleMessage(ctx);
     // A message to be written is made ready too: only its name's claim
     // waits for its turn.
     if (*outcome_ == ScanOutcome::Complete) {
@@ -76,19 +68,19 @@ void ScanAhead::scan(RunContext& ctx) {
   } catch (const std::bad_alloc&) {
     failure_ = std::current_exception();
     outcome_ = ScanOutcome::ReadFailed;
+    const ScanCounts counts = ctx.message.counts;
     ctx.message = MessageRecord{};  // gives back what the message held
+    ctx.message.counts = counts;
   }
   observer_.stopHolding();
   std::swap(ctx.message, next_);
-  after_ = FiguresOf(ctx.box);
-  SetFigures(ctx.box, last);
 }
 
 ScanOutcome ScanAhead::take(RunContext& ctx) {
   observer_.showHeldBack();
   std::swap(ctx.message, next_);
   if (next_.lines.capacity() > kLargestKeptBuffer) next_.lines.release();
-  SetFigures(ctx.box, after_);
+  AddScanCounts(ctx.box, ctx.message.counts);
   takenPrepared_ = std::exchange(prepared_, false);
   const ScanOutcome outcome = *std::exchange(outcome_, std::nullopt);
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
@@ -126,7 +118,8 @@ std::string NameAndFinishWhileScanningAhead(RunContext& ctx,
     ctx.output.content = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
     capped = BuildFileName(ctx.options, ctx.run, ctx.message);
   }
-  NameAndFinish task{ctx, std::move(capped), FinishJobFor(ctx), {}, std::nullopt, nullptr};
+  NameAndFinish task{NameClaimOf(ctx), ctx.output, std::move(capped), FinishJobFor(ctx), {},
+                     std::nullopt,     nullptr};
   ctx.overlap->finisher.start([&task] { task(); });
   try {
     ctx.overlap->ahead.scan(ctx);

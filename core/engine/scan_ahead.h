@@ -4,7 +4,6 @@
 // run then takes it up exactly where a scan made then would have left it.
 #pragma once
 
-#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -24,8 +23,9 @@ class ScanAhead {
   explicit ScanAhead(DeferringObserver& observer) : observer_(observer) {}
 
   // Scans the next message into the waiting record. ctx.message and the
-  // mailbox figures stay those of the last message; what the scan shows is
-  // held back. Running out of memory is kept for take().
+  // mailbox figures stay those of the last message (the scan's counts wait
+  // in the record); what the scan shows is held back. Running out of memory
+  // is kept for take().
   void scan(RunContext& ctx);
   bool ready() const { return outcome_.has_value(); }
   // The waiting message becomes ctx.message: what its scan showed is shown,
@@ -41,19 +41,8 @@ class ScanAhead {
   bool takePrepared(RunContext& ctx, std::string& capped);
 
  private:
-  // What a scan changes in the mailbox's figures.
-  struct Figures {
-    std::int64_t bytesRead = 0;
-    std::int64_t separatorLines = 0;
-    std::int64_t unixSeparatorLines = 0;
-    std::int64_t mimeVersionLines = 0;
-  };
-  static Figures FiguresOf(const MailboxValues& box);
-  static void SetFigures(MailboxValues& box, const Figures& figures);
-
   DeferringObserver& observer_;
   MessageRecord next_;
-  Figures after_;
   std::optional<ScanOutcome> outcome_;
   std::exception_ptr failure_;
   bool prepared_ = false;       // content_ and capped_ belong to next_

@@ -114,7 +114,7 @@ void CountMimeVersionLine(RunContext& ctx, std::string_view line) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (c != kField[i]) return;
   }
-  ++ctx.box.mimeVersionLines;
+  ++ctx.message.counts.mimeVersionLines;
 }
 
 bool EndsHeader(const OptionSet& options, std::string_view line) {
@@ -197,13 +197,32 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
 }  // namespace
 
 void StartMailbox(RunContext& ctx, LineReader& mailbox) {
-  ctx.scanner.source = std::make_unique<MailboxSource>(
-      mailbox, ctx.options, SeparatorCounts{ctx.box.separatorLines, ctx.box.unixSeparatorLines});
+  ctx.scanner.source = std::make_unique<MailboxSource>(mailbox, ctx.options);
+}
+
+void AddScanCounts(MailboxValues& box, const ScanCounts& counts) {
+  box.bytesRead += counts.bytesRead;
+  box.separatorLines += counts.separatorLines;
+  box.unixSeparatorLines += counts.unixSeparatorLines;
+  box.mimeVersionLines += counts.mimeVersionLines;
 }
 
 ScanOutcome ScanMessage(RunContext& ctx) {
+  ScanOutcome outcome;
+  try {
+    outcome = ReadMessage(ctx);
+  } catch (...) {
+    AddScanCounts(ctx.box, ctx.message.counts);
+    throw;
+  }
+  AddScanCounts(ctx.box, ctx.message.counts);
+  return outcome;
+}
+
+ScanOutcome ReadMessage(RunContext& ctx) {
   MessageSource& source = *ctx.scanner.source;
   MessageRecord& message = ctx.message;
+  message.counts = ScanCounts{};  // at once: a throw must not count the last message's again
   const OutputFormat& format = ctx.format();
   ResetMessage(message, ctx.scanner.spareLines, format.bodyLineEnd());
   source.beginMessage(message);
@@ -214,20 +233,20 @@ ScanOutcome ScanMessage(RunContext& ctx) {
       case MessageSource::Read::Line:
         break;
       case MessageSource::Read::MessageEnded:
-        ctx.box.bytesRead += static_cast<std::int64_t>(source.lineBytes());
+        message.counts.bytesRead += static_cast<std::int64_t>(source.lineBytes());
         return ScanOutcome::Complete;
       case MessageSource::Read::SourceEnded:
         // A separator that was the input's last line opens a message of its
         // own, with no lines, rather than being lost.
         return k > 1 || !message.separatorLine.empty() ? ScanOutcome::Complete
-                                                        : ScanOutcome::MailboxEnded;
+                                                       : ScanOutcome::MailboxEnded;
       case MessageSource::Read::Failed:
         return ScanOutcome::ReadFailed;
     }
 
     if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = source.lineOffset();
     CloseAddressBlocks(message, line);
-    ctx.box.bytesRead += static_cast<std::int64_t>(source.lineBytes());
+    message.counts.bytesRead += static_cast<std::int64_t>(source.lineBytes());
     CountMimeVersionLine(ctx, line);
 
     if (!message.headerEnded) {

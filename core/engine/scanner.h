@@ -12,7 +12,14 @@ namespace parlune {
 void StartMailbox(RunContext& ctx, LineReader& mailbox);
 
 // Reads the source's next message into ctx.message: from where the previous
-// message ended until this one ends. The input must not be empty.
+// message ended until this one ends. The input must not be empty. What the
+// reading counts stays in ctx.message.counts.
+ScanOutcome ReadMessage(RunContext& ctx);
+
+// Adds what reading a message counted to the mailbox's figures.
+void AddScanCounts(MailboxValues& box, const ScanCounts& counts);
+
+// ReadMessage, its counts added to ctx.box at once (also when it throws).
 ScanOutcome ScanMessage(RunContext& ctx);
 
 }  // namespace parlune

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine/html_escape.h"
 #include "core/engine/markup.h"
 #include "core/engine/output_format.h"
 #include "core/options/option_set.h"

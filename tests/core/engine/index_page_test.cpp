@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/engine/html_escape.h"
 #include "core/engine/index_threads.h"
 #include "core/engine/shown_text.h"
 #include "core/filetime/file_times.h"

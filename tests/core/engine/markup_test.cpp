@@ -3,6 +3,7 @@
 // output, each checked by a strict scanner that accepts only the markup the
 // program writes.
 #include "core/engine/markup.h"
+#include "core/engine/html_escape.h"
 #include "core/engine/output_format.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 
 #include "core/base/utf8.h"
 #include "core/engine/charset_names.h"
+#include "core/engine/html_escape.h"
 #include "core/engine/mime_charset.h"
 #include "core/engine/mime_decode.h"
 #include "core/engine/mime_html.h"

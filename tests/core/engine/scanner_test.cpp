@@ -675,6 +675,33 @@ TEST_F(ScanTest, UnixRuleSplitsAtSeparatorsWithoutAddress) {
   EXPECT_EQ(ctx.box.unixSeparatorLines, 3);
 }
 
+// A message read ahead keeps what its reading counted in its record; the
+// mailbox's figures change only when it is counted, by the counts of that
+// message alone.
+TEST_F(ScanTest, ReadingCountsInTheRecordUntilCounted) {
+  Lines m1 = {kSep1, "Subject: One", "", "body 1"};
+  Lines m2 = {kSep2, "Subject: Two", "body 2"};
+  Lines all = m1;
+  all.insert(all.end(), m2.begin(), m2.end());
+  Open(Mailbox(all));
+
+  ASSERT_EQ(ReadMessage(ctx), ScanOutcome::Complete);
+  EXPECT_EQ(ctx.box.bytesRead, 0);
+  EXPECT_EQ(ctx.box.separatorLines, 0);
+  EXPECT_EQ(message().counts.bytesRead, CountedBytes(m1) + CountedBytes({kSep2}));
+  EXPECT_EQ(message().counts.separatorLines, 2);  // its own and the one that ended it
+  AddScanCounts(ctx.box, message().counts);
+  const MailboxValues afterFirst = ctx.box;
+
+  ASSERT_EQ(ReadMessage(ctx), ScanOutcome::Complete);
+  EXPECT_EQ(message().counts.bytesRead, CountedBytes(m2) - CountedBytes({kSep2}));
+  EXPECT_EQ(message().counts.separatorLines, 0);
+  EXPECT_EQ(ctx.box.bytesRead, afterFirst.bytesRead);
+  AddScanCounts(ctx.box, message().counts);
+  EXPECT_EQ(ctx.box.bytesRead, CountedBytes(all));
+  EXPECT_EQ(ctx.box.separatorLines, 2);
+}
+
 TEST_F(ScanTest, TakeoutSeparatorDateHasItsYearAfterTheZone) {
   Lines box = {"From 1711@xxx Fri Feb 04 17:10:22 +0000 2022", "Subject: no Date line", "", "body"};
   options.setOn(Option::unixfrom, true);
