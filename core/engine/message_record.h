@@ -155,6 +155,11 @@ struct MessageRecord {
   std::string partsFolder;
   std::vector<std::string> mimeProblems;
 
+  // The message's own bytes, kept only for its .eml file (writeeml): from its
+  // first header line to its end, line ends as read, quoted "From " lines
+  // unquoted; never the separator line.
+  std::string ownBytes;
+
   std::size_t lineCount() const { return lines.size(); }
 };
 

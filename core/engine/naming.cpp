@@ -18,6 +18,7 @@
 #include "core/base/numbers.h"
 #include "core/base/text.h"
 #include "core/base/utf8.h"
+#include "core/engine/companion_files.h"
 #include "core/engine/mime_names.h"
 #include "core/engine/run_texts.h"
 
@@ -179,6 +180,7 @@ void TakeNamingValues(const OptionSet& options, RunValues& run) {
 // found nothing there either).
 bool ClaimFileName(RunContext& ctx, const std::string& name) {
   MessageFile& output = ctx.output;
+  if (CompanionTaken(ctx, name)) return false;
   output.path = ctx.run.destinationDir;
   output.path += name;
   bool taken = false;

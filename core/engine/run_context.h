@@ -53,6 +53,8 @@ struct MailboxValues {
   int transmittedCopied = 0, transmittedMissing = 0, transmittedRepeated = 0;
   int receivedCopied = 0, receivedMissing = 0, receivedRepeated = 0;
   int partsSaved = 0, partsFailed = 0;  // decoded message parts (decodemime)
+  int emlWritten = 0;                   // companions (writeeml, writepdf)
+  int pdfWritten = 0, pdfFailed = 0;
   std::vector<WrittenFile> writtenFiles;
   std::vector<IndexEntry> indexEntries;  // filled only when index pages are written
 };

@@ -79,6 +79,8 @@ constexpr Binding kBindings[] = {
     {Option::unixfrom, "chkUnixFrom"},
     {Option::decodemime, "chkDecodeMime"},
     {Option::makeindex, "chkMakeIndex"},
+    {Option::writeeml, "chkWriteEml"},
+    {Option::writepdf, "chkWritePdf"},
 };
 
 // Controls enabled exactly when `option` is on (or off, when `whenOn` is false).
@@ -131,6 +133,7 @@ constexpr Option kResetThen[] = {
     Option::keepto,        Option::keepfrom,    Option::keepsubject, Option::keepcc,
     Option::keepxsender,   Option::keepxmailer, Option::userfield0,  Option::userfield1,
     Option::userfield2,    Option::unixfrom,    Option::decodemime,  Option::makeindex,
+    Option::writeeml,      Option::writepdf,
 };
 
 // The lists, filled in this order.
