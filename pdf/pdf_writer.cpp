@@ -11,6 +11,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -173,8 +174,9 @@ void SetMetadata(cairo_surface_t* surface, const DocumentMessage& message) {
 Paper PaperOfLocale() {
   locale_t locale = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return Paper::A4;
-  // glibc answers the width in millimetres through the pointer's value.
-  const auto width = reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, locale));
+  // glibc answers the width in millimetres in the low word of the pointer's value.
+  const auto width = static_cast<std::uint32_t>(
+      reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, locale)));
   freelocale(locale);
   return width == 216 ? Paper::Letter : Paper::A4;
 }

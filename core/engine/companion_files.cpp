@@ -182,7 +182,10 @@ namespace {
 DocumentMessage DocumentOf(const RunContext& ctx) {
   const MessageRecord& message = ctx.message;
   DocumentMessage document;
-  document.title = AsUtf8(message.subjectText);
+  // The whole subject: the subject text was cut for the file name.
+  std::string_view subject = message.subjectLine;
+  if (subject.starts_with("Subject:")) subject = TrimBlanks(subject.substr(8));
+  document.title = AsUtf8(subject.empty() ? std::string_view(message.subjectText) : subject);
   document.author = AsUtf8(message.senderName.empty() ? message.fromValue : message.senderName);
   document.date = message.messageDate;
   document.text = PlainTextOf(ctx.output.content, ctx.format().isMarkup());
