@@ -32,7 +32,8 @@ struct PageSize {
 };
 
 PageSize SizeOf(Paper paper) {
-  return paper == Paper::Letter ? PageSize{612, 792} : PageSize{210 * kPointsPerMm, 297 * kPointsPerMm};
+  return paper == Paper::Letter ? PageSize{612, 792}
+                                : PageSize{210 * kPointsPerMm, 297 * kPointsPerMm};
 }
 
 // Text Pango shows as written: tabs and line ends stay; other control
@@ -49,8 +50,8 @@ std::string ShowableText(std::string_view text) {
 // "2026-03-05T14:05:09", the form Cairo writes as the PDF's date.
 std::string IsoDate(const DateParts& d) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day,
-                d.hour, d.minute, d.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                d.minute, d.second);
   return text;
 }
 
@@ -181,8 +182,7 @@ Paper PaperOfLocale() {
   return width == 216 ? Paper::Letter : Paper::A4;
 }
 
-bool PdfWriter::write(const DocumentMessage& message, std::string& out,
-                      std::string& error) const {
+bool PdfWriter::write(const DocumentMessage& message, std::string& out, std::string& error) const {
   out.clear();
   const PageSize size = SizeOf(paper_);
   Surface surface(

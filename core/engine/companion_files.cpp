@@ -63,9 +63,8 @@ bool WriteCompanion(RunContext& ctx, const std::string& path, std::string_view c
   if (ctx.traceAll()) ctx.observer.appendStatus("Saving '" + path + "'");
   const FinishJob job = FinishJobFor(ctx);
   bool created = false;
-  if (RetryUntilWritten(ctx, [&] {
-        return StoreDatedFile(ctx.platform, path, content, job, created);
-      }))
+  if (RetryUntilWritten(ctx,
+                        [&] { return StoreDatedFile(ctx.platform, path, content, job, created); }))
     return true;
   if (created) ctx.platform.removeFile(path);
   return false;
@@ -142,8 +141,8 @@ std::string CompanionName(const std::string& fileName, const std::string& extens
 
 bool CompanionTaken(RunContext& ctx, const std::string& fileName) {
   auto taken = [&](std::string_view companionExtension) {
-    return ctx.platform.entryExists(
-        ctx.run.destinationDir, CompanionName(fileName, ctx.run.extension, companionExtension));
+    return ctx.platform.entryExists(ctx.run.destinationDir,
+                                    CompanionName(fileName, ctx.run.extension, companionExtension));
   };
   return (WantsEml(ctx) && taken(kEmlExtension)) || (WantsPdf(ctx) && taken(kPdfExtension));
 }
@@ -212,8 +211,7 @@ bool WritePdf(RunContext& ctx) {
 
 bool WriteCompanionFiles(RunContext& ctx) {
   if (WantsEml(ctx)) {
-    if (!WriteCompanion(ctx, CompanionPath(ctx, kEmlExtension), ctx.message.ownBytes))
-      return false;
+    if (!WriteCompanion(ctx, CompanionPath(ctx, kEmlExtension), ctx.message.ownBytes)) return false;
     ++ctx.box.emlWritten;
   }
   return !WantsPdf(ctx) || WritePdf(ctx);

@@ -35,8 +35,8 @@ constexpr std::size_t kSpareLineCapacity = 2 * kSpareLineRoom;
 
 // The texts a header fills; they keep their buffers from message to message.
 constexpr std::array<std::string MessageRecord::*, 7> kReusedTexts = {
-    &MessageRecord::subjectText,  &MessageRecord::subjectLine,  &MessageRecord::fromValue,
-    &MessageRecord::senderName,   &MessageRecord::xSenderValue, &MessageRecord::xMailerValue,
+    &MessageRecord::subjectText, &MessageRecord::subjectLine,  &MessageRecord::fromValue,
+    &MessageRecord::senderName,  &MessageRecord::xSenderValue, &MessageRecord::xMailerValue,
     &MessageRecord::ownBytes};
 
 // Empties `lines`, keeping its capacity; its strings become spares.
@@ -200,6 +200,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
   std::size_t lastLineAt = 0;  // where the last line begins in ownBytes
   for (std::size_t k = 1;; ++k) {
     std::string_view line;
+    const bool separatorSeen = message.separatorInLines;
     switch (source.nextLine(message, line)) {
       case MessageSource::Read::Line:
         break;
@@ -211,15 +212,20 @@ ScanOutcome ScanMessage(RunContext& ctx) {
         // A separator that was the input's last line opens a message of its
         // own, with no lines, rather than being lost.
         return k > 1 || !message.separatorLine.empty() ? ScanOutcome::Complete
-                                                        : ScanOutcome::MailboxEnded;
+                                                       : ScanOutcome::MailboxEnded;
       case MessageSource::Read::Failed:
         return ScanOutcome::ReadFailed;
     }
 
     if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = source.lineOffset();
-    if (keepOwnBytes && !(k == 1 && message.separatorInLines)) {
-      lastLineAt = message.ownBytes.size();
-      AppendOwnLine(message.ownBytes, line, source.lineEnd());
+    if (keepOwnBytes) {
+      // Lines before the message's own separator line are not its own.
+      if (message.separatorInLines && !separatorSeen)
+        message.ownBytes.clear();
+      else {
+        lastLineAt = message.ownBytes.size();
+        AppendOwnLine(message.ownBytes, line, source.lineEnd());
+      }
     }
     CloseAddressBlocks(message, line);
     ctx.box.bytesRead += static_cast<std::int64_t>(source.lineBytes());
