@@ -212,7 +212,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
         // A separator that was the input's last line opens a message of its
         // own, with no lines, rather than being lost.
         return k > 1 || !message.separatorLine.empty() ? ScanOutcome::Complete
-                                                       : ScanOutcome::MailboxEnded;
+                                                        : ScanOutcome::MailboxEnded;
       case MessageSource::Read::Failed:
         return ScanOutcome::ReadFailed;
     }
