@@ -35,6 +35,9 @@ std::string ReadFailureText(int code);
 // would have split it at many more lines than the strict rule did.
 std::string UnixSeparatorHintText(const std::string& name, std::int64_t unixLines,
                                   std::int64_t separatorLines);
+// The hint after a mailbox's summary lines when it holds MIME messages that
+// are not decoded.
+std::string MimeHintText(const std::string& name, std::int64_t mimeVersionLines);
 // Status lines; `now` is the current local date and time as text.
 std::string ExtractingText(const std::string& mailboxPath);
 std::string EmptyMailboxLine(const std::string& name);
