@@ -18,6 +18,7 @@
 #include "core/filetime/file_times.h"
 #include "core/options/option_set.h"
 #include "core/options/option_store.h"
+#include "pdf/pdf_writer.h"
 #include "store/qsettings_store.h"
 
 namespace parlune::cli {
@@ -73,6 +74,8 @@ RunInputs MakeInputs(const Arguments& args, const std::string& destination) {
   inputs.destinationDirectory = destination == "/" ? "/" : destination;
   inputs.copyAttachments = args.copyAttachments;
   if (args.attachmentDirectory) inputs.attachmentDirectory = NormalPath(*args.attachmentDirectory);
+  static const PdfWriter pdfWriter;  // paper by the locale
+  inputs.documentWriter = &pdfWriter;
   return inputs;
 }
 

@@ -46,6 +46,8 @@ constexpr std::array kHelp{
     OptionHelp{O::HTMLheadlevel, kText, "", "HTML heading level of the header lines"},
     OptionHelp{O::ETFtoHTML, kText, "", "turn enriched text codes into HTML markup (HTML only)"},
     OptionHelp{O::thread, kText, "", "link messages to their replies (HTML only)"},
+    OptionHelp{O::writeeml, kText, "", "also write each message as NAME.eml, its own bytes"},
+    OptionHelp{O::writepdf, kText, "", "also write each message as NAME.pdf, paper by LC_PAPER"},
     OptionHelp{O::keephead, kText, "", "keep every header line; 0: only the fields below"},
     OptionHelp{O::keepdate, kText, "", "keep the 'Date:' header line"},
     OptionHelp{O::keepto, kText, "", "keep the 'To:' header line"},

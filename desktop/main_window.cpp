@@ -26,6 +26,7 @@
 #include "desktop/widgets/mailbox_list.h"
 #include "desktop/widgets/prompter.h"
 #include "desktop/widgets/text_edge.h"
+#include "pdf/pdf_writer.h"
 
 namespace parlune {
 
@@ -208,6 +209,8 @@ RunInputs MainWindow::runInputs() const {
   }
   inputs.copyAttachments = commands_.copyAttachments->isChecked();
   inputs.attachmentDirectory = ToPath(attachmentDialog_->choice());
+  static const PdfWriter pdfWriter;  // paper by the locale
+  inputs.documentWriter = &pdfWriter;
   return inputs;
 }
 

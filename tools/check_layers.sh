@@ -18,7 +18,7 @@ rank() {
     core/filetime) echo 2 ;;
     core/options) echo 3 ;;
     core/engine) echo 4 ;;
-    store) echo 5 ;;
+    store | pdf) echo 5 ;;
     cli) echo 6 ;;
     desktop/widgets) echo 7 ;;
     desktop/dialogs | desktop/dialogs/*) echo 8 ;;
@@ -64,7 +64,7 @@ while IFS= read -r file; do
     store) grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file" |
       grep -qvE '<Q(Settings|String|StringList|Variant|ByteArray|Core[A-Za-z]*)>' && fail "$file" "the store uses Qt Core only" ;;
   esac
-done < <(find core store cli desktop -name '*.h' -o -name '*.cpp' | LC_ALL=C sort)
+done < <(find core store pdf cli desktop -name '*.h' -o -name '*.cpp' | LC_ALL=C sort)
 
 while IFS= read -r file; do
   [ "$file" = core/engine/output_format.cpp ] && continue

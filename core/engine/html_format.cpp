@@ -114,6 +114,7 @@ class HtmlFormat final : public OutputFormat {
     AppendLine(out, "");
   }
 
+  bool isMarkup() const override { return true; }
   bool linksReplies() const override { return true; }
 
   // A rule before a file's first link, then the numbered link itself.

@@ -111,11 +111,13 @@ MessageSource::Read MailboxSource::nextLine(MessageRecord& message, std::string_
   if (lastWasCarried_) {
     line = *current_;
     lineBytes_ = current_->size() + carriedLineEnd_;
+    lineEnd_ = carriedLineEndText_;
     lineOffset_ = carriedOffset_;
   } else {
     lineOffset_ = reader_.position();
     if (!reader_.nextLine(line)) return reader_.error() != 0 ? Read::Failed : Read::SourceEnded;
     lineBytes_ = line.size() + reader_.lineEndLength();
+    lineEnd_ = reader_.lineEnd();
   }
   return meetSeparator(message, line) ? Read::MessageEnded : Read::Line;
 }
@@ -155,6 +157,7 @@ ScanOutcome MailboxSource::skip(std::optional<std::string_view> currentLine, boo
     if (stop) {
       // The stopping line is always the one the reader returned last.
       carriedLineEnd_ = reader_.lineEndLength();
+      carriedLineEndText_ = reader_.lineEnd();
       carried_ = std::move(*stop);
       carriedOffset_ = lineOffset_;
       pending_.reset();

@@ -28,6 +28,7 @@ class MailboxSource final : public MessageSource {
   Read nextLine(MessageRecord& message, std::string_view& line) override;
   std::int64_t lineOffset() const override { return lineOffset_; }
   std::size_t lineBytes() const override { return lineBytes_; }
+  std::string_view lineEnd() const override { return lineEnd_; }
   ScanOutcome skipFromLine(std::string_view line) override;
   ScanOutcome skipFromEnd() override;
   bool atEnd() override { return reader_.atEnd(); }
@@ -58,6 +59,7 @@ class MailboxSource final : public MessageSource {
   std::optional<PendingSeparator> pending_;
   std::optional<std::string> carried_;
   std::size_t carriedLineEnd_ = 0;  // bytes of the carried line's line end
+  std::string_view carriedLineEndText_;
   std::int64_t carriedOffset_ = 0;  // where the carried line begins in the mailbox
   // The carried line, handed out as line 1 of the message being read.
   std::optional<std::string> current_;
@@ -67,6 +69,7 @@ class MailboxSource final : public MessageSource {
   bool lastWasCarried_ = false;
   std::int64_t lineOffset_ = 0;  // where the line handed out last begins
   std::size_t lineBytes_ = 0;
+  std::string_view lineEnd_;
 };
 
 }  // namespace parlune

@@ -170,6 +170,11 @@ struct MessageRecord {
   std::vector<std::string> mimeProblems;
   bool nestedTooDeep = false;  // parts beyond the deepest nesting were kept as text
 
+  // The message's own bytes, kept only for its .eml file (writeeml): from its
+  // first header line to its end, line ends as read, quoted "From " lines
+  // unquoted; never the separator line.
+  std::string ownBytes;
+
   std::size_t lineCount() const { return lines.size(); }
 };
 

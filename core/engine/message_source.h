@@ -49,6 +49,9 @@ class MessageSource {
   // message, 0 when the message ended without one (a file's end).
   virtual std::int64_t lineOffset() const = 0;
   virtual std::size_t lineBytes() const = 0;
+  // The line end of the line handed out last, as the input had it. A source
+  // whose lines have no line ends of their own hands out LF.
+  virtual std::string_view lineEnd() const { return "\n"; }
 
   // Passes over the rest of a rejected message, from the line handed out
   // last (`line`, the one being examined). Returns Skipped, MailboxEnded or

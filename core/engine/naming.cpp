@@ -18,6 +18,7 @@
 #include "core/base/numbers.h"
 #include "core/base/text.h"
 #include "core/base/utf8.h"
+#include "core/engine/companion_files.h"
 #include "core/engine/mime_names.h"
 #include "core/engine/run_texts.h"
 
@@ -178,6 +179,9 @@ void TakeNamingValues(const OptionSet& options, RunValues& run) {
 // Any other failure than a taken name still claims it (a lookup would have
 // found nothing there either).
 bool ClaimFileName(const NameClaim& claim, MessageFile& output, const std::string& name) {
+  if (CompanionTaken(claim.platform, claim.destinationDir, name, claim.extension,
+                     claim.emlBeside, claim.pdfBeside))
+    return false;
   output.path = claim.destinationDir;
   output.path += name;
   bool taken = false;
@@ -190,7 +194,8 @@ bool ClaimFileName(const NameClaim& claim, MessageFile& output, const std::strin
 }
 
 NameClaim NameClaimOf(RunContext& ctx) {
-  return {ctx.platform, ctx.run.destinationDir, ctx.run.extension, ctx.uniqueNames};
+  return {ctx.platform, ctx.run.destinationDir, ctx.run.extension, ctx.uniqueNames,
+          WantsEml(ctx), WantsPdf(ctx)};
 }
 
 bool ClaimFileName(RunContext& ctx, const std::string& name) {

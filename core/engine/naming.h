@@ -31,6 +31,8 @@ struct NameClaim {
   const std::string& destinationDir;  // ends with "/"
   const std::string& extension;
   UniqueNames& uniqueNames;
+  bool emlBeside = false;  // NAME.eml and NAME.pdf are written beside the file:
+  bool pdfBeside = false;  // a name whose companion stands there is taken
 };
 
 NameClaim NameClaimOf(RunContext& ctx);

@@ -52,6 +52,9 @@ class OutputFormat {
   // The lines that close the file.
   virtual void appendClosing(std::string& out) const = 0;
 
+  // Whether the file is markup whose text a reader sees only once its tags
+  // and entities are read (the PDF's text is taken from it then).
+  virtual bool isMarkup() const { return false; }
   // Whether a mailbox's replies can be linked from the files they answer.
   virtual bool linksReplies() const = 0;
   // The reply link that is the `replyCount`-th of an answered file, to the

@@ -12,6 +12,7 @@
 #include "core/base/failure_codes.h"
 #include "core/base/numbers.h"
 #include "core/engine/attachments.h"
+#include "core/engine/companion_files.h"
 #include "core/engine/index_page.h"
 #include "core/engine/mime_decode.h"
 #include "core/engine/naming.h"
@@ -122,6 +123,10 @@ bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
   if (finished && finished->writeError == 0) firstClose = finished->closeError;
 
   if (!WriteMessageFile(ctx, firstWrite)) return false;
+  if (!WriteCompanionFiles(ctx)) {
+    CloseMessageFile(ctx);
+    return false;
+  }
   if (ctx.options.isOn(Option::decodemime) && !SaveMessageParts(ctx, ctx.output.path)) {
     // The message file stays, complete but for the parts it lists as missing.
     if (FinishWithMissingParts(ctx))
@@ -210,6 +215,9 @@ void AppendSummaryLines(RunContext& ctx, const std::string& name) {
       attachmentLine(box.receivedCopied, box.receivedMissing, box.receivedRepeated, "received");
   }
   if (ctx.options.isOn(Option::decodemime)) ctx.observer.appendStatus(PartsSummaryLine(box, name));
+  if (ctx.options.isOn(Option::writeeml)) ctx.observer.appendStatus(EmlSummaryLine(box, name));
+  if (ctx.options.isOn(Option::writepdf) && ctx.inputs.documentWriter != nullptr)
+    ctx.observer.appendStatus(PdfSummaryLine(box, name));
 }
 
 // The strict rule probably misread a mailbox that the Unix rule would split

@@ -22,6 +22,30 @@ namespace parlune {
 
 inline constexpr const char* kNoneSelected = "(none selected)";
 
+// A message laid out as a document of pages (writepdf): what the run hands
+// the document writer a front end gives it.
+struct DocumentImage {
+  std::string contentType;  // "image/png"
+  std::string bytes;        // decoded
+};
+
+struct DocumentMessage {
+  std::string title;   // the subject
+  std::string author;  // the sender
+  DateParts date;      // the message date; not usable(): none
+  std::string text;    // the message as its text file has it, UTF-8, LF line ends
+  std::vector<DocumentImage> images;
+};
+
+class DocumentWriter {
+ public:
+  virtual ~DocumentWriter() = default;
+  // The whole document in `out`; false with a reason in `error` when it
+  // could not be made. Called on the run's thread only.
+  virtual bool write(const DocumentMessage& message, std::string& out,
+                     std::string& error) const = 0;
+};
+
 // Read from the shell when a run starts.
 struct RunInputs {
   std::vector<std::string> selectedMailboxes;  // names without directory, in list order
@@ -32,6 +56,9 @@ struct RunInputs {
   std::optional<std::string> destinationDirectory;  // none: no destination chosen
   bool copyAttachments = false;
   std::string attachmentDirectory = kNoneSelected;
+  // Makes the PDF files (writepdf); none: the option writes nothing. Not
+  // owned; it outlives the run.
+  const DocumentWriter* documentWriter = nullptr;
 };
 
 enum class RunResult {

@@ -56,6 +56,8 @@ struct MailboxValues {
   int receivedCopied = 0, receivedMissing = 0, receivedRepeated = 0;
   int partsSaved = 0, partsFailed = 0;  // decoded message parts (decodemime)
   int partsMissing = 0;                 // parts left unsaved when the run ended at one
+  int emlWritten = 0;                   // companions (writeeml, writepdf)
+  int pdfWritten = 0, pdfFailed = 0;
   std::vector<WrittenFile> writtenFiles;
   std::vector<IndexEntry> indexEntries;  // filled only when index pages are written
 };

@@ -15,6 +15,7 @@
 #include "core/base/numbers.h"
 #include "core/base/text.h"
 #include "core/engine/attachments.h"
+#include "core/engine/eml_file.h"
 #include "core/engine/mailbox_source.h"
 #include "core/engine/naming.h"
 #include "core/engine/sender_date.h"
@@ -33,9 +34,10 @@ constexpr std::size_t kSpareLineRoom = 256;
 constexpr std::size_t kSpareLineCapacity = 2 * kSpareLineRoom;
 
 // The texts a header fills; they keep their buffers from message to message.
-constexpr std::array<std::string MessageRecord::*, 6> kReusedTexts = {
+constexpr std::array<std::string MessageRecord::*, 7> kReusedTexts = {
     &MessageRecord::subjectText, &MessageRecord::subjectLine,  &MessageRecord::fromValue,
-    &MessageRecord::senderName,  &MessageRecord::xSenderValue, &MessageRecord::xMailerValue};
+    &MessageRecord::senderName,  &MessageRecord::xSenderValue, &MessageRecord::xMailerValue,
+    &MessageRecord::ownBytes};
 
 // Empties `lines`, keeping its capacity; its strings become spares.
 void GiveToSpares(std::vector<std::string>& lines, std::vector<std::string>& spares) {
@@ -227,13 +229,17 @@ ScanOutcome ReadMessage(RunContext& ctx) {
   ResetMessage(message, ctx.scanner.spareLines, format.bodyLineEnd());
   source.beginMessage(message);
 
+  const bool keepOwnBytes = ctx.options.isOn(Option::writeeml);
+  std::size_t lastLineAt = 0;  // where the last line begins in ownBytes
   for (std::size_t k = 1;; ++k) {
     std::string_view line;
+    const bool separatorSeen = message.separatorInLines;
     switch (source.nextLine(message, line)) {
       case MessageSource::Read::Line:
         break;
       case MessageSource::Read::MessageEnded:
         message.counts.bytesRead += static_cast<std::int64_t>(source.lineBytes());
+        if (keepOwnBytes) CutSeparatorBlankLine(message.ownBytes, lastLineAt);
         return ScanOutcome::Complete;
       case MessageSource::Read::SourceEnded:
         // A separator that was the input's last line opens a message of its
@@ -245,6 +251,15 @@ ScanOutcome ReadMessage(RunContext& ctx) {
     }
 
     if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = source.lineOffset();
+    if (keepOwnBytes) {
+      // Lines before the message's own separator line are not its own.
+      if (message.separatorInLines && !separatorSeen)
+        message.ownBytes.clear();
+      else {
+        lastLineAt = message.ownBytes.size();
+        AppendOwnLine(message.ownBytes, line, source.lineEnd());
+      }
+    }
     CloseAddressBlocks(message, line);
     message.counts.bytesRead += static_cast<std::int64_t>(source.lineBytes());
     CountMimeVersionLine(ctx, line);

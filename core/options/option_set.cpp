@@ -80,6 +80,8 @@ constexpr std::array<OptionInfo, kOptionCount> kInfo{{
     {"unixfrom", K::Check, "0", kNoItems},
     {"decodemime", K::Check, "0", kNoItems},
     {"makeindex", K::Check, "0", kNoItems},
+    {"writeeml", K::Check, "0", kNoItems},
+    {"writepdf", K::Check, "0", kNoItems},
 }};
 
 constexpr std::size_t IndexOf(Option option) { return static_cast<std::size_t>(option); }

@@ -73,8 +73,10 @@ enum class Option : int {
   unixfrom,    // Unix mailbox separators (From_ lines)
   decodemime,  // decode MIME: encoded names, charsets, attachments saved
   makeindex,   // an index page for each mailbox
+  writeeml,    // each message also as NAME.eml, its own bytes
+  writepdf,    // each message also as NAME.pdf
 };
-inline constexpr std::size_t kOptionCount = 55;
+inline constexpr std::size_t kOptionCount = 57;
 // The keys every store has had; the ones after them may be absent.
 inline constexpr std::size_t kOriginalOptionCount = 52;
 

@@ -78,6 +78,7 @@ bool LineReader::nextLine(std::string_view& line) {
       if (cr && next < end_ && buffer_[next] == '\n') ++next;
       line = std::string_view(buffer_.data() + begin_, length);
       lineEndLength_ = next - begin_ - length;
+      lineEnd_ = !cr ? "\n" : lineEndLength_ == 2 ? "\r\n" : "\r";
       begin_ = next;
       return true;
     }
@@ -87,6 +88,7 @@ bool LineReader::nextLine(std::string_view& line) {
   if (error_ != 0 || begin_ == end_) return false;
   line = std::string_view(buffer_.data() + begin_, end_ - begin_);
   lineEndLength_ = 0;
+  lineEnd_ = "";
   begin_ = end_;
   return true;
 }

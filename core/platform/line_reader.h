@@ -36,6 +36,8 @@ class LineReader {
   // Bytes of the line end that followed the line last returned: 2 for CR LF,
   // 1 for a lone CR or LF, 0 for a last line without one.
   std::size_t lineEndLength() const { return lineEndLength_; }
+  // The line end itself: "\r\n", "\r", "\n" or "".
+  std::string_view lineEnd() const { return lineEnd_; }
   // Bytes of the file consumed so far: where the next line begins.
   std::int64_t position() const { return consumedBefore_ + static_cast<std::int64_t>(begin_); }
 
@@ -56,6 +58,7 @@ class LineReader {
   bool eof_ = false;
   int error_ = 0;
   std::size_t lineEndLength_ = 0;
+  std::string_view lineEnd_;  // one of the static line end texts
   std::size_t crAt_ = 0;  // see nextOf()
   std::size_t lfAt_ = 0;
 };

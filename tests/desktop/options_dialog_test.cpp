@@ -106,6 +106,8 @@ const std::vector<Shown> kShown = {
     {Option::unixfrom, "chkUnixFrom"},
     {Option::decodemime, "chkDecodeMime"},
     {Option::makeindex, "chkMakeIndex"},
+    {Option::writeeml, "chkWriteEml"},
+    {Option::writepdf, "chkWritePdf"},
 };
 
 class OptionsDialogTest : public testing::Test {

@@ -80,6 +80,8 @@ constexpr Binding kBindings[] = {
     {Option::unixfrom, "chkUnixFrom"},
     {Option::decodemime, "chkDecodeMime"},
     {Option::makeindex, "chkMakeIndex"},
+    {Option::writeeml, "chkWriteEml"},
+    {Option::writepdf, "chkWritePdf"},
 };
 
 // Controls enabled exactly when `option` is on (or off, when `whenOn` is false).
@@ -134,6 +136,7 @@ constexpr Option kResetThen[] = {
     Option::keepto,        Option::keepfrom,    Option::keepsubject, Option::keepcc,
     Option::keepxsender,   Option::keepxmailer, Option::userfield0,  Option::userfield1,
     Option::userfield2,    Option::unixfrom,    Option::decodemime,  Option::makeindex,
+    Option::writeeml,      Option::writepdf,
 };
 
 // The lists, filled in this order.

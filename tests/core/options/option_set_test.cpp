@@ -92,6 +92,8 @@ const std::vector<FieldRow> kFields = {
     {"unixfrom", K::Check, "0"},
     {"decodemime", K::Check, "0"},
     {"makeindex", K::Check, "0"},
+    {"writeeml", K::Check, "0"},
+    {"writepdf", K::Check, "0"},
 };
 
 Option At(std::size_t index) { return static_cast<Option>(index); }
@@ -440,7 +442,9 @@ TEST_F(OptionSetTest, ResetRestoresEveryDefaultButSaveOnExitAndToolTips) {
   options.set(Option::userfield0, "X-A:");
   options.set(Option::userfield1, "X-B:");
   options.set(Option::userfield2, "X-C:");
-  for (Option o : {Option::unixfrom, Option::decodemime, Option::makeindex}) options.set(o, "1");
+  for (Option o : {Option::unixfrom, Option::decodemime, Option::makeindex, Option::writeeml,
+                   Option::writepdf})
+    options.set(o, "1");
   for (std::size_t i = 2; i < kFields.size(); ++i) {
     if (At(i) == Option::collapseETF) continue;  // cleared by addhtml 1: tested in its own case
     ASSERT_NE(options.text(At(i)), kFields[i].defaultValue) << kFields[i].key;

@@ -90,6 +90,8 @@ const Entries kDefaultStore = {
     {"unixfrom", "0"},
     {"decodemime", "0"},
     {"makeindex", "0"},
+    {"writeeml", "0"},
+    {"writepdf", "0"},
 };
 
 // A full store whose every field differs from its default, consistent with the rules.
@@ -149,6 +151,8 @@ const Entries kChangedStore = {
     {"unixfrom", "1"},
     {"decodemime", "1"},
     {"makeindex", "1"},
+    {"writeeml", "1"},
+    {"writepdf", "1"},
 };
 
 std::size_t IndexOfKey(const Entries& entries, const std::string& key) {
@@ -210,11 +214,11 @@ TEST_F(LoadTest, FullStoreLoadsEveryFieldIncludingStoredEnabledStates) {
 
 TEST_F(LoadTest, StoreWrittenBeforeTheLaterKeysLoadsTheirDefaults) {
   Entries older = kChangedStore;
-  for (const char* key : {"unixfrom", "decodemime", "makeindex"}) older = Without(older, key);
+  for (const char* key : {"unixfrom", "decodemime", "makeindex", "writeeml", "writepdf"}) older = Without(older, key);
   MemoryStore store(older);
   EXPECT_FALSE(LoadOptions(options, store, notifier));
   for (const auto& [key, value] : older) EXPECT_EQ(TextOf(options, key), value) << key;
-  for (const char* key : {"unixfrom", "decodemime", "makeindex"})
+  for (const char* key : {"unixfrom", "decodemime", "makeindex", "writeeml", "writepdf"})
     EXPECT_EQ(TextOf(options, key), "0") << key;
   EXPECT_TRUE(notifier.shown.empty());
   EXPECT_TRUE(store.writes.empty());
