@@ -127,20 +127,16 @@ struct MessageRecord {
   MessageLines lines;              // stored lines in file order (lines[0] is line 1)
   std::string separatorLine;       // the separator that opened the message; empty when none
   std::int64_t mailboxOffset = 0;  // where the message's first line begins in the mailbox
-  bool separatorInLines = false;   // the separator line is among `lines`
   ScanCounts counts;               // what reading the message counted
   DateParts separatorDate;
   std::string separatorDateText;
-  bool headerEnded = false;
   std::size_t headerEndLine = 0;  // 1-based index into lines; 0 while none
   std::string subjectText;
   std::string subjectLine;
   std::string fromValue;
   std::string senderName;
-  bool viaRelay = false;
   DateParts messageDate;
   std::string dateText;
-  bool dateFromSeparator = false;  // the message date was taken from the separator line
   std::vector<std::string> toLines;
   std::vector<std::string> ccLines;
   std::string xSenderValue;
@@ -158,6 +154,12 @@ struct MessageRecord {
   bool xSenderFound = false;
   bool xMailerFound = false;
   std::array<bool, 3> userFieldFound{};
+  // Further flags, kept together so that the record packs tightly.
+  bool separatorInLines = false;   // the separator line is among `lines`
+  bool headerEnded = false;
+  bool viaRelay = false;
+  bool dateFromSeparator = false;  // the message date was taken from the separator line
+  bool nestedTooDeep = false;  // parts beyond the deepest nesting were kept as text
 
   // Attachment copy queues, emptied when a message begins.
   std::vector<AttachmentCopy> transmittedCopies;
@@ -168,7 +170,6 @@ struct MessageRecord {
   std::vector<MessagePart> parts;
   std::string partsFolder;
   std::vector<std::string> mimeProblems;
-  bool nestedTooDeep = false;  // parts beyond the deepest nesting were kept as text
 
   // The message's own bytes, kept only for its .eml file (writeeml): from its
   // first header line to its end, line ends as read, quoted "From " lines
