@@ -11,6 +11,7 @@
 #include "core/engine/file_uri.h"
 #include "core/engine/index_threads.h"
 #include "core/engine/shown_text.h"
+#include "core/engine/thread_headers.h"
 #include "core/engine/threading.h"
 #include "core/engine/writer.h"
 
@@ -176,7 +177,8 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   const MessageRecord& message = ctx.message;
   const std::int64_t size = ctx.box.writtenFiles.empty() ? -1 : ctx.box.writtenFiles.back().size;
   ctx.box.indexEntries.push_back({fileName, message.subjectText, message.senderName,
-                                  message.subjectLine, message.messageDate, size});
+                                  message.subjectLine, message.messageDate, size,
+                                  ThreadKeysOf(message.threadFields)});
 }
 
 std::string EscapedForPage(const std::string& text) {

@@ -15,10 +15,8 @@ struct ThreadedEntry {
 };
 
 // Every entry once, in page order: each thread in pre-order, a message
-// followed by the replies to it. A reply hangs under the nearest message
-// written before it that carries the subject line it answers, else under
-// the first such message written after it; a reply that answers no listed
-// message starts a thread. Threads are ordered by their earliest date,
+// followed by the replies to it, as ThreadParents relates them; a message
+// that answers no listed message starts a thread. Threads are ordered by their earliest date,
 // siblings by their own date; undated ones come last, and ties keep the
 // writing order.
 std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries);

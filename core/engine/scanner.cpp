@@ -18,6 +18,7 @@
 #include "core/engine/mailbox_source.h"
 #include "core/engine/naming.h"
 #include "core/engine/sender_date.h"
+#include "core/engine/thread_headers.h"
 #include "core/engine/unix_separator.h"
 
 namespace parlune {
@@ -191,6 +192,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
   MessageSource& source = *ctx.scanner.source;
   MessageRecord& message = ctx.message;
   const OutputFormat& format = ctx.format();
+  const bool readsThreadHeaders = ReadsThreadHeaders(ctx.options);
   ResetMessage(message, ctx.scanner.spareLines, format.bodyLineEnd());
   source.beginMessage(message);
 
@@ -213,6 +215,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
 
     if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = source.lineOffset();
     CloseAddressBlocks(message, line);
+    if (readsThreadHeaders) ExamineThreadHeaderLine(message, line);
     ctx.box.bytesRead += static_cast<std::int64_t>(source.lineBytes());
 
     if (!message.headerEnded) {

@@ -288,7 +288,9 @@ TEST(IndexPageRun, ReplyChainNestsInThePage) {
 }
 
 // Everything but the page is as a run without the option leaves it.
-TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
+// Beside an index page the reply links are relative; nothing else of the
+// message files changes.
+TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWereButForRelativeReplyLinks) {
   const fs::path lkml = test::SharedCorpusFile("notmuch-lkml.mbx");
   PARLUNE_SKIP_WITHOUT_CORPUS_FILE(lkml);
   std::map<bool, std::map<std::string, std::string>> trees;
@@ -300,8 +302,11 @@ TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
     f.options.set(Option::thread, "1");
     f.addMailbox("lkml.mbx", ReadWholeFile(lkml.string()));
     f.run();
-    for (const auto& name : FilesIn(f.destDir, "lkml.mbx.index.htm"))
-      trees[on][name] = Replace(ReadWholeFile(f.destDir + "/" + name), f.destDir, "{DEST}");
+    for (const auto& name : FilesIn(f.destDir, "lkml.mbx.index.htm")) {
+      std::string text = Replace(ReadWholeFile(f.destDir + "/" + name), f.destDir, "{DEST}");
+      if (!on) text = Replace(Replace(text, "href=\"file://{DEST}/", "href=\""), "> {DEST}/", "> ");
+      trees[on][name] = text;
+    }
     for (const auto& line : f.observer.status)
       status[on].push_back(Replace(Replace(line, f.destDir, "{DEST}"), f.sourceDir, "{SRC}"));
     EXPECT_EQ(fs::exists(f.destDir + "/lkml.mbx.index.htm"), on);
@@ -309,6 +314,12 @@ TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
   EXPECT_EQ(trees[true].size(), trees[false].size());
   EXPECT_TRUE(trees[true] == trees[false]);  // not printed: megabytes of mail
   EXPECT_EQ(status[true], status[false]);
+  std::size_t links = 0;
+  for (const auto& [name, text] : trees[true]) {
+    EXPECT_EQ(text.find("file://"), std::string::npos) << name;
+    links += text.find("to this message can be found in: <a href=\"") != std::string::npos;
+  }
+  EXPECT_GT(links, 0u);
 }
 
 // A platform in a zone five hours behind UTC, captured for one test: the

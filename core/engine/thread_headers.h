@@ -1,0 +1,30 @@
+// The header fields that place a message in its thread: Message-ID,
+// In-Reply-To and References, read from the header as it comes (folded
+// lines included), before any markup.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/engine/message_record.h"
+#include "core/options/option_set.h"
+
+namespace parlune {
+
+// Whether a run reads the fields: for the index page, and for reply links
+// of decoded mail.
+bool ReadsThreadHeaders(const OptionSet& options);
+
+// Gathers one line of the message's header (the first empty line ends it)
+// into message.threadFields.
+void ExamineThreadHeaderLine(MessageRecord& message, std::string_view line);
+
+// The keys the gathered fields give.
+ThreadKeys ThreadKeysOf(const ThreadFieldTexts& fields);
+
+// The identifiers in `text`: what stands between each "<" and its ">",
+// without white space; nothing outside angle brackets counts.
+std::vector<std::string> MessageIdsIn(std::string_view text);
+
+}  // namespace parlune
