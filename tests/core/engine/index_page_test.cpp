@@ -287,6 +287,39 @@ TEST(IndexPageRun, ReplyChainNestsInThePage) {
                                               "Re  Re  Plan(Ann).txt", "Re  Plan(Bob)1.txt"}));
 }
 
+// Replies go by their identifiers whatever their subjects say: a folded
+// References line whose middle message is missing, an In-Reply-To under a
+// subject of its own, and a reply without identifiers placed by subject.
+TEST(IndexPageRun, RepliesSitUnderTheMessagesTheirHeadersName) {
+  auto message = [](const std::string& from, const std::string& subject,
+                    const std::string& time, std::vector<std::string> fields) {
+    std::vector<std::string> lines = {"From a@b.c Tue Mar  5 10:20:30 1996", "From: " + from,
+                                      "Subject: " + subject,
+                                      "Date: Tue, 5 Mar 1996 " + time + " +0000"};
+    lines.insert(lines.end(), fields.begin(), fields.end());
+    lines.insert(lines.end(), {"", "body"});
+    return test::CrLf(lines);
+  };
+  IndexRun f;
+  f.addMailbox("list.mbx",
+               message("Ann <a@b.c>", "Plan", "10:00:00", {"Message-ID: <a@list>"}) +
+                   message("Bob <b@b.c>", "[list] Re: Plan", "12:00:00",
+                           {"Message-ID: <c@list>", "References: <a@list>", " <b@list>"}) +
+                   message("Cy <c@b.c>", "Something else", "13:00:00",
+                           {"message-id: <d@list>", "In-Reply-To: <c@list>"}) +
+                   message("Dee <d@b.c>", "Other", "09:00:00", {"Message-ID: <e@list>"}) +
+                   message("Eve <e@b.c>", "Re: Plan", "14:00:00", {}));
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  const std::string page = f.page("list.mbx.index.htm");
+  std::size_t depth = 0;
+  ASSERT_EQ(test::ForeignMarkupInIndexPage(page, &depth), "");
+  EXPECT_EQ(depth, 2u);
+  std::vector<std::string> senders;
+  for (const std::string& name : LinkedNames(page))
+    senders.push_back(name.substr(name.find('(') + 1, name.find(')') - name.find('(') - 1));
+  EXPECT_EQ(senders, (std::vector<std::string>{"Dee", "Ann", "Bob", "Cy", "Eve"}));
+}
+
 // Everything but the page is as a run without the option leaves it.
 // Beside an index page the reply links are relative; nothing else of the
 // message files changes.
