@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "core/engine/message_threads.h"
 #include "core/engine/shown_text.h"
@@ -13,18 +12,25 @@
 namespace parlune {
 namespace {
 
-// A date as one number that sorts as the date (YYYYMMDDhhmmss); no date
-// (nor one without the ISO form) sorts last.
-constexpr std::int64_t kNoDate = std::numeric_limits<std::int64_t>::max();
-
-std::int64_t DateKey(const DateParts& d) {
-  if (!HasIsoForm(d)) return kNoDate;
-  std::int64_t key = d.year;
-  for (int part : {d.month, d.day, d.hour, d.minute, d.second}) key = key * 100 + part;
-  return key;
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
 }
 
 }  // namespace
+
+std::int64_t UtcKey(const IndexEntry& entry) {
+  const DateParts& d = entry.date;
+  if (!HasIsoForm(d)) return kNoDate;
+  const std::int64_t local = DaysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 +
+                             d.minute * 60 + d.second;
+  return local - static_cast<std::int64_t>(entry.zoneMinutes) * 60;
+}
 
 std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
   const std::size_t n = entries.size();
@@ -33,7 +39,7 @@ std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
   for (const IndexEntry& entry : entries) inputs.push_back({&entry.threadKeys, entry.subjectLine});
   std::vector<std::size_t> parents = ThreadParents(inputs);
   std::vector<std::int64_t> dates(n);
-  for (std::size_t i = 0; i < n; ++i) dates[i] = DateKey(entries[i].date);
+  for (std::size_t i = 0; i < n; ++i) dates[i] = UtcKey(entries[i]);
 
   std::vector<std::vector<std::size_t>> children(n);
   std::vector<std::size_t> roots;

@@ -3,11 +3,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/engine/message_record.h"
 
 namespace parlune {
+
+// A message's moment as one number that sorts as time goes (seconds, UTC,
+// by the zone its Date names); no date (nor one without the ISO form) sorts
+// last.
+inline constexpr std::int64_t kNoDate = std::numeric_limits<std::int64_t>::max();
+std::int64_t UtcKey(const IndexEntry& entry);
 
 struct ThreadedEntry {
   std::size_t entry;  // position in the entries

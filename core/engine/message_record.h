@@ -27,6 +27,8 @@ struct ThreadFieldTexts {
   std::string messageId;
   std::string inReplyTo;
   std::string references;
+  std::string date;         // the index page orders by the zone the date names
+  std::string gmailLabels;  // X-Gmail-Labels, shown on the index page
   std::string ThreadFieldTexts::* current = nullptr;  // the field a folded line continues
   bool headerEnded = false;
 };
@@ -188,6 +190,9 @@ struct IndexEntry {
   DateParts date;
   std::int64_t size = -1;  // bytes as written; -1 when unknown
   ThreadKeys threadKeys{};
+  int zoneMinutes = 0;  // the date's offset from UTC; 0 when it names none
+  std::size_t savedParts = 0;
+  std::string labels;  // X-Gmail-Labels
 };
 
 // One file written from the current mailbox.

@@ -3,6 +3,7 @@
 #include "core/engine/thread_headers.h"
 
 #include <cctype>
+#include <utility>
 
 namespace parlune {
 namespace {
@@ -29,7 +30,9 @@ std::string ThreadFieldTexts::* OpenedField(const ThreadFieldTexts& fields, std:
   };
   static constexpr Field kFields[] = {{"message-id:", &ThreadFieldTexts::messageId},
                                       {"in-reply-to:", &ThreadFieldTexts::inReplyTo},
-                                      {"references:", &ThreadFieldTexts::references}};
+                                      {"references:", &ThreadFieldTexts::references},
+                                      {"date:", &ThreadFieldTexts::date},
+                                      {"x-gmail-labels:", &ThreadFieldTexts::gmailLabels}};
   for (const Field& field : kFields) {
     if (!HasFieldName(line, field.name)) continue;
     if (!(fields.*field.text).empty()) return nullptr;
@@ -90,6 +93,31 @@ std::vector<std::string> MessageIdsIn(std::string_view text) {
     open = close;
   }
   return ids;
+}
+
+std::optional<int> ZoneMinutesOf(std::string_view date) {
+  std::size_t end = date.find_last_not_of(" \t");
+  if (end == std::string_view::npos) return std::nullopt;
+  std::size_t start = date.find_last_of(" \t", end);
+  std::string_view zone = date.substr(start == std::string_view::npos ? 0 : start + 1,
+                                      end - (start == std::string_view::npos ? 0 : start + 1) + 1);
+  if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-')) {
+    int hhmm = 0;
+    for (char c : zone.substr(1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      hhmm = hhmm * 10 + (c - '0');
+    }
+    const int minutes = hhmm / 100 * 60 + hhmm % 100;
+    return zone[0] == '-' ? -minutes : minutes;
+  }
+  // The zone names of older mail.
+  static constexpr std::pair<std::string_view, int> kNamed[] = {
+      {"UT", 0},       {"GMT", 0},      {"Z", 0},        {"EST", -300}, {"EDT", -240},
+      {"CST", -360},   {"CDT", -300},   {"MST", -420},   {"MDT", -360}, {"PST", -480},
+      {"PDT", -420}};
+  for (const auto& [name, minutes] : kNamed)
+    if (zone == name) return minutes;
+  return std::nullopt;
 }
 
 ThreadKeys ThreadKeysOf(const ThreadFieldTexts& fields) {

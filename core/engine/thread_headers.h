@@ -1,8 +1,10 @@
 // The header fields that place a message in its thread: Message-ID,
 // In-Reply-To and References, read from the header as it comes (folded
-// lines included), before any markup.
+// lines included), before any markup; with them the Date (for its zone) and
+// X-Gmail-Labels, which the index page shows.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,5 +28,9 @@ ThreadKeys ThreadKeysOf(const ThreadFieldTexts& fields);
 // The identifiers in `text`: what stands between each "<" and its ">",
 // without white space; nothing outside angle brackets counts.
 std::vector<std::string> MessageIdsIn(std::string_view text);
+
+// The offset from UTC, in minutes, of the zone that ends a Date field's
+// value ("+0200", "-0430", "GMT", "EDT", ...); nothing when it names none.
+std::optional<int> ZoneMinutesOf(std::string_view date);
 
 }  // namespace parlune

@@ -153,9 +153,20 @@ struct IndexRun : test::RunFixture {
 };
 
 // Every link of a page, decoded: the names of the files it points to.
-std::vector<std::string> LinkedNames(const std::string& page) {
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+    text.replace(p, from.size(), to);
+  return text;
+}
+
+// The message files a page links, in page order (the line that leads to
+// the other page left out); LinkedNames(page, kNavLink) gives that line's.
+const std::string kMessageLink = "<span class=\"subject\"><a href=\"";
+const std::string kNavLink = "<p class=\"nav\"><a href=\"";
+
+std::vector<std::string> LinkedNames(const std::string& page,
+                                     const std::string& open = kMessageLink) {
   std::vector<std::string> names;
-  const std::string open = "<a href=\"";
   for (auto p = page.find(open); p != std::string::npos; p = page.find(open, p + 1)) {
     auto start = p + open.size();
     std::string href = page.substr(start, page.find('"', start) - start), name;
@@ -172,10 +183,13 @@ std::vector<std::string> LinkedNames(const std::string& page) {
   return names;
 }
 
+// The files in `dir` but the page `except` and its by-date twin.
 std::vector<std::string> FilesIn(const std::string& dir, const std::string& except) {
+  const std::string twin = Replace(except, ".index", ".dates");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename() != except) names.push_back(e.path().filename());
+    if (e.path().filename() != except && e.path().filename() != twin)
+      names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -197,11 +211,6 @@ const GoldenCase kGoldenCases[] = {
 
 class IndexGolden : public testing::TestWithParam<GoldenCase> {};
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-    text.replace(p, from.size(), to);
-  return text;
-}
 
 TEST_P(IndexGolden, PageMatchesTheExpectedFileAndLinksEveryFileWritten) {
   const GoldenCase& c = GetParam();
@@ -230,6 +239,16 @@ TEST_P(IndexGolden, PageMatchesTheExpectedFileAndLinksEveryFileWritten) {
   std::vector<std::string> linked = LinkedNames(page);
   std::sort(linked.begin(), linked.end());
   EXPECT_EQ(linked, FilesIn(f.destDir, pageName));
+
+  // The page by date lists the same files, and each page leads to the other.
+  const std::string datesName = std::string(c.mailbox) + ".dates.htm";
+  const std::string dates = f.page(datesName);
+  EXPECT_EQ(test::ForeignMarkupInIndexPage(dates), "");
+  std::vector<std::string> byDate = LinkedNames(dates);
+  std::sort(byDate.begin(), byDate.end());
+  EXPECT_EQ(byDate, linked);
+  EXPECT_EQ(LinkedNames(page, kNavLink), std::vector<std::string>{datesName});
+  EXPECT_EQ(LinkedNames(dates, kNavLink), std::vector<std::string>{pageName});
 }
 
 INSTANTIATE_TEST_SUITE_P(Index, IndexGolden, testing::ValuesIn(kGoldenCases), CaseName<GoldenCase>);
@@ -382,6 +401,13 @@ TEST(IndexPageRun, TakenNameIsNumberedAndThePageIsDatedAndReadOnly) {
   EXPECT_EQ(f.page("in.mbx.index.htm"), "older");
   const std::string path = f.destDir + "/in.mbx.index1.htm";
   EXPECT_EQ(LinkedNames(f.page("in.mbx.index1.htm")), std::vector<std::string>{"Plan(Ann).txt"});
+  // The page by date had its name free, and the two lead to each other by
+  // the names they got.
+  EXPECT_EQ(LinkedNames(f.page("in.mbx.index1.htm"), kNavLink),
+            std::vector<std::string>{"in.mbx.dates.htm"});
+  EXPECT_EQ(LinkedNames(f.page("in.mbx.dates.htm"), kNavLink),
+            std::vector<std::string>{"in.mbx.index1.htm"});
+  chmod((f.destDir + "/in.mbx.dates.htm").c_str(), 0644);
   EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(),
                       "File '" + f.destDir +
                           "/in.mbx.index.htm' already exists, creating a "
