@@ -53,10 +53,7 @@ std::string TrimmedId(std::string_view text) {
 
 }  // namespace
 
-bool ReadsThreadHeaders(const OptionSet& options) {
-  return options.isOn(Option::makeindex) ||
-         (options.isOn(Option::decodemime) && options.isOn(Option::thread));
-}
+bool ReadsThreadHeaders(const OptionSet& options) { return options.isOn(Option::makeindex); }
 
 void ExamineThreadHeaderLine(MessageRecord& message, std::string_view line) {
   ThreadFieldTexts& fields = message.threadFields;

@@ -14,8 +14,8 @@
 
 namespace parlune {
 
-// Whether a run reads the fields: for the index page, and for reply links
-// of decoded mail.
+// Whether a run reads the fields: for the index page (and, with it, reply
+// links of decoded mail).
 bool ReadsThreadHeaders(const OptionSet& options);
 
 // Gathers one line of the message's header (the first empty line ends it)

@@ -17,9 +17,11 @@ inline bool WillThreadReplies(const RunContext& ctx) {
 }
 
 // Whether a reply is found by the identifiers in its header rather than by
-// its subject line: for decoded mail, whose headers are read as MIME.
+// its subject line: for decoded mail, whose headers are read as MIME, beside
+// an index page (without one, the files stay as they always were).
 inline bool RepliesFollowIdentifiers(const RunContext& ctx) {
-  return WillThreadReplies(ctx) && ctx.options.isOn(Option::decodemime);
+  return WillThreadReplies(ctx) && ctx.options.isOn(Option::decodemime) &&
+         ctx.options.isOn(Option::makeindex);
 }
 
 // The subject line that files answered by a reply carry, or nothing when

@@ -339,6 +339,43 @@ TEST(IndexPageRun, RepliesSitUnderTheMessagesTheirHeadersName) {
   EXPECT_EQ(senders, (std::vector<std::string>{"Dee", "Ann", "Bob", "Cy", "Eve"}));
 }
 
+// The page by date goes by the moment each message names: a reply at 10:31
+// -0400 comes after its 12:46 +0000 original, both shown at their own
+// times; months get headings, undated messages come last.
+TEST(IndexPageRun, DatesPageOrdersByMomentUnderMonthHeadings) {
+  IndexRun f;
+  f.addMailbox("zones.mbx",
+               Message("Ann <a@b.c>", "Plan", "Mon, 31 Mar 1997 12:46:00 +0000") +
+                   Message("Bob <b@b.c>", "Re: Plan", "Mon, 31 Mar 1997 10:31:00 -0400") +
+                   Message("Cy <c@b.c>", "Early", "Tue, 4 Feb 1997 23:00:00 EST") +
+                   Message("Dee <d@b.c>", "Late", "Tue, 1 Apr 1997 00:30:00 +0200") +
+                   test::CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "From: Eve <e@b.c>",
+                               "Subject: Undated", "", "body"}));
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  const std::string dates = f.page("zones.mbx.dates.htm");
+  ASSERT_EQ(test::ForeignMarkupInIndexPage(dates), "");
+  std::vector<std::string> senders;
+  for (const std::string& name : LinkedNames(dates))
+    senders.push_back(name.substr(name.find('(') + 1, name.find(')') - name.find('(') - 1));
+  EXPECT_EQ(senders, (std::vector<std::string>{"Cy", "Ann", "Bob", "Dee", "Eve"}));
+  EXPECT_NE(dates.find("1997-03-31 10:31:00"), std::string::npos);
+  std::vector<std::string> headings;
+  for (auto p = dates.find("<h2>"); p != std::string::npos; p = dates.find("<h2>", p + 1))
+    headings.push_back(dates.substr(p + 4, dates.find("</h2>", p) - p - 4));
+  // Dee's 00:30 +0200 is 22:30 UTC of March 31, headed by the month it shows.
+  EXPECT_EQ(headings, (std::vector<std::string>{"1997-02", "1997-03", "1997-04", "No date"}));
+}
+
+// A subject longer than the file name takes is shown whole.
+TEST(IndexPageRun, SubjectsAreShownWhole) {
+  const std::string subject(120, 'x');
+  IndexRun f;
+  f.addMailbox("long.mbx", Message("Ann <a@b.c>", subject + " end", "Mon, 31 Mar 1997 12:46:00 +0000"));
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  for (const char* page : {"long.mbx.index.htm", "long.mbx.dates.htm"})
+    EXPECT_NE(f.page(page).find(subject + " end</a>"), std::string::npos) << page;
+}
+
 // Everything but the page is as a run without the option leaves it.
 // Beside an index page the reply links are relative; nothing else of the
 // message files changes.

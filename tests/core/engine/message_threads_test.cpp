@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -249,6 +250,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"References: <a@x>", "X-Other: y", " <b@x>"},
                    {"", {"a@x"}}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ZoneMinutesOf, ReadsNumericAndNamedZones) {
+  const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+      {" Tue, 5 Mar 1996 10:20:30 +0000", 0},    {" Tue, 5 Mar 1996 10:20:30 -0430  ", -270},
+      {" Tue, 5 Mar 1996 10:20:30 +1345", 825},  {" Tue, 5 Mar 1996 10:20:30 EDT", -240},
+      {" Tue, 5 Mar 1996 10:20:30 GMT", 0},      {" Tue, 5 Mar 1996 10:20:30", std::nullopt},
+      {" Tue, 5 Mar 1996 10:20:30 +01x0", std::nullopt}, {"", std::nullopt},
+      {"+0100", 60}};
+  for (const auto& [date, minutes] : cases) EXPECT_EQ(ZoneMinutesOf(date), minutes) << date;
+}
 
 }  // namespace
 }  // namespace parlune

@@ -501,6 +501,7 @@ namespace {
 // nothing falls back on the subject relation.
 TEST_F(ThreadingTest, DecodedMailLinksEachReplyFromTheMessageItsReferencesName) {
   options.setOn(Option::decodemime, true);
+  options.setOn(Option::makeindex, true);
   options.setOn(Option::thread, true);
   auto keyed = [&](const std::string& name, const std::string& subjectLine, ThreadKeys keys) {
     auto pos = add(name, subjectLine);
@@ -515,9 +516,14 @@ TEST_F(ThreadingTest, DecodedMailLinksEachReplyFromTheMessageItsReferencesName) 
 
   ThreadReplies(ctx);
 
+  auto relative = [&](int n, std::size_t pos) {
+    const std::string name = path(pos).substr(path(pos).rfind('/') + 1);
+    return "Reply  " + std::to_string(n) + " to this message can be found in: <a href=\"" + name +
+           "\" > " + name + "</a><br>\r\n";
+  };
   EXPECT_EQ(appended(first), "");
-  EXPECT_EQ(appended(second), "<hr>\r\n" + Link(1, path(answer)) + Link(2, path(plain)));
-  EXPECT_EQ(appended(answer), "<hr>\r\n" + Link(1, path(deeper)));
+  EXPECT_EQ(appended(second), "<hr>\r\n" + relative(1, answer) + relative(2, plain));
+  EXPECT_EQ(appended(answer), "<hr>\r\n" + relative(1, deeper));
   EXPECT_EQ(appended(deeper), "");
   EXPECT_EQ(appended(plain), "");
 }
