@@ -341,7 +341,8 @@ TEST(IndexPageRun, RepliesSitUnderTheMessagesTheirHeadersName) {
 
 // The page by date goes by the moment each message names: a reply at 10:31
 // -0400 comes after its 12:46 +0000 original, both shown at their own
-// times; months get headings, undated messages come last.
+// times; months get headings. A message without a Date field goes by its
+// separator line's date, which names no zone.
 TEST(IndexPageRun, DatesPageOrdersByMomentUnderMonthHeadings) {
   IndexRun f;
   f.addMailbox("zones.mbx",
@@ -350,20 +351,20 @@ TEST(IndexPageRun, DatesPageOrdersByMomentUnderMonthHeadings) {
                    Message("Cy <c@b.c>", "Early", "Tue, 4 Feb 1997 23:00:00 EST") +
                    Message("Dee <d@b.c>", "Late", "Tue, 1 Apr 1997 00:30:00 +0200") +
                    test::CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "From: Eve <e@b.c>",
-                               "Subject: Undated", "", "body"}));
+                               "Subject: No Date field", "", "body"}));
   ASSERT_EQ(f.run(), RunResult::Completed);
   const std::string dates = f.page("zones.mbx.dates.htm");
   ASSERT_EQ(test::ForeignMarkupInIndexPage(dates), "");
   std::vector<std::string> senders;
   for (const std::string& name : LinkedNames(dates))
     senders.push_back(name.substr(name.find('(') + 1, name.find(')') - name.find('(') - 1));
-  EXPECT_EQ(senders, (std::vector<std::string>{"Cy", "Ann", "Bob", "Dee", "Eve"}));
+  EXPECT_EQ(senders, (std::vector<std::string>{"Eve", "Cy", "Ann", "Bob", "Dee"}));
   EXPECT_NE(dates.find("1997-03-31 10:31:00"), std::string::npos);
   std::vector<std::string> headings;
   for (auto p = dates.find("<h2>"); p != std::string::npos; p = dates.find("<h2>", p + 1))
     headings.push_back(dates.substr(p + 4, dates.find("</h2>", p) - p - 4));
   // Dee's 00:30 +0200 is 22:30 UTC of March 31, headed by the month it shows.
-  EXPECT_EQ(headings, (std::vector<std::string>{"1997-02", "1997-03", "1997-04", "No date"}));
+  EXPECT_EQ(headings, (std::vector<std::string>{"1996-03", "1997-02", "1997-03", "1997-04"}));
 }
 
 // A subject longer than the file name takes is shown whole.
