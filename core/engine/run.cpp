@@ -210,6 +210,12 @@ void HintAtUnixSeparators(RunContext& ctx, const std::string& name) {
       UnixSeparatorHintText(name, box.unixSeparatorLines, box.separatorLines));
 }
 
+// Likewise a mailbox of MIME messages read without decoding them.
+void HintAtMimeMessages(RunContext& ctx, const std::string& name) {
+  if (ctx.options.isOn(Option::decodemime) || ctx.box.mimeVersionLines < 2) return;
+  ctx.observer.appendStatus(MimeHintText(name, ctx.box.mimeVersionLines));
+}
+
 void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::string& name,
                      std::size_t index) {
   ctx.observer.appendStatus(statusText + " on " + ctx.now());
@@ -260,6 +266,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
   }
   AppendSummaryLines(ctx, name);
   HintAtUnixSeparators(ctx, name);
+  HintAtMimeMessages(ctx, name);
   if (WillThreadReplies(ctx)) ThreadReplies(ctx);
   if (ctx.options.isOn(Option::makeindex)) WriteIndexPage(ctx, name);
   return MailboxEnd::Done;

@@ -50,6 +50,8 @@ struct MailboxValues {
   // take; counted while the strict test is in use (see the hint line).
   std::int64_t separatorLines = 0;
   std::int64_t unixSeparatorLines = 0;
+  // Lines that begin with "MIME-Version:", counted while MIME is not decoded.
+  std::int64_t mimeVersionLines = 0;
   int transmittedCopied = 0, transmittedMissing = 0, transmittedRepeated = 0;
   int receivedCopied = 0, receivedMissing = 0, receivedRepeated = 0;
   int partsSaved = 0, partsFailed = 0;  // decoded message parts (decodemime)
