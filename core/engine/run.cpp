@@ -12,7 +12,10 @@
 #include "core/base/failure_codes.h"
 #include "core/base/numbers.h"
 #include "core/engine/attachments.h"
+#include "core/engine/compressed_input.h"
 #include "core/engine/index_page.h"
+#include "core/engine/mailbox_kinds.h"
+#include "core/engine/message_files_source.h"
 #include "core/engine/mime_decode.h"
 #include "core/engine/naming.h"
 #include "core/engine/part_saver.h"
@@ -21,6 +24,7 @@
 #include "core/engine/scan_ahead.h"
 #include "core/engine/scanner.h"
 #include "core/engine/sender_date.h"
+#include "core/engine/source_folders.h"
 #include "core/engine/threading.h"
 #include "core/engine/writer.h"
 
@@ -60,6 +64,7 @@ bool CheckPreconditions(RunContext& ctx) {
   } else {
     ctx.run.destinationDir = destination + "/";
   }
+  ctx.run.destinationRoot = ctx.run.destinationDir;
   return true;
 }
 
@@ -70,6 +75,7 @@ void ReportReadFailure(RunContext& ctx, int error) {
 }
 
 void ShowProgress(RunContext& ctx, double fraction) {
+  fraction = std::min(fraction, 1.0);  // a compressed mailbox reads more bytes than it holds
   ctx.observer.setProgressFraction(fraction);
   ctx.observer.setProgressPercentText(PercentText(fraction));
 }
@@ -232,20 +238,83 @@ std::size_t ReadBlockSize(std::int64_t mailboxSize) {
   return static_cast<std::size_t>(std::clamp(mailboxSize, kSmallest, kLargest));
 }
 
+// The open input of one mailbox: a mailbox file read as lines, or files
+// of one message each (a Maildir folder, a folder of messages, a single
+// message file).
+struct OpenInput {
+  std::unique_ptr<LineReader> reader;
+  std::vector<MessageFileEntry> messageFiles;
+  std::int64_t size = 0;
+};
+
+// The bytes of the message files together.
+std::int64_t TotalSize(Platform& platform, const std::vector<MessageFileEntry>& files) {
+  std::int64_t total = 0;
+  for (const MessageFileEntry& file : files) {
+    int error = 0;
+    total += std::max<std::int64_t>(platform.fileLength(file.path, error), 0);
+  }
+  return total;
+}
+
+// Enough of a file to see its first line.
+constexpr std::size_t kHeadBytes = 4096;
+
+// Opens `path` as what its content shows it is; 0 or the errno of the failure.
+int OpenMailboxAt(RunContext& ctx, const std::string& path, OpenInput& input) {
+  Platform& platform = ctx.platform;
+  int error = 0;
+  if (platform.isDirectory(path)) {
+    error = IsMaildir(platform, path) ? ListMaildirMessages(platform, path, input.messageFiles)
+                                      : ListMessageFiles(platform, path, input.messageFiles);
+    input.size = TotalSize(platform, input.messageFiles);
+    return error;
+  }
+  auto file = OpenMailboxInput(platform, path, error);
+  input.size = file ? platform.fileLength(path, error) : -1;
+  if (!file || input.size < 0) return error != 0 ? error : EIO;
+  std::string head;
+  file = ReadAhead(std::move(file), kHeadBytes, head, error);
+  if (!file) return error != 0 ? error : EIO;
+  if (KindOfHead(head) == FirstLine::HeaderField) {
+    FileTimes times;
+    platform.getFileTimes(path, times);
+    input.messageFiles.push_back({path, times.lastWritten});
+    return 0;
+  }
+  input.reader = std::make_unique<LineReader>(std::move(file), ReadBlockSize(input.size));
+  return 0;
+}
+
+void StartSource(RunContext& ctx, OpenInput& input) {
+  if (input.reader)
+    StartMailbox(ctx, *input.reader);
+  else
+    ctx.scanner.source = std::make_unique<MessageFilesSource>(ctx.platform, ctx.options,
+                                                              std::move(input.messageFiles));
+}
+
+// The name an index page takes: the mailbox's own, without the folders
+// above it.
+std::string IndexPageName(const std::string& name) {
+  if (name == ".") return "messages";  // the folder given itself
+  std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 // One mailbox from opening to its summary lines. The mailbox is closed when
 // this returns.
 MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t index) {
   ctx.box = MailboxValues{};
   ctx.box.path = MailboxPath(ctx.inputs, index);
+  if (!EnterOutputFolder(ctx, index)) return MailboxEnd::Done;
   const std::string& path = ctx.box.path;
-  int error = 0;
-  auto file = ctx.platform.openForReading(path, error);
-  std::int64_t size = file ? ctx.platform.fileLength(path, error) : -1;
-  if (!file || size < 0) {
+  OpenInput input;
+  if (int error = OpenMailboxAt(ctx, path, input)) {
     ReportReadFailure(ctx, error);
     return MailboxEnd::ReadFailed;
   }
-  LineReader mailbox(std::move(file), ReadBlockSize(size));
+  const std::int64_t size = input.size;
   ctx.box.mailboxSize = size;
   AnnounceMailbox(ctx, ExtractingText(path), name, index);
   if (size == 0) {
@@ -253,7 +322,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
     ctx.observer.appendStatus(line);
     ctx.observer.setProgressCaption(line);
   } else {
-    StartMailbox(ctx, mailbox);
+    StartSource(ctx, input);
     MailboxEnd end = MessageLoopScanningAhead(ctx);
     ctx.scanner.source.reset();
     if (end != MailboxEnd::Done) return end;
@@ -261,7 +330,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
   AppendSummaryLines(ctx, name);
   HintAtUnixSeparators(ctx, name);
   if (WillThreadReplies(ctx)) ThreadReplies(ctx);
-  if (ctx.options.isOn(Option::makeindex)) WriteIndexPage(ctx, name);
+  if (ctx.options.isOn(Option::makeindex)) WriteIndexPage(ctx, IndexPageName(name));
   return MailboxEnd::Done;
 }
 
@@ -351,7 +420,10 @@ RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver&
   observer.setCommandsEnabled(false);
   TakeNamingValues(options, ctx.run);
   RunResult result = RunResult::Refused;
-  if (CheckPreconditions(ctx)) result = WorkThroughMailboxes(ctx);
+  if (CheckPreconditions(ctx)) {
+    ExpandSourceFolders(ctx, inputs);
+    result = WorkThroughMailboxes(ctx);
+  }
   observer.setBusyPointer(false);
   observer.setCommandsEnabled(true);
   return result;

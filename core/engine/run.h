@@ -29,6 +29,10 @@ struct RunInputs {
   // sourceDirectory (the batch front end takes mailboxes from anywhere).
   std::vector<std::string> mailboxDirectories;
   std::optional<std::string> destinationDirectory;  // none: no destination chosen
+  // A folder among the mailboxes is walked for the mailboxes in it, whose
+  // files go to folders of the same names under the destination. Without
+  // it, a Maildir folder is read as one mailbox and other folders skipped.
+  bool includeSubfolders = false;
   bool copyAttachments = false;
   std::string attachmentDirectory = kNoneSelected;
 };

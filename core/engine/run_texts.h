@@ -38,6 +38,11 @@ std::string UnixSeparatorHintText(const std::string& name, std::int64_t unixLine
 // Status lines; `now` is the current local date and time as text.
 std::string ExtractingText(const std::string& mailboxPath);
 std::string EmptyMailboxLine(const std::string& name);
+// A source that holds no mail, or that a folder walk passed over.
+std::string NotAMailboxLine(const std::string& path);
+std::string PassedOverLine(const std::string& path, const std::string& reason);
+std::string FilesSkippedLine(std::int64_t count, const std::string& folder);
+std::string FolderNotMadeLine(const std::string& path, int code);
 std::string ReadErrorLine(const std::string& now);
 std::string OutputErrorLine(const std::string& now);
 std::string MessagesExtractedLine(int count, const std::string& name, const std::string& now);

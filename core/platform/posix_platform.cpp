@@ -6,6 +6,7 @@
 // EISDIR for a directory and ENODEV for any other kind (a device, a FIFO, a
 // socket). Files are created and appended to without following a symbolic
 // link at the path (the kernel's ELOOP is passed on as it is).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,29 @@
 
 namespace parlune {
 namespace {
+
+// What a folder entry is, without following a symbolic link; asked of the
+// entry itself when the file system does not say.
+DirectoryEntry::Kind EntryKind(int dirFd, const dirent* entry) {
+  unsigned char type = entry->d_type;
+  if (type == DT_UNKNOWN) {
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DirectoryEntry::Kind::Other;
+    if (S_ISREG(st.st_mode)) type = DT_REG;
+    else if (S_ISDIR(st.st_mode)) type = DT_DIR;
+    else if (S_ISLNK(st.st_mode)) type = DT_LNK;
+  }
+  switch (type) {
+    case DT_REG:
+      return DirectoryEntry::Kind::File;
+    case DT_DIR:
+      return DirectoryEntry::Kind::Directory;
+    case DT_LNK:
+      return DirectoryEntry::Kind::Link;
+    default:
+      return DirectoryEntry::Kind::Other;
+  }
+}
 
 class PosixInputFile : public InputFile {
  public:
@@ -274,6 +298,26 @@ class PosixPlatform : public Platform {
   bool isDirectory(const std::string& path) override {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  int listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) override {
+    entries.clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return errno;
+    int error = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        error = errno;
+        break;
+      }
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      entries.push_back({std::string(name), EntryKind(::dirfd(dir), entry)});
+    }
+    ::closedir(dir);
+    return error;
   }
 
   int setReadOnly(const std::string& path, bool readOnly) override {
