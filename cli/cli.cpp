@@ -61,6 +61,7 @@ RunInputs MakeInputs(const Arguments& args, const std::string& destination) {
   if (!inputs.mailboxDirectories.empty()) inputs.sourceDirectory = inputs.mailboxDirectories[0];
   inputs.destinationDirectory = destination == "/" ? "/" : destination;
   inputs.copyAttachments = args.copyAttachments;
+  inputs.includeSubfolders = args.recursive;
   if (args.attachmentDirectory) inputs.attachmentDirectory = NormalPath(*args.attachmentDirectory);
   return inputs;
 }

@@ -78,8 +78,10 @@ void ExpandSourceFolders(RunContext& ctx, RunInputs& inputs) {
 }
 
 bool EnterOutputFolder(RunContext& ctx, std::size_t index) {
-  ctx.run.destinationDir = ctx.run.destinationRoot;
   if (index >= ctx.run.outputFolders.size()) return true;
+  // The names found taken are those of the folder left.
+  ctx.uniqueNames.nextNumber.clear();
+  ctx.run.destinationDir = ctx.run.destinationRoot;
   const std::string& relative = ctx.run.outputFolders[index];
   std::size_t start = 0;
   while (start < relative.size()) {
