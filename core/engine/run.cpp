@@ -15,6 +15,7 @@
 #include "core/engine/compressed_input.h"
 #include "core/engine/index_page.h"
 #include "core/engine/mailbox_kinds.h"
+#include "core/engine/mailbox_tree.h"
 #include "core/engine/message_files_source.h"
 #include "core/engine/mime_decode.h"
 #include "core/engine/naming.h"
@@ -304,7 +305,7 @@ std::string IndexPageName(const std::string& name) {
 
 // One mailbox from opening to its summary lines. The mailbox is closed when
 // this returns.
-MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t index) {
+MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& givenName, std::size_t index) {
   ctx.box = MailboxValues{};
   ctx.box.path = MailboxPath(ctx.inputs, index);
   if (!EnterOutputFolder(ctx, index)) return MailboxEnd::Done;
@@ -316,7 +317,10 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
   }
   const std::int64_t size = input.size;
   ctx.box.mailboxSize = size;
-  AnnounceMailbox(ctx, ExtractingText(path), name, index);
+  // Mailboxes found in a folder may have any name: status lines show it printable.
+  const bool found = !ctx.run.outputFolders.empty();
+  const std::string name = found ? PrintableText(givenName) : givenName;
+  AnnounceMailbox(ctx, ExtractingText(found ? PrintableText(path) : path), name, index);
   if (size == 0) {
     std::string line = EmptyMailboxLine(name);
     ctx.observer.appendStatus(line);
@@ -330,7 +334,8 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
   AppendSummaryLines(ctx, name);
   HintAtUnixSeparators(ctx, name);
   if (WillThreadReplies(ctx)) ThreadReplies(ctx);
-  if (ctx.options.isOn(Option::makeindex)) WriteIndexPage(ctx, IndexPageName(name));
+  if (ctx.options.isOn(Option::makeindex))
+    WriteIndexPage(ctx, found ? SafeFolderName(IndexPageName(givenName)) : givenName);
   return MailboxEnd::Done;
 }
 

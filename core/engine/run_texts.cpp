@@ -66,31 +66,27 @@ std::string EmptyMailboxLine(const std::string& name) {
   return "Mailbox '" + name + "' was empty.";
 }
 
-namespace {
-// A path as a status line may show it: a control character (a newline in a
-// file name, say) would break the line, so it shows as "?".
-std::string Printable(const std::string& path) {
-  std::string shown = path;
+std::string PrintableText(const std::string& text) {
+  std::string shown = text;
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   return shown;
 }
-}  // namespace
 
 std::string NotAMailboxLine(const std::string& path) {
-  return "'" + Printable(path) + "' is not a mailbox: skipped";
+  return "'" + PrintableText(path) + "' is not a mailbox: skipped";
 }
 
 std::string PassedOverLine(const std::string& path, const std::string& reason) {
-  return "'" + Printable(path) + "' is " + reason + ": skipped";
+  return "'" + PrintableText(path) + "' is " + reason + ": skipped";
 }
 
 std::string FilesSkippedLine(std::int64_t count, const std::string& folder) {
-  return Plain(count) + " files in '" + Printable(folder) + "' hold no mail (index, lock and other files): skipped";
+  return Plain(count) + " files in '" + PrintableText(folder) + "' hold no mail (index, lock and other files): skipped";
 }
 
 std::string FolderNotMadeLine(const std::string& path, int code) {
-  return "Folder '" + Printable(path) + "' could not be made (error " + Plain(code) + "): its mailbox skipped";
+  return "Folder '" + PrintableText(path) + "' could not be made (error " + Plain(code) + "): its mailbox skipped";
 }
 
 std::string ReadErrorLine(const std::string& now) {

@@ -38,6 +38,9 @@ std::string UnixSeparatorHintText(const std::string& name, std::int64_t unixLine
 // Status lines; `now` is the current local date and time as text.
 std::string ExtractingText(const std::string& mailboxPath);
 std::string EmptyMailboxLine(const std::string& name);
+// `text` with every control character shown as "?": a file name holding a
+// line break must not break a status line.
+std::string PrintableText(const std::string& text);
 // A source that holds no mail, or that a folder walk passed over.
 std::string NotAMailboxLine(const std::string& path);
 std::string PassedOverLine(const std::string& path, const std::string& reason);
