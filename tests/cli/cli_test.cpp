@@ -191,6 +191,34 @@ TEST(Cli, MissingMailboxIsAReadFailure) {
   EXPECT_EQ(lines[0].rfind("Read error encountered before finishing extraction on ", 0), 0u);
 }
 
+// A folder of mailboxes: skipped without -r (the run goes on), walked with
+// it, each mailbox written to its own folder and named relative to the
+// folder given; a trailing "/" on the folder changes nothing.
+TEST(Cli, FoldersAreSkippedOrWalkedWithRecursive) {
+  TempDir src;
+  std::filesystem::create_directories(src.file("mail/Work.sbd"));
+  src.write("mail/Inbox", Mailbox(2));
+  src.write("mail/Work.sbd/Projects", Mailbox(1));
+  for (bool recursive : {false, true}) {
+    TempDir dest;
+    std::vector<std::string> args = {"-d", dest.path(), src.file("mail") + "/"};
+    if (recursive) args.insert(args.begin(), "--recursive");
+    CliRun r = RunTool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = SplitLines(r.out);
+    if (!recursive) {
+      ASSERT_EQ(lines.size(), 2u) << r.out;
+      EXPECT_EQ(lines[0], "'" + src.file("mail") + "' is not a mailbox: skipped");
+      EXPECT_TRUE(std::filesystem::is_empty(dest.path()));
+      continue;
+    }
+    EXPECT_NE(r.out.find(" 2 messages extracted from Inbox at "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 1 messages extracted from Work.sbd/Projects at "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dest.file("Inbox/M1(Unidentified Sender).txt")));
+    EXPECT_TRUE(std::filesystem::exists(dest.file("Work/Projects/M0(Unidentified Sender).txt")));
+  }
+}
+
 TEST(Cli, SizeQuestionIsCancelWithoutATerminalAndOkWithYes) {
   TempDir dest;
   TempDir src;
