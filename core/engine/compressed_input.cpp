@@ -19,7 +19,7 @@ namespace parlune {
 namespace {
 
 constexpr std::size_t kInputBlock = 1 << 16;
-constexpr std::size_t kMagicBytes = 6;
+
 
 // The first bytes, read to tell the kind, handed out again before the rest.
 class PrefixedFile final : public InputFile {
@@ -201,8 +201,9 @@ class ZstdInput final : public Decompressor {
   ZSTD_DStream* ctx_;
 };
 
-// Reads until `count` bytes are held or the file ends.
-bool ReadHead(InputFile& file, std::string& head, std::size_t count, int& error) {
+// Reads until `count` bytes are held or the file ends; with `once`, with a
+// single read, as a plain file gives its first block.
+bool ReadHead(InputFile& file, std::string& head, std::size_t count, int& error, bool once) {
   head.resize(count);
   std::size_t have = 0;
   while (have < count) {
@@ -210,6 +211,7 @@ bool ReadHead(InputFile& file, std::string& head, std::size_t count, int& error)
     if (n < 0) return false;
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
+    if (once) break;
   }
   head.resize(have);
   return true;
@@ -226,29 +228,37 @@ Compression CompressionOf(std::string_view head) {
 
 std::unique_ptr<InputFile> ReadAhead(std::unique_ptr<InputFile> file, std::size_t count,
                                      std::string& head, int& error) {
-  if (!ReadHead(*file, head, count, error)) return nullptr;
+  if (!ReadHead(*file, head, count, error, false)) return nullptr;
   return std::make_unique<PrefixedFile>(head, std::move(file));
 }
 
 std::unique_ptr<InputFile> OpenMailboxInput(Platform& platform, const std::string& path,
-                                            int& error) {
+                                            int& error, std::string* head) {
   std::unique_ptr<InputFile> file = platform.openForReading(path, error);
   if (!file) return nullptr;
-  std::string head;
-  if (!ReadHead(*file, head, kMagicBytes, error)) return nullptr;
-  Compression kind = CompressionOf(head);
-  auto raw = std::make_unique<PrefixedFile>(std::move(head), std::move(file));
+  // One read of the first block tells the kind, and for a plain file its
+  // first line too.
+  std::string rawHead;
+  if (!ReadHead(*file, rawHead, kHeadBytes, error, true)) return nullptr;
+  Compression kind = CompressionOf(rawHead);
+  if (kind == Compression::None && head != nullptr) *head = rawHead;
+  std::unique_ptr<InputFile> raw = std::make_unique<PrefixedFile>(std::move(rawHead), std::move(file));
+  std::unique_ptr<InputFile> decompressed;
   switch (kind) {
     case Compression::Gzip:
-      return std::make_unique<GzipInput>(std::move(raw));
-    case Compression::Xz:
-      return std::make_unique<XzInput>(std::move(raw));
-    case Compression::Zstd:
-      return std::make_unique<ZstdInput>(std::move(raw));
-    case Compression::None:
+      decompressed = std::make_unique<GzipInput>(std::move(raw));
       break;
+    case Compression::Xz:
+      decompressed = std::make_unique<XzInput>(std::move(raw));
+      break;
+    case Compression::Zstd:
+      decompressed = std::make_unique<ZstdInput>(std::move(raw));
+      break;
+    case Compression::None:
+      return raw;
   }
-  return raw;
+  if (head == nullptr) return decompressed;
+  return ReadAhead(std::move(decompressed), kHeadBytes, *head, error);
 }
 
 }  // namespace parlune

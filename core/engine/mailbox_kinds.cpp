@@ -14,7 +14,6 @@
 namespace parlune {
 namespace {
 
-constexpr std::size_t kSniffBlock = 4096;
 
 std::string Join(const std::string& directory, const std::string& name) {
   if (!directory.empty() && directory.back() == '/') return directory + name;
@@ -76,9 +75,8 @@ FirstLine KindOfHead(std::string_view head) {
 
 FirstLine SniffFirstLine(Platform& platform, const std::string& path) {
   int error = 0;
-  auto file = OpenMailboxInput(platform, path, error);
   std::string head;
-  if (!file || !ReadAhead(std::move(file), kSniffBlock, head, error)) return FirstLine::Unreadable;
+  if (!OpenMailboxInput(platform, path, error, &head)) return FirstLine::Unreadable;
   return KindOfHead(head);
 }
 

@@ -258,9 +258,6 @@ std::int64_t TotalSize(Platform& platform, const std::vector<MessageFileEntry>& 
   return total;
 }
 
-// Enough of a file to see its first line.
-constexpr std::size_t kHeadBytes = 4096;
-
 // Opens `path` as what its content shows it is; 0 or the errno of the failure.
 int OpenMailboxAt(RunContext& ctx, const std::string& path, OpenInput& input) {
   Platform& platform = ctx.platform;
@@ -271,12 +268,10 @@ int OpenMailboxAt(RunContext& ctx, const std::string& path, OpenInput& input) {
     input.size = TotalSize(platform, input.messageFiles);
     return error;
   }
-  auto file = OpenMailboxInput(platform, path, error);
+  std::string head;
+  auto file = OpenMailboxInput(platform, path, error, &head);
   input.size = file ? platform.fileLength(path, error) : -1;
   if (!file || input.size < 0) return error != 0 ? error : EIO;
-  std::string head;
-  file = ReadAhead(std::move(file), kHeadBytes, head, error);
-  if (!file) return error != 0 ? error : EIO;
   if (KindOfHead(head) == FirstLine::HeaderField) {
     FileTimes times;
     platform.getFileTimes(path, times);
