@@ -62,11 +62,10 @@ void ExpandSourceFolders(RunContext& ctx, RunInputs& inputs) {
   Selection selection;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string path = MailboxPath(inputs, i);
-    if (!ctx.platform.isDirectory(path)) {
-      selection.add(inputs.selectedMailboxes[i], DirectoryOf(inputs, i), "");
-    } else if (inputs.includeSubfolders) {
+    const bool folder = ctx.platform.isDirectory(path);
+    if (folder && inputs.includeSubfolders) {
       AddTree(ctx, path, selection);
-    } else if (IsMaildir(ctx.platform, path)) {
+    } else if (!folder || IsMaildir(ctx.platform, path)) {
       selection.add(inputs.selectedMailboxes[i], DirectoryOf(inputs, i), "");
     } else {
       ctx.observer.appendStatus(NotAMailboxLine(path));
