@@ -2,35 +2,46 @@
 // values given as the next argument or after "=", "--" ending the options.
 #include "cli/arguments.h"
 
+#include "cli/option_help.h"
+
 #include <string_view>
 
 namespace parlune::cli {
 
-const char* const kUsageText =
-    "Usage: parlune-extract [OPTIONS] -d DIR MAILBOX...\n"
-    "Turns every message of each MAILBOX into one file in DIR. A MAILBOX is a\n"
-    "mailbox file (also gzip, xz or zstd compressed), a single message file or\n"
-    "a Maildir folder; with -r, any folder, searched for the mailboxes in it.\n"
-    "\n"
-    "  -d, --dest DIR            destination directory (required, must exist)\n"
-    "  -o, --option KEY=VALUE    set one option by its settings key (repeatable)\n"
-    "      --saved-options       start from the desktop program's saved options\n"
-    "  -a, --copy-attachments    copy the attachments that messages name\n"
-    "      --attachment-dir DIR  take attachment files from DIR by their names\n"
-    "  -y, --yes                 answer OK to the size and root-directory questions\n"
-    "      --no-progress         no progress display on standard error\n"
-    "      --manifest FILE       write one CSV row per message file written to FILE\n"
-    "  -r, --recursive           take the mailboxes in folders and their subfolders,\n"
-    "                            each written to a folder of its name in DIR\n"
-    "  -h, --help                show this help\n"
-    "      --version             show the version\n"
-    "\n"
-    "Status lines go to standard output; messages, questions and progress to\n"
-    "standard error. Exit status: 0 done, 1 refused or ended early, 2 usage error.\n";
+std::string UsageText() {
+  return "Usage: parlune-extract [OPTIONS] -d DIR MAILBOX...\n"
+         "Turns every message of each MAILBOX into one file in DIR. A MAILBOX is a\n"
+         "mailbox file (also gzip, xz or zstd compressed), a single message file or\n"
+         "a Maildir folder; with -r, any folder, searched for the mailboxes in it.\n"
+         "\n"
+         "      --modern              read mail as today's Unix mail programs write it:\n"
+         "                            -o unixfrom=1 -o decodemime=1 -o makeindex=1\n"
+         "                            (each -o may still change one), for example\n"
+         "                            parlune-extract --modern -d out ~/mail/inbox\n"
+         "  -d, --dest DIR            destination directory (made when missing)\n"
+         "  -o, --option KEY=VALUE    set one option by its settings key (repeatable;\n"
+         "                            the keys are listed below)\n"
+         "      --saved-options       start from the desktop program's saved options\n"
+         "  -a, --copy-attachments    copy the attachments that messages name\n"
+         "      --attachment-dir DIR  take attachment files from DIR by their names\n"
+         "  -y, --yes                 answer OK to the size and root-directory questions\n"
+         "      --no-progress         no progress display on standard error\n"
+         "      --manifest FILE       write one CSV row per message file written to FILE\n"
+         "  -r, --recursive           take the mailboxes in folders and their subfolders,\n"
+         "                            each written to a folder of its name in DIR\n"
+         "  -h, --help                show this help\n"
+         "      --version             show the version and the licence\n"
+         "\n"
+         "Status lines go to standard output; messages, questions and progress to\n"
+         "standard error. Exit status: 0 done, 1 refused or ended early, 2 usage error.\n"
+         "\n" +
+         OptionKeysHelpText();
+}
 
 namespace {
 
 enum class Flag {
+  Modern,
   Dest,
   Option,
   Saved,
@@ -52,6 +63,7 @@ struct FlagName {
 };
 
 constexpr FlagName kFlags[] = {
+    {"", "--modern", Flag::Modern, false},
     {"-d", "--dest", Flag::Dest, true},
     {"-o", "--option", Flag::Option, true},
     {"", "--saved-options", Flag::Saved, false},
@@ -80,6 +92,9 @@ const FlagName* Lookup(std::string_view arg, std::optional<std::string>& inlineV
 
 bool Apply(Arguments& a, Flag flag, const std::string& value, std::string& error) {
   switch (flag) {
+    case Flag::Modern:
+      a.modern = true;
+      break;
     case Flag::Dest:
       a.destination = value;
       break;

@@ -9,6 +9,7 @@
 namespace parlune::cli {
 
 struct Arguments {
+  bool modern = false;  // --modern: the options of today's Unix mail, before every -o
   std::optional<std::string> destination;
   std::vector<std::pair<std::string, std::string>> options;  // KEY, VALUE in the order given
   bool savedOptions = false;
@@ -27,6 +28,7 @@ struct Arguments {
 // nothing and sets `error` to a message that names the fault.
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::string& error);
 
-extern const char* const kUsageText;
+// --help: the flags, then every option key with its values and default.
+std::string UsageText();
 
 }  // namespace parlune::cli

@@ -61,6 +61,7 @@ bool ConsoleObserver::askRetryOrQuit(const std::string& text) {
 void ConsoleObserver::appendStatus(const std::string& line) {
   eraseProgress();
   io_.out << line << '\n';
+  if (IsUnixSeparatorHint(line)) sawUnixSeparatorHint_ = true;
 }
 
 void ConsoleObserver::setProgressCaption(const std::string& text) { caption_ = text; }

@@ -54,6 +54,9 @@ class ConsoleObserver : public RunObserver, public OptionAlerts {
 
   void showOptionError(const std::string& text) override;
 
+  // Whether a status line of the run hinted at the option for Unix separators.
+  bool sawUnixSeparatorHint() const { return sawUnixSeparatorHint_; }
+
  private:
   void printBox(const std::string& text);
   void drawProgress(bool force);
@@ -64,6 +67,7 @@ class ConsoleObserver : public RunObserver, public OptionAlerts {
   std::string percent_;
   long messagesWritten_ = 0;
   bool progressShown_ = false;
+  bool sawUnixSeparatorHint_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
 };
 

@@ -11,9 +11,13 @@ namespace {
 
 std::atomic<int> gInterrupts{0};
 
-// The first Ctrl+C cancels the run after the next written message; the second ends at once.
-void OnInterrupt(int) {
-  if (gInterrupts.fetch_add(1) >= 1) _exit(130);
+// The first Ctrl+C cancels the run after the next written message; the
+// second ends at once. A request to terminate (SIGTERM) and the end of the
+// terminal session (SIGHUP) cancel the run the same way, so that it closes
+// with its status lines; a file being written when the program is ended at
+// once is never left under its name.
+void OnInterrupt(int signal) {
+  if (gInterrupts.fetch_add(1) >= 1) _exit(128 + signal);
 }
 
 }  // namespace
@@ -23,7 +27,7 @@ int main(int argc, char** argv) {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 
   parlune::cli::CliEnvironment env;
   env.in = &std::cin;

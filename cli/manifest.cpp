@@ -38,10 +38,15 @@ std::string ManifestRow(const WrittenMessage& m) {
 
 std::unique_ptr<ManifestWriter> ManifestWriter::Create(Platform& platform, const std::string& path,
                                                        int& error) {
+  // A created file gets its name when it is closed: the header row is
+  // written and closed first, and the rows are appended to the named file.
   auto file = platform.createFile(path, error);
   if (!file) return nullptr;
   error = file->write(kManifestHeader);
+  if (error == 0) error = file->close();
   if (error != 0) return nullptr;
+  file = platform.openForAppending(path, error);
+  if (!file) return nullptr;
   return std::unique_ptr<ManifestWriter>(new ManifestWriter(std::move(file)));
 }
 

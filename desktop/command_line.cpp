@@ -24,7 +24,7 @@ std::optional<int> AnswerInformationFlags(const std::vector<std::string>& args, 
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--version") {
-      out << "parlune " << kProgramVersion << "\n";
+      out << "parlune " << kProgramVersion << "\n" << kLicenceNotice;
       return 0;
     }
     if (arg == "--help" || arg == "-h") {

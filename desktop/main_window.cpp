@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -32,24 +31,22 @@ namespace parlune {
 
 MainWindow::MainWindow(OptionSet& options, SettingsStore& store, Prompter& prompter,
                        Platform& platform, StatusPrinterFactory& printers, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint),
+    : QMainWindow(parent),
       options_(options),
       store_(store),
       prompter_(prompter),
-      platform_(platform) {
+      platform_(platform),
+      runPlatform_(platform) {
   setObjectName("frmParlune");
   setWindowTitle("Parlune/HTML Conversion Utility");
-  QPalette grey = palette();
-  grey.setColor(QPalette::Window, QColor(192, 192, 192));
-  setPalette(grey);
-  setAutoFillBackground(true);
+  setAcceptDrops(true);
 
   buildMenus();
   setCentralWidget(buildCentralWidget());
   keepShortcutsFromEditors();
-  setFixedSize(sizeHint());  // the attachment-directory row included
+  // Sized with the attachment-directory row shown; the lists take any room
+  // the user gives the window.
+  resize(sizeHint());
   attachmentLabel_->hide();
   attachmentDisplay_->hide();
 
@@ -68,6 +65,7 @@ MainWindow::MainWindow(OptionSet& options, SettingsStore& store, Prompter& promp
   connectCommands();
   connectToolBar();
   mailboxes_->showDirectory(sourceDirectories_->path());
+  sourceText_->setText(sourceDirectories_->path());
   options_.setAlerts(this);
 }
 
@@ -75,14 +73,17 @@ MainWindow::~MainWindow() { options_.setAlerts(nullptr); }
 
 void MainWindow::start() {
   if (const QScreen* screen = this->screen()) {
-    move(screen->availableGeometry().center() - rect().center());
+    const QRect available = screen->availableGeometry();
+    resize(size().boundedTo(available.size() * 9 / 10));
+    move(available.center() - rect().center());
   }
+  restoreWindowState();
   show();
   LoadOptions(options_, store_, *this);
   commands_.saveOnExit->setChecked(options_.isOn(Option::saveonexit));
   commands_.showToolTips->setChecked(options_.isOn(Option::tooltips));
   toolBar_->setShowTips(commands_.showToolTips->isChecked());
-  destinationText_->setText(FromLatin1(kNoneSelected));
+  if (destinationText_->text().isEmpty()) destinationText_->setText(FromLatin1(kNoneSelected));
   if (progress_ == nullptr) progress_ = new ProgressDialog(this);
   // "Copy Attachments" starts unchecked: picAttachdir disabled and grey.
   toolBar_->setCopyAttachments(commands_.copyAttachments->isChecked());
@@ -118,6 +119,14 @@ void MainWindow::connectCommands() {
   connect(deselectAllButton_, &QPushButton::clicked, this, &MainWindow::deselectAllMailboxes);
   connect(createDirectoryButton_, &QPushButton::clicked, this, &MainWindow::makeNewDirectory);
   connect(blinkTimer_, &QTimer::timeout, this, &MainWindow::blinkSummary);
+  connect(sourceDirectories_, &DirectoryList::pathChanged, sourceText_, &QLineEdit::setText);
+  connect(sourceText_, &QLineEdit::returnPressed, this, &MainWindow::applySourceText);
+  connect(destinationText_, &QLineEdit::returnPressed, this, [this] { applyDestinationText(); });
+  connect(browseSourceButton_, &QPushButton::clicked, this, &MainWindow::browseForSource);
+  connect(browseDestinationButton_, &QPushButton::clicked, this, &MainWindow::browseForDestination);
+  connect(runSummary_, &RunSummary::openFolderClicked, this, &MainWindow::openDestinationFolder);
+  connect(runSummary_, &RunSummary::openIndexClicked, this, &MainWindow::openIndexPage);
+  connect(runSummary_, &RunSummary::runAgainClicked, this, &MainWindow::runHintedMailboxesAgain);
   connect(attachmentDialog_, &AttachmentDirectoryDialog::directoryChosen, this,
           [this] { attachmentDisplay_->setText(attachmentDirectoryDisplay()); });
   connect(attachmentDialog_, &AttachmentDirectoryDialog::choiceCancelled, this,
@@ -172,10 +181,22 @@ void MainWindow::showOptionsDialog() { optionsDialog_->showDialog(); }
 void MainWindow::showFileTimeDialog() { fileTimeDialog_->showDialog(); }
 
 void MainWindow::extractMessages() {
-  if (running_) return;
+  if (running_ || !commitTypedPaths()) return;
   activateWindow();
   setFocus();
-  RunExtraction(runInputs(), options_, *this, platform_);
+  startRun(runInputs());
+}
+
+// A run through the noting platform, counted for its summary. A run that
+// ended on a failure says so last: the engine's closing line reads alike
+// for runs that finished and runs that did not.
+void MainWindow::startRun(const RunInputs& inputs) {
+  lastInputs_ = inputs;
+  tally_ = RunTally{};
+  writtenFiles_.clear();
+  runPlatform_.clearNotes();
+  const RunResult result = RunExtraction(inputs, options_, *this, runPlatform_);
+  finishRunSummary(result);
 }
 
 RunInputs MainWindow::runInputs() const {
@@ -195,6 +216,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  saveWindowState();
   SaveOptions(options_, store_);
   closeLongLivedWindows();
   event->accept();

@@ -12,8 +12,12 @@
 #include "core/engine/run.h"
 #include "core/options/option_set.h"
 #include "core/options/option_store.h"
+#include "desktop/noting_platform.h"
+#include "desktop/run_summary.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -105,6 +109,10 @@ class MainWindow : public QMainWindow,
   void showFailure(const std::string& text) override;
   void clearMailboxSelection() override;
   void showWarning(const std::string& text) override;
+  void messageFileWritten(const WrittenMessage& message) override;
+
+  // The summary of the last run (hidden until a run got past its checks).
+  RunSummary& runSummary() const { return *runSummary_; }
 
  signals:
   // A run disabled (false) or gave back (true) the commands.
@@ -112,6 +120,8 @@ class MainWindow : public QMainWindow,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // When a run last let the window handle its input (pumpEvents).
@@ -150,17 +160,43 @@ class MainWindow : public QMainWindow,
   void makeNewDirectory();  // main_window_make_directory.cpp
   bool createDirectory(const QString& path);
   void closeLongLivedWindows();
+  void startRun(const RunInputs& inputs);
+  void finishRunSummary(RunResult result);
+  QString withFailureNamed(const std::string& text);
+
+  // What was made (main_window_summary.cpp)
+  void openDestinationFolder();
+  void openIndexPage();
+  void runHintedMailboxesAgain();
+
+  // Typed, browsed and dropped paths, and the kept window state
+  // (main_window_paths.cpp)
+  void applySourceText();
+  bool applyDestinationText();
+  void browseForSource();
+  void browseForDestination();
+  bool commitTypedPaths();
+  void takeDroppedPaths(const QStringList& paths);
+  void restoreWindowState();
+  void saveWindowState();
 
   OptionSet& options_;
   SettingsStore& store_;
   Prompter& prompter_;
   Platform& platform_;
+  // The platform runs work through: it names the file of a failure.
+  NotingPlatform runPlatform_;
 
   CommandSet commands_;
   QStringList selectedMailboxes_;  // cmbSourceFile
   // cmbSentAttachments and cmbReceivedAttachments are not kept here: the
   // engine holds a message's attachment queues itself.
   bool running_ = false;
+  // The last run's inputs, what it counted and the message files it wrote
+  // (mailbox path, file path).
+  RunInputs lastInputs_;
+  RunTally tally_;
+  std::vector<std::pair<std::string, std::string>> writtenFiles_;
 
   ToolBar* toolBar_ = nullptr;
   QLabel* summary_ = nullptr;     // lblNumberSelected
@@ -170,7 +206,11 @@ class MainWindow : public QMainWindow,
   DriveList* sourceDrives_ = nullptr;
   DirectoryList* sourceDirectories_ = nullptr;
   MailboxList* mailboxes_ = nullptr;      // filSourceFile
+  QLineEdit* sourceText_ = nullptr;       // txtSourceDirectory
   QLineEdit* destinationText_ = nullptr;  // txtDestinationDirectory
+  QPushButton* browseSourceButton_ = nullptr;
+  QPushButton* browseDestinationButton_ = nullptr;
+  RunSummary* runSummary_ = nullptr;
   DriveList* destinationDrives_ = nullptr;
   DirectoryList* destinationDirectories_ = nullptr;
   QPushButton* selectAllButton_ = nullptr;

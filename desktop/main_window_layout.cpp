@@ -1,6 +1,8 @@
 // The main window's controls and menus: the toolbar strip across the top,
-// the frames "Souce" and "Destination" side by side, the three buttons under
-// them. Sizes are in twips, converted at the screen's logical DPI. The pointer
+// the frames "Source" and "Destination" side by side, the three buttons under
+// them, and the last run's summary at the bottom. Sizes are in twips,
+// converted at the screen's logical DPI; they are the least the controls
+// take, and the lists take the room a larger window gives. The pointer
 // moving over either frame takes the toolbar's tip away.
 #include <QAction>
 #include <QEvent>
@@ -18,6 +20,7 @@
 #include <cmath>
 
 #include "desktop/main_window.h"
+#include "desktop/run_summary.h"
 #include "desktop/toolbar.h"
 #include "desktop/widgets/directory_list.h"
 #include "desktop/widgets/drive_list.h"
@@ -50,6 +53,30 @@ QLineEdit* ReadOnlyText(const char* name, QWidget* parent) {
   text->setObjectName(QString::fromLatin1(name));
   text->setReadOnly(true);
   return text;
+}
+
+// An editable path with its "Browse..." button beside it.
+QHBoxLayout* PathRow(QLineEdit* text, QPushButton* browse) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(4);
+  row->addWidget(text, 1);
+  row->addWidget(browse);
+  return row;
+}
+
+QLineEdit* PathText(const char* name, const char* tip, QWidget* parent) {
+  auto* text = new QLineEdit(parent);
+  text->setObjectName(QString::fromLatin1(name));
+  text->setToolTip(QString::fromLatin1(tip));
+  text->setClearButtonEnabled(false);
+  return text;
+}
+
+QPushButton* BrowseButton(const char* name, QWidget* parent) {
+  auto* button = new QPushButton(QStringLiteral("Browse\u2026"), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
 }
 
 QLabel* Caption(const char* name, const char* text, QWidget* parent) {
@@ -150,9 +177,9 @@ void MainWindow::buildMenus() {
 ToolBar* MainWindow::buildToolBarStrip(QWidget* parent) { return new ToolBar(this, parent); }
 
 QGroupBox* MainWindow::buildSourceFrame() {
-  auto* frame = new QGroupBox("Souce", this);
+  auto* frame = new QGroupBox("Source", this);
   frame->setObjectName("fraSource");
-  frame->setFixedWidth(TwipsDown(this, kFrameWidth));
+  frame->setMinimumWidth(TwipsDown(this, kFrameWidth));
 
   auto* summaryBox = new QFrame(frame);
   summaryBox->setObjectName("shpNumberSelected");
@@ -172,6 +199,11 @@ QGroupBox* MainWindow::buildSourceFrame() {
   attachmentLabel_ = Caption("lblAttachmentDirectory", "Attachment Directory:", frame);
   attachmentDisplay_ = ReadOnlyText("txtShowAttachmentDirectory", frame);
 
+  sourceText_ =
+      PathText("txtSourceDirectory",
+               "The folder of the mailboxes: type or paste a path and press Enter", frame);
+  browseSourceButton_ = BrowseButton("cmdBrowseSource", frame);
+  browseSourceButton_->setToolTip("Chooses the folder of the mailboxes");
   sourceDrives_ = new DriveList(frame);
   sourceDrives_->setObjectName("drvSourceDrive");
   sourceDirectories_ = new DirectoryList(frame);
@@ -179,25 +211,30 @@ QGroupBox* MainWindow::buildSourceFrame() {
   sourceDirectories_->setMinimumHeight(TwipsDown(this, kSourceDirectoryHeight));
   mailboxes_ = new MailboxList(frame);
   mailboxes_->setObjectName("filSourceFile");
-  mailboxes_->setFixedHeight(TwipsDown(this, kMailboxListHeight));
+  mailboxes_->setMinimumHeight(TwipsDown(this, kMailboxListHeight));
 
   auto* column = new QVBoxLayout(frame);
   column->addWidget(summaryBox);
   column->addWidget(attachmentLabel_);
   column->addWidget(attachmentDisplay_);
+  column->addLayout(PathRow(sourceText_, browseSourceButton_));
   column->addWidget(sourceDrives_);
-  column->addWidget(sourceDirectories_, 1);
+  column->addWidget(sourceDirectories_, 2);
   column->addWidget(Caption("lblMailboxes", "Mailboxes (*.mbx) :", frame));
-  column->addWidget(mailboxes_);
+  column->addWidget(mailboxes_, 3);
   return frame;
 }
 
 QGroupBox* MainWindow::buildDestinationFrame() {
   auto* frame = new QGroupBox("Destination", this);
   frame->setObjectName("fraDestination");
-  frame->setFixedWidth(TwipsDown(this, kFrameWidth));
+  frame->setMinimumWidth(TwipsDown(this, kFrameWidth));
 
-  destinationText_ = ReadOnlyText("txtDestinationDirectory", frame);
+  destinationText_ = PathText(
+      "txtDestinationDirectory",
+      "The folder the messages are written to: type or paste a path and press Enter", frame);
+  browseDestinationButton_ = BrowseButton("cmdBrowseDestination", frame);
+  browseDestinationButton_->setToolTip("Chooses the folder the messages are written to");
   destinationDrives_ = new DriveList(frame);
   destinationDrives_->setObjectName("drvDestinationDrive");
   destinationDirectories_ = new DirectoryList(frame);
@@ -205,7 +242,7 @@ QGroupBox* MainWindow::buildDestinationFrame() {
 
   auto* column = new QVBoxLayout(frame);
   column->addWidget(Caption("lblDestination", "Directory to place extracted messages:", frame));
-  column->addWidget(destinationText_);
+  column->addLayout(PathRow(destinationText_, browseDestinationButton_));
   column->addWidget(destinationDrives_);
   column->addWidget(destinationDirectories_, 1);
   return frame;
@@ -223,7 +260,8 @@ QWidget* MainWindow::buildCentralWidget() {
   createDirectoryButton_->setObjectName("cmdCreateDirectory");
   for (QPushButton* button : {selectAllButton_, deselectAllButton_, createDirectoryButton_}) {
     button->setAutoDefault(false);
-    button->setFixedWidth(TwipsDown(this, kButtonWidth));
+    // At least as wide as before; wider when the desktop's font needs it.
+    button->setMinimumWidth(TwipsDown(this, kButtonWidth));
   }
 
   auto* grid = new QGridLayout;
@@ -244,6 +282,11 @@ QWidget* MainWindow::buildCentralWidget() {
   sourceButtons->addStretch();
   grid->addLayout(sourceButtons, 1, 0);
   grid->addWidget(createDirectoryButton_, 1, 1, Qt::AlignHCenter);
+  runSummary_ = new RunSummary(central);
+  grid->addWidget(runSummary_, 2, 0, 1, 2);
+  grid->setRowStretch(0, 1);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
 
   auto* page = new QVBoxLayout(central);
   page->setContentsMargins(0, 0, 0, 0);

@@ -71,7 +71,10 @@ void MainWindow::setBusyPointer(bool busy) {
   }
 }
 
-void MainWindow::appendStatus(const std::string& line) { statusViewer_->appendLine(line); }
+void MainWindow::appendStatus(const std::string& line) {
+  statusViewer_->appendLine(line);
+  if (running_) tally_.countStatusLine(line);
+}
 
 void MainWindow::setProgressStatus(const std::string& text) {
   progress_->setStatus(FromStatusLine(text));
@@ -117,19 +120,25 @@ void MainWindow::pumpEvents() {
   lastPump_.start();
 }
 
-bool MainWindow::cancelRequested() { return progress_->cancelRequested(); }
+bool MainWindow::cancelRequested() {
+  const bool cancelled = progress_->cancelRequested();
+  if (cancelled && running_) tally_.cancelled = true;
+  return cancelled;
+}
 
 void MainWindow::clearCancel() { progress_->clearCancel(); }
 
+// Failure boxes name the file and the cause.
 bool MainWindow::askRetryOrQuit(const std::string& text) {
   progress_->flush();
-  return prompter_.message(this, "Error", FromStatusLine(text), MessageIcon::Critical,
+  return prompter_.message(this, "Error", withFailureNamed(text), MessageIcon::Critical,
                            MessageButtons::OkCancel) == MessageAnswer::Ok;
 }
 
 void MainWindow::showFailure(const std::string& text) {
   progress_->flush();
-  prompter_.message(this, "Error", FromStatusLine(text), MessageIcon::Critical, MessageButtons::Ok);
+  prompter_.message(this, "Error", withFailureNamed(text), MessageIcon::Critical,
+                    MessageButtons::Ok);
 }
 
 // The summary follows when the run gives the commands back.
@@ -140,6 +149,7 @@ void MainWindow::clearMailboxSelection() {
 
 void MainWindow::showWarning(const std::string& text) {
   progress_->flush();
+  if (running_) ++tally_.warnings;
   prompter_.message(this, "Warning", FromStatusLine(text), MessageIcon::Critical,
                     MessageButtons::Ok);
 }

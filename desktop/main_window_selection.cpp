@@ -16,6 +16,7 @@
 #include "desktop/widgets/mailbox_list.h"
 #include "desktop/main_window.h"
 #include "desktop/widgets/text_edge.h"
+#include "desktop/widgets/theme_colours.h"
 #include "desktop/toolbar.h"
 
 namespace parlune {
@@ -23,12 +24,6 @@ namespace {
 
 const QString kPleaseSelect = QStringLiteral("Please select mailbox(es)");
 const QString kMessagesDirectory = QStringLiteral("(use directory specified in messages)");
-
-void SetTextColour(QLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-}
 
 }  // namespace
 
@@ -65,7 +60,9 @@ void MainWindow::updateSelectionSummary() {
     bold.setBold(true);
     summary_->setFont(bold);
     summary_->setText(kPleaseSelect);
-    SetTextColour(summary_, QColor(255, 0, 0));
+    QPalette warning = summary_->parentWidget()->palette();
+    warning.setColor(QPalette::WindowText, WarningText(warning));
+    summary_->setPalette(warning);
   } else {
     const auto count = selectedMailboxes_.size();
     const std::int64_t sizeK = TotalMailboxSizeK(runInputs(), platform_);
@@ -74,7 +71,7 @@ void MainWindow::updateSelectionSummary() {
                       FromLatin1(SignColumn(sizeK)) + " K bytes");
     blinkTimer_->stop();
     summary_->setVisible(true);
-    SetTextColour(summary_, QColor(0, 0, 0));
+    summary_->setPalette(summary_->parentWidget()->palette());
   }
   // While a run works both stay disabled; it updates the summary when it ends.
   const bool haveEntries = mailboxes_->entryCount() > 0 && !running_;

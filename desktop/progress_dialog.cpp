@@ -21,9 +21,6 @@
 namespace parlune {
 namespace {
 
-const QColor kGrey(192, 192, 192);
-const QColor kBlue(0, 0, 255);
-
 qint64 SteadyMilliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -92,7 +89,7 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   barBox_->setLineWidth(Twips(this, 30));
   barBox_->setFixedSize(Twips(this, 2835), Twips(this, 255));
   barBox_->setAutoFillBackground(true);
-  Paint(barBox_, QPalette::Window, kGrey);
+  Paint(barBox_, QPalette::Window, palette().color(QPalette::Base));
   // The fill lives in the box's inside, which clips it.
   auto* inside = new QWidget(barBox_);
   inside->setGeometry(barBox_->contentsRect());
@@ -100,7 +97,7 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   fill_->setObjectName("picFill");
   fill_->setFrameStyle(QFrame::NoFrame);
   fill_->setAutoFillBackground(true);
-  Paint(fill_, QPalette::Window, kBlue);
+  Paint(fill_, QPalette::Window, palette().color(QPalette::Highlight));
   fill_->hide();
 
   percent_ = new QLineEdit(frame_);
@@ -112,7 +109,7 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   percent_->setFixedWidth(barBox_->width());
   // Grey like the dialog itself, so the percentage reads as plain text.
   Paint(percent_, QPalette::Base, palette().color(QPalette::Window));
-  Paint(percent_, QPalette::Text, Qt::black);
+  Paint(percent_, QPalette::Text, palette().color(QPalette::WindowText));
 
   cancel_ = new QPushButton("Cancel", frame_);
   cancel_->setObjectName("cmdCancel");

@@ -5,9 +5,12 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QString>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include "desktop/widgets/prompter.h"
 #include "desktop/widgets/text_edge.h"
@@ -216,6 +219,100 @@ void PrintStatusLog(const std::vector<std::string>& lines, const std::string& pr
   if (printer) PrintStatusPages(text, printedAt, *printer, ask);
 }
 
+void StatusPrinterFactory::printWithDialog(const std::vector<std::string>& lines,
+                                           const std::string& printedAt, Prompter& prompter,
+                                           QWidget* owner) {
+  PrintStatusLog(lines, printedAt, *this, prompter, owner);
+}
+
+// ---- Pages wrapped to the paper ----
+
+std::vector<QString> WrappedRows(const QString& line, const QFont& font, double width,
+                                 QPaintDevice* device) {
+  QTextLayout layout(line, font, device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  std::vector<QString> rows;
+  layout.beginLayout();
+  for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+    row.setLineWidth(width);
+    rows.push_back(line.mid(row.textStart(), row.textLength()));
+  }
+  layout.endLayout();
+  if (rows.empty()) rows.emplace_back();
+  return rows;
+}
+
+namespace {
+
+// Lines top to bottom, a header on every page; a row that would pass the
+// bottom of the page starts the next one.
+class WrappedPages {
+ public:
+  WrappedPages(QPrinter& printer, QPainter& painter, const std::string& printedAt)
+      : printer_(printer),
+        painter_(painter),
+        printedAt_(printedAt),
+        metrics_(painter.font(), &printer) {}
+
+  bool header() {
+    return row(QString::fromStdString(StatusPageHeader(printedAt_, page_)).trimmed()) &&
+           row(QString());
+  }
+
+  bool line(const QString& text) {
+    for (const QString& piece :
+         WrappedRows(text, painter_.font(), painter_.viewport().width(), &printer_)) {
+      if (y_ + metrics_.height() > painter_.viewport().height()) {
+        if (!printer_.newPage()) return false;
+        y_ = 0;
+        ++page_;
+        if (!header()) return false;
+      }
+      if (!row(piece)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool row(const QString& text) {
+    painter_.drawText(QPointF(0, y_ + metrics_.ascent()), text);
+    y_ += metrics_.lineSpacing();
+    return printer_.printerState() != QPrinter::Error;
+  }
+
+  QPrinter& printer_;
+  QPainter& painter_;
+  const std::string& printedAt_;
+  QFontMetricsF metrics_;
+  qreal y_ = 0;
+  int page_ = 1;
+};
+
+}  // namespace
+
+bool PaintStatusDocument(QPrinter& printer, const std::vector<std::string>& lines,
+                         const std::string& printedAt) {
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  WrappedPages pages(printer, painter, printedAt);
+  bool drawn = pages.header();
+  for (auto line = lines.begin(); drawn && line != lines.end(); ++line)
+    drawn = pages.line(FromStatusLine(*line));
+  return painter.end() && drawn;
+}
+
+bool WriteStatusPdf(const std::vector<std::string>& lines, const std::string& printedAt,
+                    const QString& path) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  printer.setDocName(QString::fromStdString(StatusPrintTitle(printedAt)));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  return PaintStatusDocument(printer, lines, printedAt);
+}
+
 // ---- The QPrinter adapter ----
 
 namespace {
@@ -276,10 +373,13 @@ std::unique_ptr<LinePrinter> BeginPrinting(std::unique_ptr<QPrinter> printer, in
   return linePrinter;
 }
 
-class SystemPrinterFactory : public StatusPrinterFactory {
+class SystemPrinters : public StatusPrinterFactory {
  public:
+  explicit SystemPrinters(std::function<QPrinterInfo()> defaultPrinter)
+      : defaultPrinter_(std::move(defaultPrinter)) {}
+
   std::unique_ptr<LinePrinter> open(int& error) override {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    const QPrinterInfo info = defaultPrinter_();
     if (info.isNull()) {
       error = kNoPrinterInformation;
       return nullptr;
@@ -288,6 +388,26 @@ class SystemPrinterFactory : public StatusPrinterFactory {
     printer->setDocName(QString::fromStdString(title()));
     return BeginPrinting(std::move(printer), error);
   }
+
+  // The dialog chooses the printer (or a PDF file) and shows the pages first.
+  void printWithDialog(const std::vector<std::string>& lines, const std::string& printedAt,
+                       Prompter& prompter, QWidget* owner) override {
+    const QPrinterInfo info = defaultPrinter_();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!info.isNull()) printer.setPrinterName(info.printerName());
+    printer.setDocName(QString::fromStdString(StatusPrintTitle(printedAt)));
+    QPrintPreviewDialog preview(&printer, owner);
+    preview.setWindowTitle("Print Status");
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&](QPrinter* target) {
+                       if (!PaintStatusDocument(*target, lines, printedAt))
+                         AskAboutPrintFailure(prompter, owner, kPrinterError);
+                     });
+    preview.exec();
+  }
+
+ private:
+  std::function<QPrinterInfo()> defaultPrinter_;
 };
 
 class PdfFileFactory : public StatusPrinterFactory {
@@ -310,8 +430,13 @@ class PdfFileFactory : public StatusPrinterFactory {
 }  // namespace
 
 StatusPrinterFactory& DefaultPrinterFactory() {
-  static SystemPrinterFactory factory;
+  static SystemPrinters factory([] { return QPrinterInfo::defaultPrinter(); });
   return factory;
+}
+
+std::unique_ptr<StatusPrinterFactory> SystemPrinterFactory(
+    std::function<QPrinterInfo()> defaultPrinter) {
+  return std::make_unique<SystemPrinters>(std::move(defaultPrinter));
 }
 
 std::unique_ptr<StatusPrinterFactory> PdfPrinterFactory(const std::string& path) {

@@ -7,6 +7,11 @@
 #include <utility>
 #include <vector>
 
+class QPrinter;
+class QPrinterInfo;
+class QString;
+class QFont;
+class QPaintDevice;
 class QWidget;
 
 namespace parlune {
@@ -30,6 +35,11 @@ class StatusPrinterFactory {
  public:
   virtual ~StatusPrinterFactory() = default;
   virtual std::unique_ptr<LinePrinter> open(int& error) = 0;
+  // The Print command for a log that is not empty. The system's printers
+  // show the print dialog with its preview; by default the lines go
+  // straight to a printer from open(), laid out by PrintStatusPages.
+  virtual void printWithDialog(const std::vector<std::string>& lines, const std::string& printedAt,
+                               Prompter& prompter, QWidget* owner);
 
   // The title (UTF-8) of the printouts opened from now on: the name a print
   // queue shows for the job and a PDF file's title.
@@ -43,8 +53,29 @@ class StatusPrinterFactory {
 // The title of the printout made at `printedAt`: "Parlune status" and the time.
 std::string StatusPrintTitle(const std::string& printedAt);
 
-// The system's default printer with its default font, no dialog.
+// The system's default printer with its default font; Print shows the print
+// dialog with its preview.
 StatusPrinterFactory& DefaultPrinterFactory();
+// The same over a chosen way of finding the default printer (a null
+// QPrinterInfo: there is none).
+std::unique_ptr<StatusPrinterFactory> SystemPrinterFactory(
+    std::function<QPrinterInfo()> defaultPrinter);
+
+// The rows a status line takes on a page `width` wide (in `device` units)
+// in `font`: broken at word boundaries, and inside a word only when the
+// word alone is wider than the page.
+std::vector<QString> WrappedRows(const QString& line, const QFont& font, double width,
+                                 QPaintDevice* device);
+
+// Draws the log on `printer`'s pages: a header on each page, then every line
+// wrapped to the page width. False when the printer could not be drawn on.
+bool PaintStatusDocument(QPrinter& printer, const std::vector<std::string>& lines,
+                         const std::string& printedAt);
+
+// Writes the log as a PDF file at `path` (A4), as PaintStatusDocument lays
+// it out. False when the file could not be written.
+bool WriteStatusPdf(const std::vector<std::string>& lines, const std::string& printedAt,
+                    const QString& path);
 
 // A printer that writes a PDF file at `path` (A4), with the same page drawing
 // as the default printer; for checking a real printout.

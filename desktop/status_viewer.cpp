@@ -2,10 +2,13 @@
 // only hides; the log lives in its list model until the program ends.
 #include "desktop/status_viewer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -15,6 +18,8 @@
 #include "core/platform/platform.h"
 #include "desktop/status_log_model.h"
 #include "desktop/status_printing.h"
+#include "desktop/widgets/prompter.h"
+#include "desktop/widgets/text_edge.h"
 
 namespace parlune {
 namespace {
@@ -61,10 +66,10 @@ class LogLineDelegate : public QStyledItemDelegate {
   mutable int widest_;
 };
 
+// Enter confirms (OK is the default button); the others never take it.
 QPushButton* MakeButton(const char* objectName, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(objectName);
-  // Enter in the list must not clear or print the log.
   button->setAutoDefault(false);
   return button;
 }
@@ -117,35 +122,48 @@ void CentreOnScreen(QWidget& window) {
 
 }  // namespace
 
+QString PathInStatusLine(const QString& line) {
+  static const QRegularExpression quoted(QStringLiteral("'(/[^']*)'"));
+  static const QRegularExpression created(QStringLiteral("^Created directory (/.*)$"));
+  if (const auto match = quoted.match(line); match.hasMatch()) return match.captured(1);
+  if (const auto match = created.match(line); match.hasMatch()) return match.captured(1);
+  return QString();
+}
+
 StatusViewer::StatusViewer(Prompter& prompter, StatusPrinterFactory& printers, QWidget* parent)
     : QDialog(parent), prompter_(prompter), printers_(printers) {
   setObjectName("frmViewStatus");
   setWindowTitle("Status");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setModal(false);
 
   model_ = new StatusLogModel(this);
   list_ = MakeStatusList(*model_, this);
 
   QPushButton* clear = MakeButton("cmdClear", "&Clear", this);
-  QPushButton* printButton = MakeButton("cmdPrint", "&Print", this);
+  QPushButton* printButton = MakeButton("cmdPrint", "&Print\u2026", this);
+  QPushButton* exportButton = MakeButton("cmdExportPdf", "&Export PDF\u2026", this);
   QPushButton* ok = MakeButton("cmdOK", "&OK", this);
+  ok->setDefault(true);
   connect(clear, &QPushButton::clicked, this, [this] { clearLog(); });
   connect(printButton, &QPushButton::clicked, this, [this] { print(); });
+  connect(exportButton, &QPushButton::clicked, this, [this] { exportPdf(); });
   connect(ok, &QPushButton::clicked, this, &QWidget::hide);
+  connect(list_, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& index) { openLine(index.row()); });
 
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : {clear, printButton, ok}) {
+  for (QPushButton* button : {clear, printButton, exportButton, ok}) {
     buttons->addStretch();
     buttons->addWidget(button);
   }
   buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(list_);
+  layout->addWidget(list_, 1);
   layout->addLayout(buttons);
 
-  setFixedSize(617, 388);
+  resize(617, 388);
   CentreOnScreen(*this);
 }
 
@@ -167,8 +185,37 @@ std::string StatusViewer::line(int index) const {
 void StatusViewer::clearLog() { model_->clear(); }
 
 void StatusViewer::print() {
-  PrintStatusLog(model_->lines(), FormatLocalDateTime(SystemPlatform().now()), printers_, prompter_,
-                 this);
+  const std::string printedAt = FormatLocalDateTime(SystemPlatform().now());
+  if (model_->lines().empty()) {
+    PrintStatusLog({}, printedAt, printers_, prompter_, this);  // "Nothing to print ..."
+    return;
+  }
+  printers_.printWithDialog(model_->lines(), printedAt, prompter_, this);
+}
+
+void StatusViewer::exportPdf() {
+  const std::string printedAt = FormatLocalDateTime(SystemPlatform().now());
+  if (model_->lines().empty()) {
+    PrintStatusLog({}, printedAt, printers_, prompter_, this);
+    return;
+  }
+  const auto path = prompter_.chooseFileToSave(this, "Export PDF", QDir::homePath() + "/status.pdf",
+                                               "PDF files (*.pdf)");
+  if (!path) return;
+  if (!WriteStatusPdf(model_->lines(), printedAt, *path)) {
+    prompter_.beep();
+    prompter_.message(this, "Error", "Could not write the PDF file '" + *path + "'.",
+                      MessageIcon::Exclamation, MessageButtons::Ok);
+  }
+}
+
+// A line naming something that is gone opens the folder it was in.
+void StatusViewer::openLine(int row) {
+  const QString path = PathInStatusLine(FromStatusLine(line(row)));
+  if (path.isEmpty()) return;
+  const QFileInfo entry(path);
+  const QString target = entry.exists() ? path : entry.absolutePath();
+  if (!QFileInfo::exists(target) || !prompter_.openLocation(target)) prompter_.beep();
 }
 
 }  // namespace parlune

@@ -1,7 +1,9 @@
-// frmViewStatus: the status log (lstStatus) with Clear, Print and OK.
+// frmViewStatus: the status log (lstStatus) with Clear, Print, Export PDF
+// and OK. A double-click on a line that names a file or folder opens it.
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <string>
 
 class QTableView;
@@ -11,6 +13,10 @@ namespace parlune {
 class Prompter;
 class StatusLogModel;
 class StatusPrinterFactory;
+
+// The file or folder a status line names ('...' in the line, or what follows
+// "Created directory "); empty when it names none.
+QString PathInStatusLine(const QString& line);
 
 class StatusViewer : public QDialog {
   Q_OBJECT
@@ -30,6 +36,8 @@ class StatusViewer : public QDialog {
  private:
   void clearLog();
   void print();
+  void exportPdf();
+  void openLine(int row);
 
   Prompter& prompter_;
   StatusPrinterFactory& printers_;

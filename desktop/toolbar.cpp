@@ -25,9 +25,6 @@ constexpr int kTipHeight = 285;
 constexpr int kTipTimerMs = 500;
 constexpr int kDividerLeft = 1920;  // where picHTML meets picText
 
-const QColor kStripGrey(192, 192, 192);
-const QColor kEdgeGrey(128, 128, 128);
-
 struct ButtonSpec {
   const char* name;
   int left;  // twips
@@ -107,9 +104,10 @@ void ToolBar::buildTip(QWidget* tipHost) {
   tip_->setFocusPolicy(Qt::NoFocus);
   tip_->setCursor(Qt::ArrowCursor);
   tip_->setContextMenuPolicy(Qt::NoContextMenu);
+  // The theme's tool tip colours.
   tip_->setStyleSheet(
-      "QLineEdit { color: black; background: white; border: 1px solid black; padding: 0; "
-      "margin: 0; font-size: 8pt; }");
+      "QLineEdit { color: palette(tooltip-text); background: palette(tooltip-base); "
+      "border: 1px solid palette(tooltip-text); padding: 0; margin: 0; font-size: 8pt; }");
   tip_->hide();
 }
 
@@ -172,13 +170,20 @@ QSize ToolBar::sizeHint() const {
 
 void ToolBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), kStripGrey);
+  // The theme's button face, etched above and below.
+  painter.fillRect(rect(), palette().color(QPalette::Button));
   const int bottom = height() - 2;
-  painter.fillRect(0, 0, width(), 1, kEdgeGrey);
-  painter.fillRect(0, 1, width(), 1, Qt::white);
-  painter.fillRect(0, bottom, width(), 1, kEdgeGrey);
-  painter.fillRect(0, bottom + 1, width(), 1, Qt::white);
+  const QColor dark = palette().color(QPalette::Mid);
+  const QColor light = palette().color(QPalette::Light);
+  painter.fillRect(0, 0, width(), 1, dark);
+  painter.fillRect(0, 1, width(), 1, light);
+  painter.fillRect(0, bottom, width(), 1, dark);
+  painter.fillRect(0, bottom + 1, width(), 1, light);
 }
+
+// The pointer leaving the strip (for the frames, another window, or
+// nowhere) takes the tip along.
+void ToolBar::leaveEvent(QEvent*) { hideTip(); }
 
 // Reached only between and beside the buttons (and over disabled ones,
 // which pass their pointer events on to the strip).

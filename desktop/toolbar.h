@@ -61,6 +61,7 @@ class ToolBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   static constexpr std::size_t kButtonCount = 10;

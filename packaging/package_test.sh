@@ -40,11 +40,15 @@ echo "Depends: $depends"
 grep -q 'libqt6widgets6' <<<"$depends" || fail "no Qt Widgets dependency in '$depends'"
 grep -q 'libc6' <<<"$depends" || fail "no C library dependency in '$depends'"
 
-# Both programs answer --version without a display.
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/parlune-extract" --version)" = "parlune-extract $VERSION" ] ||
-  fail "parlune-extract --version"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/parlune" --version)" = "parlune $VERSION" ] ||
-  fail "parlune --version"
+# Both programs answer --version without a display, with the licence.
+for program in parlune-extract parlune; do
+  answer="$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$program" --version)"
+  [ "$(head -n 1 <<<"$answer")" = "$program $VERSION" ] || fail "$program --version: $answer"
+  grep -q 'GPL-3.0-or-later' <<<"$answer" || fail "$program --version names no licence"
+done
+grep -q '^License: GPL-3+' "$usr/share/doc/parlune/copyright" || fail "copyright file names no licence"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+  "$usr/share/metainfo/org.parlune.Parlune.metainfo.xml" || fail "metainfo names no licence"
 
 # A small extraction with the installed batch command.
 mkdir "$work/out"

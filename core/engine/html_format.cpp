@@ -85,13 +85,19 @@ class HtmlFormat final : public OutputFormat {
 
   void appendFieldsEnd(std::string& out) const override { AppendLine(out, "<hr>"); }
 
-  // Each part as a relative, percent-encoded link.
+  // Each part as a relative, percent-encoded link; a part that was not
+  // saved as text, with no link to a file that is not there.
   void appendSavedParts(std::string& out, const MessageRecord& message) const override {
     if (message.parts.empty()) return;
     AppendLine(out, "<hr>");
     AppendLine(out, "Saved parts:<br>");
     for (const MessagePart& part : message.parts) {
       const std::string path = message.partsFolder + "/" + part.fileName;
+      if (!part.missing.empty()) {
+        out += EscapeHtmlText(path + ContentSummary(part));
+        AppendLine(out, "<br>");
+        continue;
+      }
       out += "<a href=\"";
       out += PercentEncoded(path);
       out += "\">";

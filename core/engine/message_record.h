@@ -24,6 +24,7 @@ struct MessagePart {
   std::string contentType;    // "image/jpeg"
   std::string bytes;          // the decoded content
   std::string fileName;  // the safe name it is saved under, chosen with the message file's name
+  std::string missing;   // why it was not saved, when the run ended before it was
 };
 
 // The stored lines of a message in one buffer: each line's bytes followed by
@@ -154,6 +155,7 @@ struct MessageRecord {
   std::vector<MessagePart> parts;
   std::string partsFolder;
   std::vector<std::string> mimeProblems;
+  bool nestedTooDeep = false;  // parts beyond the deepest nesting were kept as text
 
   std::size_t lineCount() const { return lines.size(); }
 };

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -20,10 +21,15 @@ bool IsAsciiName(std::string_view charset) {
          lower == "utf8";
 }
 
+// What iconv converts into at a time: the text goes out in pieces of this
+// size, so that converting a large part needs no buffer of its own beside
+// the text it makes.
+constexpr std::size_t kConversionPiece = std::size_t{64} * 1024;
+
 // Converts the whole text or nothing: false when iconv meets a byte that
 // is not in the charset or a sequence cut short at the end.
 bool IconvWhole(iconv_t cd, std::string_view bytes, std::string& out) {
-  std::vector<char> buffer(bytes.size() * 4 + 16);
+  std::vector<char> buffer(std::min(bytes.size() * 4 + 16, kConversionPiece));
   char* in = const_cast<char*>(bytes.data());
   std::size_t inLeft = bytes.size();
   while (true) {

@@ -22,12 +22,14 @@
 #include "core/engine/markup.h"
 #include "core/engine/mime_charset.h"
 #include "core/engine/mime_html.h"
+#include "core/engine/part_file_name.h"
 #include "core/engine/sender_date.h"
 
 namespace parlune {
 namespace {
 
-// Deeper nesting than any real mail; a hostile message stops here.
+// Deeper nesting than any real mail; a hostile message is not walked
+// further, and what lies deeper is kept as the text it stood as.
 constexpr int kDeepestNesting = 32;
 
 void InitialiseGMime() {
@@ -124,6 +126,8 @@ class BodyCollector {
     if (!object) return;
     if (depth > kDeepestNesting) {
       NoteProblem(message_.mimeProblems, "parts nested too deep");
+      message_.nestedTooDeep = true;
+      section(AsUtf8(AsText(object)));
       return;
     }
     if (GMIME_IS_MESSAGE_PART(object)) {
@@ -203,6 +207,12 @@ class BodyCollector {
       section(AsUtf8(TextOrEmpty(g_mime_multipart_get_prologue(multipart))));
       section(AsUtf8(TextOrEmpty(g_mime_multipart_get_epilogue(multipart))));
     }
+  }
+
+  // An object with its header and everything it holds, as MIME text.
+  static std::string AsText(GMimeObject* object) {
+    GText text(g_mime_object_to_string(object, nullptr));
+    return TextOrEmpty(text.get());
   }
 
   // The content as it stood in the message, before its transfer decoding.
@@ -340,6 +350,20 @@ class BodyCollector {
     return std::move(result.text);
   }
 
+  // The part's own file name, its control characters left for the safe
+  // name to drop. The parser's reading would end it at a NUL byte, so a
+  // name holding one is read from the header's text.
+  static std::string FileNameOf(GMimePart* part) {
+    GMimeObject* object = GMIME_OBJECT(part);
+    const bool disposition =
+        g_mime_object_get_content_disposition_parameter(object, "filename") != nullptr;
+    const char* header = g_mime_object_get_header(object, disposition ? "Content-Disposition"
+                                                                       : "Content-Type");
+    if (header != nullptr)
+      if (auto name = FileNameWithNul(header, disposition ? "filename" : "name")) return *name;
+    return AsUtf8(TextOrEmpty(g_mime_part_get_filename(part)));
+  }
+
   void part(GMimePart* part) {
     GMimeObject* object = GMIME_OBJECT(part);
     bool attachment = g_mime_part_is_attachment(part);
@@ -353,7 +377,7 @@ class BodyCollector {
       return;
     }
     MessagePart saved;
-    saved.suggestedName = WithoutControls(AsUtf8(TextOrEmpty(g_mime_part_get_filename(part))));
+    saved.suggestedName = FileNameOf(part);
     GMimeContentType* contentType = g_mime_object_get_content_type(object);
     if (contentType) {
       GText type(g_mime_content_type_get_mime_type(contentType));

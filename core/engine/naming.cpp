@@ -185,8 +185,8 @@ bool ClaimFileName(RunContext& ctx, const std::string& name) {
   int error = 0;
   output.file = ctx.platform.createNewFile(output.path, taken, error);
   if (taken) return false;
-  output.created = output.file != nullptr;
-  output.createError = output.created ? 0 : (error != 0 ? error : EIO);
+  output.created = output.file != nullptr && output.file->named();
+  output.createError = output.file != nullptr ? 0 : (error != 0 ? error : EIO);
   return true;
 }
 
@@ -211,6 +211,7 @@ std::string BuildFileName(const OptionSet& options, const RunValues& run,
 // run has not tried for it yet.
 ChosenName ClaimFreeName(RunContext& ctx, std::string capped) {
   ChosenName chosen;
+  ctx.output.askedName = capped;
   if (ClaimFileName(ctx, capped)) {
     chosen.fileName = std::move(capped);
     return chosen;
@@ -223,6 +224,22 @@ ChosenName ClaimFreeName(RunContext& ctx, std::string capped) {
   next = n + 1;
   chosen.takenName = std::move(capped);
   return chosen;
+}
+
+// The numbered candidates go on from the first one this run has not tried
+// for the name asked for: the claimed name was the lowest free one.
+void ClaimNextFreeName(RunContext& ctx) {
+  MessageFile& output = ctx.output;
+  const std::string taken = output.path;
+  std::uint64_t& next = ctx.uniqueNames.nextNumber[output.askedName];
+  std::uint64_t n = std::max<std::uint64_t>(next, 1);
+  std::string name = NumberedCandidate(output.askedName, ctx.run.extension, n);
+  while (ctx.platform.entryExists(ctx.run.destinationDir, name))
+    name = NumberedCandidate(output.askedName, ctx.run.extension, ++n);
+  next = n + 1;
+  output.path = ctx.run.destinationDir + name;
+  output.file->retarget(output.path);
+  ctx.observer.appendStatus(AlreadyExistsLine(taken));
 }
 
 // A taken name is reported once, however many candidates were tried.

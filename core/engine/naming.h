@@ -61,6 +61,12 @@ struct ChosenName {
 // thread while the next message is scanned.
 ChosenName ClaimFreeName(RunContext& ctx, std::string capped);
 
+// The open, still unnamed file of ctx.output could not be given its name:
+// an entry of that name appeared after it was found free. Points the file
+// at the next free numbered candidate of the name asked for, with the
+// status line of a taken name.
+void ClaimNextFreeName(RunContext& ctx);
+
 // The status lines and the progress dialog's saving line of a chosen name.
 void ReportChosenName(RunContext& ctx, const ChosenName& chosen);
 

@@ -6,8 +6,10 @@
 // following a symbolic link.
 #include "core/engine/part_saver.h"
 
-#include <set>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/base/numbers.h"
@@ -49,21 +51,75 @@ std::string FreeFolderName(RunContext& ctx, const std::string& stem) {
 
 std::string ContentSummary(const MessagePart& part) {
   std::string type = part.contentType.empty() ? "application/octet-stream" : part.contentType;
-  return " (" + type + ", " + Plain(static_cast<std::int64_t>(part.bytes.size())) + " bytes)";
+  std::string summary =
+      " (" + type + ", " + Plain(static_cast<std::int64_t>(part.bytes.size())) + " bytes)";
+  if (!part.missing.empty()) summary += " not saved: " + part.missing;
+  return summary;
 }
+
+namespace {
+
+// Runs `attempt` (0 or an errno) until it succeeds or the user ends the
+// run; the box names `path`. 0, or the failure the user ended the run at.
+template <typename Attempt>
+int RetryNamingPath(RunContext& ctx, const std::string& path, Attempt&& attempt) {
+  for (;;) {
+    const int error = attempt();
+    if (error == 0 || !AskAfterWriteFailure(ctx, error, path)) return error;
+  }
+}
+
+// The run ends at the part `failed` (or at the folder, when it is the first
+// part): it and the parts after it are listed as missing in the message
+// file, and a status line names the message file and the part.
+void MarkMissingParts(RunContext& ctx, const std::string& messagePath, std::size_t failed,
+                      const std::string& failedPath, int error) {
+  std::vector<MessagePart>& parts = ctx.message.parts;
+  const std::string reason = FailureReason(error);
+  for (std::size_t i = failed; i < parts.size(); ++i)
+    parts[i].missing = i == failed ? reason : "the run ended before it";
+  const auto missing = static_cast<std::int64_t>(parts.size() - failed);
+  ctx.box.partsMissing += static_cast<int>(missing);
+  ctx.observer.appendStatus("Saving part '" + failedPath + "' of '" + messagePath + "' failed (" +
+                            reason + "): " + Plain(missing) + " of its " +
+                            Plain(static_cast<std::int64_t>(parts.size())) +
+                            " parts not saved, listed as missing in the message file");
+}
+
+// The names of one message's parts, each unique among them. For every name
+// asked for more than once, the first number its numbered variants have not
+// tried yet: the lower ones are all taken, so a message with many parts of
+// one name costs time in proportion to its parts, not to their square.
+class PartNames {
+ public:
+  std::string unique(const std::string& name) {
+    std::string candidate = name;
+    if (taken_.count(candidate) != 0) {
+      std::size_t& next = nextNumber_[name];
+      std::size_t n = next == 0 ? 1 : next;
+      for (candidate = NumberedName(name, n); taken_.count(candidate) != 0;)
+        candidate = NumberedName(name, ++n);
+      next = n + 1;
+    }
+    taken_.insert(candidate);
+    return candidate;
+  }
+
+ private:
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, std::size_t> nextNumber_;
+};
+
+}  // namespace
 
 void PlanMessageParts(RunContext& ctx, const std::string& fileName) {
   MessageRecord& message = ctx.message;
   if (message.parts.empty()) return;
   message.partsFolder = FreeFolderName(ctx, FolderStem(fileName, ctx.run.extension));
-  std::set<std::string> taken;
+  PartNames names;
   for (std::size_t i = 0; i < message.parts.size(); ++i) {
     MessagePart& part = message.parts[i];
-    std::string name = SafePartName(part.suggestedName, i + 1, part.contentType);
-    std::string candidate = name;
-    for (std::size_t n = 1; taken.count(candidate) != 0; ++n) candidate = NumberedName(name, n);
-    taken.insert(candidate);
-    part.fileName = std::move(candidate);
+    part.fileName = names.unique(SafePartName(part.suggestedName, i + 1, part.contentType));
   }
 }
 
@@ -76,22 +132,31 @@ bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {
     ctx.observer.appendStatus("Malformed MIME in '" + messagePath + "': " + problems +
                               ", written as far as it could be decoded");
   }
+  // Content that is not decoded is worth knowing of whatever the status setting.
+  if (message.nestedTooDeep)
+    ctx.observer.appendStatus("Parts nested too deep in '" + messagePath +
+                              "': the deepest are kept as text in the message file");
   if (message.parts.empty()) return true;
 
   const std::string folder = ctx.run.destinationDir + message.partsFolder;
-  if (!RetryUntilWritten(ctx, [&] { return ctx.platform.makeDirectory(folder); })) return false;
-  for (const MessagePart& part : message.parts) {
+  if (int error = RetryNamingPath(ctx, folder, [&] { return ctx.platform.makeDirectory(folder); })) {
+    MarkMissingParts(ctx, messagePath, 0, folder, error);
+    return false;
+  }
+  for (std::size_t i = 0; i < message.parts.size(); ++i) {
+    const MessagePart& part = message.parts[i];
     const std::string path = folder + "/" + part.fileName;
     if (ctx.traceAll()) ctx.observer.appendStatus("Saving part '" + path + "'");
     bool created = false, failed = false;
-    bool written = RetryUntilWritten(ctx, [&] {
-      int error = StoreFile(ctx.platform, path, part.bytes, created);
-      failed = failed || error != 0;
-      return error;
+    const int error = RetryNamingPath(ctx, path, [&] {
+      int attempt = StoreFile(ctx.platform, path, part.bytes, created);
+      failed = failed || attempt != 0;
+      return attempt;
     });
     if (failed) ++ctx.box.partsFailed;
-    if (!written) {
+    if (error != 0) {
       if (created) ctx.platform.removeFile(path);
+      MarkMissingParts(ctx, messagePath, i, path, error);
       return false;
     }
     ++ctx.box.partsSaved;

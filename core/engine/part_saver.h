@@ -14,7 +14,8 @@ namespace parlune {
 // each part. Does nothing for a message without parts.
 void PlanMessageParts(RunContext& ctx, const std::string& fileName);
 
-// " (image/png, 1234 bytes)": what the list of saved parts tells of a part.
+// " (image/png, 1234 bytes)": what the list of saved parts tells of a part;
+// of a part the run ended without, also why (" not saved: 61: Disk full.").
 std::string ContentSummary(const MessagePart& part);
 
 // Creates the parts folder and writes every part into it, through the run's

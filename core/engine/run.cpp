@@ -119,21 +119,31 @@ std::string PrepareMessageFile(RunContext& ctx) {
 // and finished; the results are then taken in the same order as ever.
 bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
   std::optional<FinishResult> finished;
-  const std::string fileName =
-      scanAhead ? NameAndFinishWhileScanningAhead(ctx, finished) : PrepareMessageFile(ctx);
+  if (scanAhead)
+    NameAndFinishWhileScanningAhead(ctx, finished);
+  else
+    PrepareMessageFile(ctx);
   std::optional<int> firstWrite, firstClose;
   if (finished) firstWrite = finished->writeError;
   if (finished && finished->writeError == 0) firstClose = finished->closeError;
 
   if (!WriteMessageFile(ctx, firstWrite)) return false;
-  if ((ctx.options.isOn(Option::decodemime) && !SaveMessageParts(ctx, ctx.output.path)) ||
-      !CopyQueuedAttachments(ctx)) {
+  if (ctx.options.isOn(Option::decodemime) && !SaveMessageParts(ctx, ctx.output.path)) {
+    // The message file stays, complete but for the parts it lists as missing.
+    if (FinishWithMissingParts(ctx))
+      ReportWrittenMessage(ctx, ctx.output.path.substr(ctx.run.destinationDir.size()),
+                           AttachmentsCopied(ctx.box) - copiedBefore);
+    return false;
+  }
+  if (!CopyQueuedAttachments(ctx)) {
     CloseMessageFile(ctx);
     return false;
   }
   ctx.observer.pumpEvents();
   if (!FinishMessageFile(ctx, firstClose)) return false;
-  ReportWrittenMessage(ctx, fileName, AttachmentsCopied(ctx.box) - copiedBefore);
+  // The name may have changed when the file was given it (it was taken meanwhile).
+  ReportWrittenMessage(ctx, ctx.output.path.substr(ctx.run.destinationDir.size()),
+                       AttachmentsCopied(ctx.box) - copiedBefore);
   ShowProgress(ctx,
                static_cast<double>(ctx.box.bytesRead) / static_cast<double>(ctx.box.mailboxSize));
   return true;
@@ -215,6 +225,12 @@ void HintAtUnixSeparators(RunContext& ctx, const std::string& name) {
   if (ctx.options.isOn(Option::unixfrom) || box.unixSeparatorLines < box.separatorLines + 2) return;
   ctx.observer.appendStatus(
       UnixSeparatorHintText(name, box.unixSeparatorLines, box.separatorLines));
+}
+
+// Likewise a mailbox of MIME messages read without decoding them.
+void HintAtMimeMessages(RunContext& ctx, const std::string& name) {
+  if (ctx.options.isOn(Option::decodemime) || ctx.box.mimeVersionLines < 2) return;
+  ctx.observer.appendStatus(MimeHintText(name, ctx.box.mimeVersionLines));
 }
 
 void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::string& name,
@@ -324,10 +340,14 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& givenName, std::si
     StartSource(ctx, input);
     MailboxEnd end = MessageLoopScanningAhead(ctx);
     ctx.scanner.source.reset();
+    // Parts left unsaved end the run, but the mailbox's counts still stand.
+    if (end == MailboxEnd::WriteAbandoned && ctx.box.partsMissing > 0)
+      AppendSummaryLines(ctx, name);
     if (end != MailboxEnd::Done) return end;
   }
   AppendSummaryLines(ctx, name);
   HintAtUnixSeparators(ctx, name);
+  HintAtMimeMessages(ctx, name);
   if (WillThreadReplies(ctx)) ThreadReplies(ctx);
   if (ctx.options.isOn(Option::makeindex))
     WriteIndexPage(ctx, found ? SafeFolderName(IndexPageName(givenName)) : givenName);
@@ -342,7 +362,7 @@ MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name, 
   } catch (const std::bad_alloc&) {
     if (ctx.overlap != nullptr) ctx.overlap->ahead.drop();
     ctx.scanner.source.reset();  // its reader went with the unwound stack
-    CloseMessageFile(ctx);
+    DiscardUnfinishedMessageFile(ctx);
     ctx.message = MessageRecord{};  // gives back what the message held
     ReportReadFailure(ctx, ENOMEM);
     return MailboxEnd::ReadFailed;
@@ -397,6 +417,10 @@ std::string MailboxPath(const RunInputs& inputs, std::size_t index) {
                                      ? inputs.mailboxDirectories[index]
                                      : inputs.sourceDirectory;
   return JoinPath(directory, inputs.selectedMailboxes[index]);
+}
+
+bool IsMaildirFolder(Platform& platform, const std::string& path) {
+  return IsMaildir(platform, path);
 }
 
 std::int64_t TotalMailboxSizeK(const RunInputs& inputs, Platform& platform) {

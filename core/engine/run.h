@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/engine/run_observer.h"
@@ -62,6 +63,13 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 
 // The path of selected mailbox `index`.
 std::string MailboxPath(const RunInputs& inputs, std::size_t index);
+
+// Whether a status line is the hint that a mailbox holds Unix separator lines
+// it was not split at (the option unixfrom would split it).
+bool IsUnixSeparatorHint(std::string_view statusLine);
+
+// A folder read as one mailbox: it holds cur/ or new/.
+bool IsMaildirFolder(Platform& platform, const std::string& path);
 
 // Total size of the selected mailboxes in K, rounded as the size question
 // and the selection summary show it. A mailbox whose size cannot be read counts 0.

@@ -54,9 +54,12 @@ struct MailboxValues {
   // take; counted while the strict test is in use (see the hint line).
   std::int64_t separatorLines = 0;
   std::int64_t unixSeparatorLines = 0;
+  // Lines that begin with "MIME-Version:", counted while MIME is not decoded.
+  std::int64_t mimeVersionLines = 0;
   int transmittedCopied = 0, transmittedMissing = 0, transmittedRepeated = 0;
   int receivedCopied = 0, receivedMissing = 0, receivedRepeated = 0;
   int partsSaved = 0, partsFailed = 0;  // decoded message parts (decodemime)
+  int partsMissing = 0;                 // parts left unsaved when the run ended at one
   std::vector<WrittenFile> writtenFiles;
   std::vector<IndexEntry> indexEntries;  // filled only when index pages are written
 };
@@ -71,13 +74,15 @@ struct ScannerState {
 // The file of the message being written. Its name is claimed by creating it
 // (naming); it stays open while it is written, its attachments are copied
 // and it is dated and made read-only, so that none of these steps looks up
-// its path again; then it is closed.
+// its path again; then it is closed, which gives it its name where the
+// platform kept it unnamed until then.
 struct MessageFile {
   std::string path;
+  std::string askedName;             // the name before a number made it unique
   std::string content;               // kept until the file is closed, for a retry
   std::unique_ptr<OutputFile> file;  // null once closed, or when creating it failed
   int createError = 0;               // creating the file failed with this errno
-  bool created = false;              // this run created the file at `path`
+  bool created = false;              // a file this run made stands at `path`
 };
 
 struct Overlap;

@@ -5,6 +5,7 @@
 
 #include "core/base/numbers.h"
 #include "core/base/text.h"
+#include "core/engine/run.h"  // IsUnixSeparatorHint
 
 namespace parlune {
 namespace {
@@ -24,7 +25,7 @@ std::optional<std::string> RangeEnd(const OptionSet& options, Option year, Optio
 }  // namespace
 
 std::string SizeQuestionText(std::int64_t totalK) {
-  return "Your are about to convert " + SignColumn(totalK) +
+  return "You are about to convert " + SignColumn(totalK) +
          "K bytes worth of mailbox files.\r\n\r\nOK to continue?";
 }
 
@@ -51,11 +52,25 @@ std::string PercentText(double fraction) {
 
 std::string ReadFailureText(int code) { return SignColumn(code) + ": Error reading mailbox file."; }
 
+namespace {
+constexpr std::string_view kUnixHintEnd =
+    " separator lines: the option \"Unix mailbox separators\" may split it as intended.";
+}  // namespace
+
 std::string UnixSeparatorHintText(const std::string& name, std::int64_t unixLines,
                                   std::int64_t separatorLines) {
   return "Mailbox " + name + " has " + Plain(unixLines) + " Unix separator lines but " +
-         Plain(separatorLines) +
-         " separator lines: the option \"Unix mailbox separators\" may split it as intended.";
+         Plain(separatorLines) + std::string(kUnixHintEnd);
+}
+
+bool IsUnixSeparatorHint(std::string_view statusLine) {
+  return StartsWith(statusLine, "Mailbox ") && statusLine.ends_with(kUnixHintEnd);
+}
+
+std::string MimeHintText(const std::string& name, std::int64_t mimeVersionLines) {
+  return "Mailbox " + name + " has " + Plain(mimeVersionLines) +
+         " MIME messages: the option \"Decode MIME\" may decode their text, names and "
+         "attachments.";
 }
 
 std::string ExtractingText(const std::string& mailboxPath) {

@@ -13,7 +13,7 @@ namespace parlune {
 inline constexpr const char* kNoMailboxText = "No source mailbox(es) selected.";
 inline constexpr const char* kNoDestinationText = "No destination directory selected.";
 inline constexpr const char* kRootQuestionText =
-    "Your are selecting a root directory as the destination.\r\n\r\n"
+    "You are selecting a root directory as the destination.\r\n\r\n"
     "Root directories are limited in the number of files they can hold.  OK to continue?";
 
 std::string SizeQuestionText(std::int64_t totalK);
@@ -35,6 +35,9 @@ std::string ReadFailureText(int code);
 // would have split it at many more lines than the strict rule did.
 std::string UnixSeparatorHintText(const std::string& name, std::int64_t unixLines,
                                   std::int64_t separatorLines);
+// The hint after a mailbox's summary lines when it holds MIME messages that
+// are not decoded.
+std::string MimeHintText(const std::string& name, std::int64_t mimeVersionLines);
 // Status lines; `now` is the current local date and time as text.
 std::string ExtractingText(const std::string& mailboxPath);
 std::string EmptyMailboxLine(const std::string& name);

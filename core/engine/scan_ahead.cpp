@@ -50,13 +50,14 @@ ScanOutcome ScanNextMessage(RunContext& ctx) {
 }
 
 ScanAhead::Figures ScanAhead::FiguresOf(const MailboxValues& box) {
-  return {box.bytesRead, box.separatorLines, box.unixSeparatorLines};
+  return {box.bytesRead, box.separatorLines, box.unixSeparatorLines, box.mimeVersionLines};
 }
 
 void ScanAhead::SetFigures(MailboxValues& box, const Figures& figures) {
   box.bytesRead = figures.bytesRead;
   box.separatorLines = figures.separatorLines;
   box.unixSeparatorLines = figures.unixSeparatorLines;
+  box.mimeVersionLines = figures.mimeVersionLines;
 }
 
 void ScanAhead::scan(RunContext& ctx) {

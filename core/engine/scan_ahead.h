@@ -46,6 +46,7 @@ class ScanAhead {
     std::int64_t bytesRead = 0;
     std::int64_t separatorLines = 0;
     std::int64_t unixSeparatorLines = 0;
+    std::int64_t mimeVersionLines = 0;
   };
   static Figures FiguresOf(const MailboxValues& box);
   static void SetFigures(MailboxValues& box, const Figures& figures);

@@ -103,6 +103,20 @@ void CloseAddressBlocks(MessageRecord& message, std::string_view line) {
   }
 }
 
+// Under the plain reading, lines that open a MIME header ("MIME-Version:",
+// any case) are counted for the mailbox's hint line.
+void CountMimeVersionLine(RunContext& ctx, std::string_view line) {
+  constexpr std::string_view kField = "mime-version:";
+  if (line.size() < kField.size() || (line[0] | 0x20) != 'm') return;
+  if (ctx.options.isOn(Option::decodemime)) return;
+  for (std::size_t i = 1; i < kField.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kField[i]) return;
+  }
+  ++ctx.box.mimeVersionLines;
+}
+
 bool EndsHeader(const OptionSet& options, std::string_view line) {
   // A MIME header ends at its first empty line, whatever else is chosen.
   if (options.isOn(Option::decodemime)) return line.empty();
@@ -214,6 +228,7 @@ ScanOutcome ScanMessage(RunContext& ctx) {
     if (k == 1 && message.separatorLine.empty()) message.mailboxOffset = source.lineOffset();
     CloseAddressBlocks(message, line);
     ctx.box.bytesRead += static_cast<std::int64_t>(source.lineBytes());
+    CountMimeVersionLine(ctx, line);
 
     if (!message.headerEnded) {
       std::optional<ScanOutcome> skipped = ExamineHeaderLine(ctx, line, k);

@@ -12,6 +12,8 @@ namespace parlune {
 // and the "Output error encountered before finishing extraction on " status
 // line. Returns true when the user chose to retry.
 bool AskAfterWriteFailure(RunContext& ctx, int error);
+// The same for a file the box names: its path is shown in the box.
+bool AskAfterWriteFailure(RunContext& ctx, int error, const std::string& path);
 
 // Runs `attempt` (which returns 0 or an errno) until it succeeds or the user
 // ends the run, asking after each failure. Returns true once `attempt`
@@ -28,5 +30,10 @@ bool RetryUntilWritten(RunContext& ctx, Attempt&& attempt) {
 
 // The box text for a write failure with the given code.
 std::string WriteFailureText(int code);
+// The same, naming the file that could not be written.
+std::string WriteFailureText(int code, const std::string& path);
+
+// "61: Disk full.": the code of the failure with its kind, when it has one.
+std::string FailureReason(int error);
 
 }  // namespace parlune

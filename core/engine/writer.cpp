@@ -20,6 +20,7 @@
 
 #include "core/base/text.h"
 #include "core/engine/file_finisher.h"
+#include "core/engine/naming.h"
 #include "core/engine/threading.h"
 #include "core/engine/write_failure.h"
 #include "core/filetime/file_times.h"
@@ -207,10 +208,12 @@ int StoreFile(Platform& platform, const std::string& path, std::string_view cont
   int error = 0;
   std::unique_ptr<OutputFile> file = platform.createFile(path, error);
   if (!file) return error != 0 ? error : EIO;
-  created = true;
-  int writeError = file->write(content);
-  int closeError = file->close();
-  return writeError != 0 ? writeError : closeError;
+  created = file->named();
+  // A file not written whole is not closed: closing would give it its name.
+  error = file->write(content);
+  if (error == 0) error = file->close();
+  created = created || file->named();
+  return error;
 }
 
 namespace {
@@ -230,22 +233,28 @@ int WriteWhole(Platform& platform, MessageFile& output) {
       output.file = platform.createNewFile(output.path, taken, error);
     }
     if (!output.file) return error != 0 ? error : EIO;
-    output.created = true;
+    output.created = output.created || output.file->named();
   }
   error = output.file->write(output.content);
   if (error != 0) output.file.reset();  // the retry starts on a fresh file
   return error;
 }
 
-// The file could not be written whole: it must not look complete.
+// The file could not be written whole: it must not look complete. A file
+// still unnamed goes with its descriptor.
 void AbandonMessageFile(RunContext& ctx) {
   MessageFile& output = ctx.output;
+  const bool named = output.created || (output.file && output.file->named());
   output.file.reset();
-  if (output.created) ctx.platform.removeFile(output.path);
+  if (named) ctx.platform.removeFile(output.path);
   output.created = false;
 }
 
 }  // namespace
+
+void DiscardUnfinishedMessageFile(RunContext& ctx) {
+  if (ctx.output.file) AbandonMessageFile(ctx);
+}
 
 FinishJob FinishJobFor(const RunContext& ctx) {
   FinishJob job;
@@ -294,6 +303,13 @@ bool FinishMessageFile(RunContext& ctx, std::optional<int> firstClose) {
       DateAndProtect(FinishJobFor(ctx));
       error = output.file->close();
     }
+    if (error == EEXIST && !output.file->named()) {
+      // Taken since it was found free: the file takes the next free name.
+      ClaimNextFreeName(ctx);
+      ctx.box.writtenFiles.back().path = output.path;
+      continue;
+    }
+    output.created = output.created || output.file->named();
     output.file.reset();
     if (error == 0) return true;
     if (!AskAfterWriteFailure(ctx, error) ||
@@ -305,6 +321,21 @@ bool FinishMessageFile(RunContext& ctx, std::optional<int> firstClose) {
       return false;
     }
   }
+}
+
+bool FinishWithMissingParts(RunContext& ctx) {
+  MessageFile& output = ctx.output;
+  output.content = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
+  output.created = output.created || (output.file && output.file->named());
+  output.file.reset();  // a file still unnamed goes; a named one is written again
+  if (WriteWhole(ctx.platform, output) != 0) {
+    AbandonMessageFile(ctx);
+    --ctx.box.messagesWritten;
+    ctx.box.writtenFiles.pop_back();
+    return false;
+  }
+  ctx.box.writtenFiles.back().size = static_cast<std::int64_t>(output.content.size());
+  return FinishMessageFile(ctx);
 }
 
 void CloseMessageFile(RunContext& ctx) {

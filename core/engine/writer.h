@@ -26,7 +26,9 @@ std::string FieldDateText(const DateParts& date);
 
 // Creates `path` (replacing a file there, never following a symbolic link),
 // writes `content` in one write and closes it. Returns 0 or the errno of the
-// step that failed; `created` becomes true once the file has been created.
+// step that failed; `created` becomes true once a file this call made stands
+// at `path` (a file the platform keeps unnamed until it is closed gets there
+// only when it was written whole).
 int StoreFile(Platform& platform, const std::string& path, std::string_view content, bool& created);
 
 // Writes ctx.output.content (RenderMessageFile of ctx.message) whole to the
@@ -45,10 +47,23 @@ bool WriteMessageFile(RunContext& ctx, std::optional<int> firstWrite = std::null
 // (FileFinisher) with this result.
 bool FinishMessageFile(RunContext& ctx, std::optional<int> firstClose = std::nullopt);
 
+// The run ends while the message's parts are saved: the message file,
+// written whole but not finished, is written again with its content made
+// anew (its list of parts then says which are missing), then dated,
+// protected and closed. When writing it again fails (no box is shown: the
+// user ended the run already) or its closing is answered with Cancel, the
+// file is removed and not counted. Returns true when the file stands.
+bool FinishWithMissingParts(RunContext& ctx);
+
 // The finishing of ctx.output's open file as the options ask.
 FinishJob FinishJobFor(const RunContext& ctx);
 
 // Closes the message file without dating it: the run ends before its turn.
 void CloseMessageFile(RunContext& ctx);
+
+// Drops the message file that is not finished (written, dated and closed)
+// yet, so that nothing incomplete is left under its name. Nothing when no
+// file is open.
+void DiscardUnfinishedMessageFile(RunContext& ctx);
 
 }  // namespace parlune

@@ -84,8 +84,8 @@ constexpr std::array<OptionInfo, kOptionCount> kInfo{{
 
 constexpr std::size_t IndexOf(Option option) { return static_cast<std::size_t>(option); }
 
-constexpr std::string_view kTrunMessage = "Value must be number between 1 and 255";
-constexpr std::string_view kWarnconvMessage = "Value must be number between 1 and 999999";
+constexpr std::string_view kTrunMessage = "Value must be a number between 1 and 255";
+constexpr std::string_view kWarnconvMessage = "Value must be a number between 1 and 999999";
 constexpr std::string_view kExtensionMessage =
     "Invalid characters will be removed from the extension";
 

@@ -43,14 +43,32 @@ struct FileTimes {
 // read-only attribute are set on the open file itself, with no lookup of
 // its path: they reach the file that was opened, whatever stands at its
 // path by then.
+//
+// A file that Platform::createFile or createNewFile made may still be
+// unnamed: nothing stands at its path until close() gives it its name, so
+// that whatever ends the program, no file under that name is incomplete.
+// Destroyed before that, it leaves nothing behind.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
   // Writes all of `bytes`; returns 0 or the errno of the failure.
   virtual int write(std::string_view bytes) = 0;
-  // Closes the file; returns 0 or the errno of the failure (a full disk often
-  // shows only here). Calling it twice returns 0 the second time.
+  // Gives an unnamed file its name, then closes it; returns 0 or the errno
+  // of the failure (a full disk often shows only here). When giving the name
+  // fails, the file stays open and unnamed: EEXIST then means that an entry
+  // of that name appeared since createNewFile found the name free, and
+  // retarget() may point the file at another one before close() is called
+  // again. Calling it after the file was closed returns 0.
   virtual int close() = 0;
+  // True once the file stands at its path (always, for a file that was
+  // never unnamed).
+  virtual bool named() const { return true; }
+  // Points a file that is still unnamed at another path (of the same
+  // directory) for the next close(). 0, or EINVAL for a named file.
+  virtual int retarget(const std::string& path) {
+    static_cast<void>(path);
+    return EINVAL;
+  }
   // The file's times as they stand; 0 or errno.
   virtual int getTimes(FileTimes& times) = 0;
   // As Platform::setFileTimes, on this file; 0 or errno.
@@ -88,13 +106,17 @@ class Platform {
   // The length of a file in bytes; -1 with `error` set on failure.
   virtual std::int64_t fileLength(const std::string& path, int& error) = 0;
 
-  // Creates `path` (replacing a regular file there) without following a
-  // symbolic link; null with `error` set on failure.
+  // Creates a file for `path`, which replaces a regular file there (never
+  // following a symbolic link, never replacing anything else) when it is
+  // closed; until then it may be unnamed (see OutputFile). Null with `error`
+  // set on failure.
   virtual std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) = 0;
-  // Creates `path` as a new file, never replacing or following anything that
+  // Creates a new file for `path`, never replacing or following anything that
   // stands there. When an entry of that name exists (a symbolic link, dangling
-  // or not, counts) `taken` becomes true; the creation is then the test that
-  // a name is free. Null with `error` set on failure.
+  // or not, counts) `taken` becomes true. The file may stay unnamed until
+  // close(), which then fails with EEXIST when the name was taken since: the
+  // name is free only once the file stands there. Null with `error` set on
+  // failure.
   virtual std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
                                                     int& error) = 0;
   // Opens an existing regular file for appending; null with `error` set on failure.
@@ -140,6 +162,19 @@ class Platform {
 
 // The process's real platform (POSIX system calls). Lives for the whole program.
 Platform& SystemPlatform();
+
+// How the real platform keeps a file unnamed until it is complete.
+enum class UnnamedFiles {
+  // An unnamed temporary file (O_TMPFILE) linked under its name, or a hidden
+  // temporary name and a rename where the file system has none.
+  Best,
+  // Always the hidden temporary name and the rename.
+  HiddenName,
+};
+
+// A real platform of its own, for file systems (and tests) that need the
+// hidden temporary name. Owned by the caller.
+std::unique_ptr<Platform> MakeSystemPlatform(UnnamedFiles unnamed);
 
 // "YYYY-MM-DD HH:MM:SS"
 std::string FormatLocalDateTime(const LocalDateTime& t);

@@ -6,16 +6,27 @@
 // EISDIR for a directory and ENODEV for any other kind (a device, a FIFO, a
 // socket). Files are created and appended to without following a symbolic
 // link at the path (the kernel's ELOOP is passed on as it is).
+//
+// A created file is written unnamed and named only when it is closed, so
+// that a program ended at any moment (a signal, a crash) leaves no
+// incomplete file under a final name: an unnamed temporary file (O_TMPFILE)
+// is linked under its name, or, where the file system has no such files, a
+// file under a hidden temporary name is renamed. A new file's name is free
+// when the link (or the rename that never replaces) succeeds.
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/platform/platform.h"
@@ -86,14 +97,79 @@ mode_t WithAttribute(mode_t mode, bool readOnly) {
   return readOnly ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
 }
 
+// How a file still unnamed is to be given its name when it is closed.
+enum class Naming {
+  Named,      // it stands at its path already
+  New,        // it takes a free name: an entry of that name makes it fail (EEXIST)
+  Replacing,  // it replaces a regular file of that name
+};
+
+// 0 when `path` may be replaced by a new file: nothing stands there or a
+// regular file does; else what opening it without following a link said.
+int ReplaceableError(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISREG(st.st_mode)) return 0;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// A hidden name in `path`'s directory that no other file has: the process
+// and a count tell them apart.
+std::string HiddenTemporaryName(const std::string& path) {
+  static std::atomic<unsigned long> count{0};
+  return DirectoryOf(path) + ".parlune-" + std::to_string(::getpid()) + "-" +
+         std::to_string(count.fetch_add(1)) + ".tmp";
+}
+
+// Linking an unnamed file: by its descriptor where the process may
+// (AT_EMPTY_PATH needs a capability), else through /proc.
+int LinkDescriptor(int fd, const std::string& path) {
+  static std::atomic<bool> emptyPathRefused{false};
+  if (!emptyPathRefused.load()) {
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    // ENOENT without the capability, or a missing directory: /proc tells.
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno;
+  emptyPathRefused.store(true);
+  return 0;
+}
+
+// A hidden temporary file takes a free name: a rename that never replaces,
+// or where the file system lacks it, a link and the removal of the hidden name.
+int RenameToFreeName(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
 class PosixOutputFile : public OutputFile {
  public:
   // `mode` is the file's mode when the opener knows it, so that changing the
-  // attribute needs no fstat.
-  explicit PosixOutputFile(int fd, std::optional<mode_t> mode = std::nullopt)
-      : fd_(fd), mode_(mode) {}
+  // attribute needs no fstat. A file still unnamed gets `path` when closed;
+  // `hiddenPath` is the temporary name it has meanwhile (none: unnamed).
+  explicit PosixOutputFile(int fd, std::optional<mode_t> mode = std::nullopt,
+                           Naming naming = Naming::Named, std::string path = {},
+                           std::string hiddenPath = {})
+      : fd_(fd),
+        mode_(mode),
+        naming_(naming),
+        path_(std::move(path)),
+        hiddenPath_(std::move(hiddenPath)) {}
   ~PosixOutputFile() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    ::close(fd_);
+    if (naming_ != Naming::Named && !hiddenPath_.empty()) ::unlink(hiddenPath_.c_str());
   }
 
   int write(std::string_view bytes) override {
@@ -109,10 +185,22 @@ class PosixOutputFile : public OutputFile {
 
   int close() override {
     if (fd_ < 0) return 0;
+    if (naming_ != Naming::Named) {
+      if (int error = giveName(); error != 0) return error;
+      naming_ = Naming::Named;
+    }
     // Linux releases the descriptor even when close fails: never close twice.
     int result = ::close(fd_) == 0 ? 0 : errno;
     fd_ = -1;
     return result;
+  }
+
+  bool named() const override { return naming_ == Naming::Named; }
+
+  int retarget(const std::string& path) override {
+    if (naming_ == Naming::Named) return EINVAL;
+    path_ = path;
+    return 0;
   }
 
   int getTimes(FileTimes& times) override {
@@ -141,8 +229,32 @@ class PosixOutputFile : public OutputFile {
   }
 
  private:
+  // The file is complete: it appears under its name in one step.
+  int giveName() {
+    if (naming_ == Naming::Replacing) {
+      if (int error = ReplaceableError(path_); error != 0) return error;
+      if (hiddenPath_.empty()) {
+        // Linked under a hidden name first, then renamed over the old file.
+        int error = LinkDescriptor(fd_, path_);
+        if (error != EEXIST) return error;
+        hiddenPath_ = HiddenTemporaryName(path_);
+        if ((error = LinkDescriptor(fd_, hiddenPath_)) != 0) {
+          hiddenPath_.clear();
+          return error;
+        }
+      }
+      if (::rename(hiddenPath_.c_str(), path_.c_str()) != 0) return errno;
+      return 0;
+    }
+    if (hiddenPath_.empty()) return LinkDescriptor(fd_, path_);
+    return RenameToFreeName(hiddenPath_, path_);
+  }
+
   int fd_;
   std::optional<mode_t> mode_;
+  Naming naming_;
+  std::string path_;
+  std::string hiddenPath_;
 };
 
 // 0 when `fd` is a regular file, else the errno that refuses it. `st`
@@ -173,25 +285,13 @@ int OpenRegularFile(const std::string& path, int flags, int& error,
   return fd;
 }
 
-// Creates `path` as a new file when nothing stands there: such a file is
-// regular by its making, so the check on the descriptor is spared. When
-// something does (a file, a link, a FIFO), the ordinary open decides.
-int CreateRegularFile(const std::string& path, int flags, int& error) {
-  int fd = ::open(path.c_str(), flags | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd >= 0) return fd;
-  if (errno != EEXIST) {
-    error = errno;
-    return -1;
-  }
-  return OpenRegularFile(path, flags, error);
-}
-
-// True when both descriptors lead to one file (the same inode).
-bool SameFile(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+// True when `path` is the file open as `fd` (the same inode; a symbolic
+// link there is not followed).
+bool IsSameFile(int fd, const std::string& path) {
+  struct stat open {};
+  struct stat named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_NOFOLLOW;
@@ -215,8 +315,37 @@ int CopyBytes(InputFile& in, OutputFile& out) {
   }
 }
 
+// A file in `path`'s directory that is not yet `path`: an unnamed one, or
+// one under a hidden name (set in `hiddenPath`) where the file system has
+// no unnamed files or `hiddenOnly` asks for it. -1 with `error` set.
+int CreateUnnamedFile(const std::string& path, bool hiddenOnly, std::string& hiddenPath,
+                      int& error) {
+  if (!hiddenOnly) {
+    int fd = ::open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    // Unsupported by the file system (EOPNOTSUPP) or the kernel (EISDIR, EINVAL).
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      error = errno;
+      return -1;
+    }
+  }
+  for (;;) {
+    hiddenPath = HiddenTemporaryName(path);
+    int fd = ::open(hiddenPath.c_str(), kCreateFlags | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      error = errno;
+      hiddenPath.clear();
+      return -1;
+    }
+  }
+}
+
 class PosixPlatform : public Platform {
  public:
+  explicit PosixPlatform(UnnamedFiles unnamed = UnnamedFiles::Best)
+      : hiddenOnly_(unnamed == UnnamedFiles::HiddenName) {}
+
   std::unique_ptr<InputFile> openForReading(const std::string& path, int& error) override {
     int fd = OpenRegularFile(path, O_RDONLY, error);
     if (fd < 0) return nullptr;
@@ -230,24 +359,33 @@ class PosixPlatform : public Platform {
     return -1;
   }
 
+  // The file replaces what stands at `path` only when it is closed; what
+  // could not be replaced is refused at once as well.
   std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) override {
-    int fd = CreateRegularFile(path, kCreateFlags | O_TRUNC, error);
+    error = ReplaceableError(path);
+    if (error != 0) return nullptr;
+    std::string hiddenPath;
+    int fd = CreateUnnamedFile(path, hiddenOnly_, hiddenPath, error);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixOutputFile>(fd);
+    return std::make_unique<PosixOutputFile>(fd, std::nullopt, Naming::Replacing, path,
+                                             std::move(hiddenPath));
   }
 
-  // O_EXCL makes the creation the test for a free name: it fails with
-  // EEXIST whatever stands there, a symbolic link included.
+  // lstat: whatever stands there, a symbolic link included, takes the name;
+  // the link when the file is closed is the final test.
   std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
                                             int& error) override {
-    taken = false;
-    int fd = ::open(path.c_str(), kCreateFlags | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = errno;
-      taken = error == EEXIST;
+    struct stat st {};
+    taken = ::lstat(path.c_str(), &st) == 0;
+    if (taken || errno != ENOENT) {
+      error = taken ? EEXIST : errno;
       return nullptr;
     }
-    return std::make_unique<PosixOutputFile>(fd, NewFileMode(path, fd));
+    std::string hiddenPath;
+    int fd = CreateUnnamedFile(path, hiddenOnly_, hiddenPath, error);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixOutputFile>(fd, NewFileMode(path, fd), Naming::New, path,
+                                             std::move(hiddenPath));
   }
 
   std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override {
@@ -263,20 +401,18 @@ class PosixPlatform : public Platform {
 
   // A source that is not a regular file (a directory, a device, a FIFO)
   // counts as missing: ENOENT. A file copied onto itself (the same path or
-  // another link to it) is left as it is, where truncating it would lose it.
+  // another link to it) is left as it is, where replacing it would lose it.
+  // The copy replaces the target only once it is complete.
   int copyFile(const std::string& source, const std::string& target) override {
     int error = 0;
     int in = OpenRegularFile(source, O_RDONLY, error);
     if (in < 0) return error == EISDIR || error == ENODEV ? ENOENT : error;
     PosixInputFile sourceFile(in);
-    int out = OpenRegularFile(target, kCreateFlags, error);
-    if (out < 0) return error;
-    PosixOutputFile targetFile(out);
-    if (SameFile(in, out)) return 0;
-    if (::ftruncate(out, 0) != 0) return errno;
-    error = CopyBytes(sourceFile, targetFile);
-    int closeError = targetFile.close();
-    return error != 0 ? error : closeError;
+    if (IsSameFile(in, target)) return 0;
+    std::unique_ptr<OutputFile> targetFile = createFile(target, error);
+    if (!targetFile) return error;
+    error = CopyBytes(sourceFile, *targetFile);
+    return error != 0 ? error : targetFile->close();
   }
 
   int makeDirectory(const std::string& path) override {
@@ -390,6 +526,7 @@ class PosixPlatform : public Platform {
     return newFileMode_;
   }
 
+  bool hiddenOnly_;
   std::string newFileDirectory_;
   mode_t newFileMode_ = 0;
   bool newFileModeKnown_ = false;
@@ -400,6 +537,10 @@ class PosixPlatform : public Platform {
 Platform& SystemPlatform() {
   static PosixPlatform platform;
   return platform;
+}
+
+std::unique_ptr<Platform> MakeSystemPlatform(UnnamedFiles unnamed) {
+  return std::make_unique<PosixPlatform>(unnamed);
 }
 
 std::string FormatLocalDateTime(const LocalDateTime& t) {

@@ -1,6 +1,7 @@
 // frmAbout: the program's title and version over the picture of bitmap 11,
 // built for each showing, shown modally and thrown away when it closes.
 #include "desktop/dialogs/about_box.h"
+#include "core/base/version.h"
 #include "desktop/widgets/twips.h"
 
 #include <QDialog>
@@ -73,9 +74,16 @@ QDialog* BuildAboutBox(QWidget* owner) {
   column->setContentsMargins(Twips(box, 360), Twips(box, 240), Twips(box, 360), Twips(box, 240));
   column->setSpacing(Twips(box, 120));
   column->addWidget(HeadingLabel("Parlune/HTML Conversion Utility", "lblTitle", box));
-  column->addWidget(HeadingLabel("Ver 2.2", "lblVersion", box));
+  column->addWidget(HeadingLabel(QStringLiteral("Version ") + kProgramVersion, "lblVersion", box));
   column->addWidget(DividingLine(box));
   column->addWidget(PictureBox(box), 0, Qt::AlignHCenter);
+  auto* licence = new QLabel(QString("Parlune %1, free software under the GNU General Public\n"
+                                     "License, version 3 or later (%2); no warranty.")
+                                 .arg(kProgramVersion, kLicenceName),
+                             box);
+  licence->setObjectName("lblLicence");
+  licence->setAlignment(Qt::AlignCenter);
+  column->addWidget(licence);
   column->addWidget(ok, 0, Qt::AlignHCenter);
   return box;
 }

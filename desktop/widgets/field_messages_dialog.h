@@ -28,4 +28,13 @@ class PromptedFieldMessages : public FieldMessages {
   QWidget* owner_;
 };
 
+// The message of a number field that failed its check, for the checks that
+// have none of their own: "Invalid Month.", then the range.
+inline QString FieldRangeMessage(const char* name, int low, int high) {
+  return QStringLiteral("Invalid %1.\r\n\r\n%1 must be a whole number from %2 to %3.")
+      .arg(QLatin1String(name))
+      .arg(low)
+      .arg(high);
+}
+
 }  // namespace parlune

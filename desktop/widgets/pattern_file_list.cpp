@@ -70,4 +70,20 @@ void PatternFileList::setAllSelected(bool selected) {
   adjusting_ = false;
 }
 
+QStringList PatternFileList::selectNames(const QStringList& names) {
+  adjusting_ = true;
+  selectionModel()->clearSelection();
+  QStringList missing;
+  for (const QString& name : names) {
+    const int row = static_cast<int>(model_->stringList().indexOf(name));
+    if (row < 0) {
+      missing.append(name);
+      continue;
+    }
+    selectionModel()->select(model_->index(row), QItemSelectionModel::Select);
+  }
+  adjusting_ = false;
+  return missing;
+}
+
 }  // namespace parlune

@@ -32,6 +32,9 @@ class PatternFileList : public QListView {
   QStringList selectedNames() const;
   // Selects or deselects every entry at once, without selectionEdited.
   void setAllSelected(bool selected);
+  // Selects exactly the entries named in `names`, without selectionEdited;
+  // gives the names that are not listed.
+  QStringList selectNames(const QStringList& names);
 
  signals:
   // The user changed the selection (a click or the keyboard).

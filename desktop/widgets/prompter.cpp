@@ -2,11 +2,33 @@
 #include "desktop/widgets/prompter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QUrl>
 
 namespace parlune {
+
+std::optional<QString> Prompter::chooseFolder(QWidget* owner, const QString& title,
+                                              const QString& start) {
+  const QString chosen = QFileDialog::getExistingDirectory(owner, title, start);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen;
+}
+
+std::optional<QString> Prompter::chooseFileToSave(QWidget* owner, const QString& title,
+                                                  const QString& suggested, const QString& filter) {
+  const QString chosen = QFileDialog::getSaveFileName(owner, title, suggested, filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen;
+}
+
+bool Prompter::openLocation(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 namespace {
 
 QMessageBox::Icon ToQt(MessageIcon icon) {

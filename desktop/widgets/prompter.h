@@ -1,4 +1,5 @@
-// Message boxes, input boxes and the beep, behind one small interface so
+// Message boxes, input boxes, the folder dialog, opening a file or folder
+// with the desktop's program, and the beep, behind one small interface so
 // that widget tests can answer them.
 #pragma once
 
@@ -25,6 +26,16 @@ class Prompter {
   virtual std::optional<QString> input(QWidget* owner, const QString& title, const QString& prompt,
                                        const QString& defaultAnswer) = 0;
   virtual void beep() = 0;
+  // The standard folder dialog, starting at `start`; nothing when cancelled.
+  virtual std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
+                                              const QString& start);
+  // The standard dialog for a new file, suggesting `suggested` and showing
+  // files matching `filter` ("PDF files (*.pdf)"); nothing when cancelled.
+  virtual std::optional<QString> chooseFileToSave(QWidget* owner, const QString& title,
+                                                  const QString& suggested, const QString& filter);
+  // Opens a file or folder with the desktop's program for it (file manager,
+  // web browser); false when none could be started.
+  virtual bool openLocation(const QString& path);
 };
 
 // The real boxes: QMessageBox, QInputDialog and QApplication::beep().

@@ -9,7 +9,10 @@
 
 #include <csignal>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -18,6 +21,7 @@
 #include "core/base/version.h"
 #include "store/qsettings_store.h"
 #include "support/case_names.h"
+#include "support/fault_platform.h"
 #include "support/run_fixture.h"
 #include "support/shared_corpus.h"
 #include "support/temp_dir.h"
@@ -61,7 +65,7 @@ std::string Mailbox(int messages) {
 
 struct UsageCase {
   const char* name;
-  std::vector<std::string> args;  // "DEST" stands for an existing directory
+  std::vector<std::string> args;  // "DEST" stands for an existing empty directory
   const char* messagePart;
 };
 
@@ -71,7 +75,7 @@ TEST_P(CliUsage, IsExitTwoWithAMessageNamingTheFault) {
   TempDir dir;
   std::vector<std::string> args = GetParam().args;
   for (auto& a : args)
-    if (a == "DEST") a = dir.path();
+    if (a.rfind("DEST", 0) == 0) a.replace(0, 4, dir.path());
   CliRun r = RunTool(args);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
@@ -85,7 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownFlag", {"--bogus", "-d", "DEST", "x.mbx"}, "--bogus"},
         UsageCase{"NoDest", {"x.mbx"}, "destination"},
         UsageCase{"DestNotADirectory", {"-d", "/etc/hostname", "x.mbx"}, "/etc/hostname"},
-        UsageCase{"DestMissing", {"-d", "/no/such/dir", "x.mbx"}, "/no/such/dir"},
+        UsageCase{"DestUnderAFile",
+                  {"-d", "/etc/hostname/out", "/etc/hostname"},
+                  "destination '/etc/hostname/out' cannot be made a directory: Not a directory"},
+        UsageCase{"MailboxMissing",
+                  {"-d", "DEST/new", "/no/such/box.mbx"},
+                  "mailbox '/no/such/box.mbx' does not exist"},
+        UsageCase{"LaterMailboxMissing",
+                  {"-d", "DEST/new", "/etc/hostname", "no-such.mbx"},
+                  "mailbox 'no-such.mbx' does not exist"},
+        UsageCase{"MailboxIsADirectory",
+                  {"-d", "DEST", "/etc/hostname", "/etc/"},
+                  "mailbox '/etc/' is a directory: give the mailbox files inside it, or -r to take every mailbox in it"},
         UsageCase{"UnknownKey", {"-d", "DEST", "-o", "colour=red", "x.mbx"}, "colour"},
         UsageCase{"KeyCaseMatters", {"-d", "DEST", "-o", "etftohtml=1", "x.mbx"}, "etftohtml"},
         UsageCase{"CheckNotZeroOrOne",
@@ -155,7 +170,9 @@ TEST(Cli, RunsACorpusMailboxWithAbsoluteNormalPaths) {
   std::string absolute =
       std::filesystem::weakly_canonical(kCorpus + "/notmuch-default.mbx").string();
   EXPECT_EQ(lines[0].rfind("Extracting messages from '" + absolute + "' on ", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[lines.size() - 2].rfind(" 53 messages extracted from notmuch-default.mbx at ", 0),
+  EXPECT_EQ(lines[lines.size() - 3].rfind(" 53 messages extracted from notmuch-default.mbx at ", 0),
+            0u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("Mailbox notmuch-default.mbx has 20 MIME messages: ", 0),
             0u);
   EXPECT_EQ(lines.back().rfind("Finished Extraction, processed 1 mailbox(es) on ", 0), 0u);
   EXPECT_EQ(r.err, "");
@@ -167,7 +184,7 @@ TEST(Cli, OptionsApplyInOrderThroughTheRules) {
   std::string box = src.write("a.mbx", Mailbox(1));
   CliRun r = RunTool({"-d", dest.path(), "-o", "trun=0", "-o", "stattext=Everything", box});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Value must be number between 1 and 255\n");
+  EXPECT_EQ(r.err, "Value must be a number between 1 and 255\n");
   EXPECT_NE(r.out.find("Saving '" + dest.path() + "/M0(Unidentified Sender).txt'"),
             std::string::npos)
       << r.out;
@@ -181,18 +198,164 @@ TEST(Cli, NoMailboxIsARefusedRun) {
   EXPECT_EQ(r.err, "No source mailbox(es) selected.\n");
 }
 
-TEST(Cli, MissingMailboxIsAReadFailure) {
+TEST(Cli, UnreadableMailboxIsAUsageError) {
   TempDir dest;
-  CliRun r = RunTool({"-d", dest.path(), dest.path() + "/missing.mbx"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, " 76: Error reading mailbox file.\n");
-  auto lines = SplitLines(r.out);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind("Read error encountered before finishing extraction on ", 0), 0u);
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(1));
+  FaultPlatform platform;
+  platform.failOn(FaultPlatform::Op::OpenRead, EACCES);
+  cli::CliEnvironment env;
+  env.platform = &platform;
+  CliRun r = RunTool({"-d", dest.path() + "/new", box}, env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(
+      r.err.rfind("parlune-extract: mailbox '" + box + "' cannot be read: Permission denied\n", 0),
+      0u)
+      << r.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dest.path()));
 }
 
-// A folder of mailboxes: skipped without -r (the run goes on), walked with
-// it, each mailbox written to its own folder and named relative to the
+TEST(Cli, DestinationIsMadeWithItsParents) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(2));
+  const std::string deep = dest.path() + "/a/b/c";
+  CliRun r = RunTool({"-d", deep, box});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(std::filesystem::is_directory(deep));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(deep)) ++files;
+  EXPECT_EQ(files, 2u);
+}
+
+TEST(Cli, DestinationThatCannotBeMadeIsAUsageError) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("a.mbx", Mailbox(1));
+  FaultPlatform platform;
+  platform.failOn(FaultPlatform::Op::MakeDir, ENOSPC, 2);  // "b", after "a" was made
+  cli::CliEnvironment env;
+  env.platform = &platform;
+  CliRun r = RunTool({"-d", dest.path() + "/a/b", box}, env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("destination '" + dest.path() +
+                       "/a/b' cannot be made a directory: No space left on device"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dest.path() + "/a/b"));
+}
+
+// ------------------------------------------------------------ --modern
+
+// Two messages as Thunderbird keeps them: "From - " separators, MIME with an
+// encoded sender and subject.
+std::string ModernMailbox() {
+  return "From - Sat Jan 03 16:46:09 2004\n"
+         "From: =?UTF-8?B?SsO8cmdlbg==?= <j@example.org>\n"
+         "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\n"
+         "Date: Sat, 03 Jan 2004 16:46:09 +0100\n"
+         "MIME-Version: 1.0\n"
+         "Content-Type: text/plain; charset=UTF-8\n"
+         "\n"
+         "Hallo.\n"
+         "From - Sun Jan 04 10:00:00 2004\n"
+         "From: Ann <ann@example.org>\n"
+         "Subject: Second\n"
+         "Date: Sun, 04 Jan 2004 10:00:00 +0100\n"
+         "MIME-Version: 1.0\n"
+         "Content-Type: text/plain; charset=UTF-8\n"
+         "\n"
+         "Two.\n";
+}
+
+struct Written {
+  std::vector<std::string> messages;  // .txt names
+  std::vector<std::string> indexPages;
+};
+
+Written WrittenIn(const std::string& dir) {
+  Written w;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.ends_with(".index.htm"))
+      w.indexPages.push_back(name);
+    else if (name.ends_with(".txt"))
+      w.messages.push_back(name);
+  }
+  std::sort(w.messages.begin(), w.messages.end());
+  return w;
+}
+
+TEST(CliModern, SplitsUnixMailDecodesNamesAndWritesTheIndexPage) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("Inbox", ModernMailbox());
+  CliRun r = RunTool({"--modern", "-d", dest.path(), box});
+  EXPECT_EQ(r.status, 0) << r.err;
+  Written w = WrittenIn(dest.path());
+  ASSERT_EQ(w.messages.size(), 2u) << r.out;
+  EXPECT_EQ(w.messages[0].rfind("Grüße(Jürgen)", 0), 0u) << w.messages[0];
+  EXPECT_EQ(w.messages[1].rfind("Second(Ann)", 0), 0u) << w.messages[1];
+  EXPECT_EQ(w.indexPages, std::vector<std::string>{"Inbox.index.htm"});
+  EXPECT_EQ(r.out.find("Mailbox Inbox has"), std::string::npos) << r.out;  // no hint
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CliModern, EachOptionCanStillBeChangedWhereverTheFlagStands) {
+  for (const auto& args : {std::vector<std::string>{"--modern", "-o", "makeindex=0"},
+                           std::vector<std::string>{"-o", "makeindex=0", "--modern"}}) {
+    TempDir dest;
+    TempDir src;
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"-d", dest.path(), src.write("Inbox", ModernMailbox())});
+    CliRun r = RunTool(all);
+    EXPECT_EQ(r.status, 0) << r.err;
+    Written w = WrittenIn(dest.path());
+    EXPECT_EQ(w.messages.size(), 2u) << args[0];
+    EXPECT_TRUE(w.indexPages.empty()) << args[0];
+  }
+}
+
+constexpr const char* kUnixFlagHint =
+    "parlune-extract: to split such a mailbox at its Unix separator lines, run again with -o "
+    "unixfrom=1 (or --modern)\n";
+
+TEST(CliModern, WithoutItBothHintsAndTheCommandLineForm) {
+  TempDir dest;
+  TempDir src;
+  std::string box = src.write("Inbox", ModernMailbox());
+  CliRun r = RunTool({"-d", dest.path(), box});
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto lines = SplitLines(r.out);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 3],
+            "Mailbox Inbox has 2 Unix separator lines but 0 separator lines: the option \"Unix "
+            "mailbox separators\" may split it as intended.");
+  EXPECT_EQ(lines[lines.size() - 2],
+            "Mailbox Inbox has 2 MIME messages: the option \"Decode MIME\" may decode their "
+            "text, names and attachments.");
+  EXPECT_EQ(r.err, kUnixFlagHint);
+}
+
+TEST(CliModern, NoCommandLineFormWithoutTheUnixHint) {
+  TempDir dest;
+  TempDir src;
+  std::string mime = src.write("mime.mbx", ModernMailbox());
+  std::string plain = src.write("plain.mbx", Mailbox(3));
+  // The MIME hint alone, the Unix rule in force, a mailbox with neither hint.
+  for (const auto& args :
+       {std::vector<std::string>{"-o", "unixfrom=1", mime}, std::vector<std::string>{plain}}) {
+    std::vector<std::string> all = {"-d", dest.path()};
+    all.insert(all.end(), args.begin(), args.end());
+    CliRun r = RunTool(all);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << args[0];
+  }
+}
+
+// A folder of mailboxes: a usage error without -r, walked with it, each mailbox written to its own folder and named relative to the
 // folder given; a trailing "/" on the folder changes nothing.
 TEST(Cli, FoldersAreSkippedOrWalkedWithRecursive) {
   TempDir src;
@@ -204,14 +367,13 @@ TEST(Cli, FoldersAreSkippedOrWalkedWithRecursive) {
     std::vector<std::string> args = {"-d", dest.path(), src.file("mail") + "/"};
     if (recursive) args.insert(args.begin(), "--recursive");
     CliRun r = RunTool(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    auto lines = SplitLines(r.out);
     if (!recursive) {
-      ASSERT_EQ(lines.size(), 2u) << r.out;
-      EXPECT_EQ(lines[0], "'" + src.file("mail") + "' is not a mailbox: skipped");
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("or -r to take every mailbox in it"), std::string::npos) << r.err;
       EXPECT_TRUE(std::filesystem::is_empty(dest.path()));
       continue;
     }
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(" 2 messages extracted from Inbox at "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 1 messages extracted from Work.sbd/Projects at "), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dest.file("Inbox/M1(Unidentified Sender).txt")));
@@ -226,7 +388,7 @@ TEST(Cli, SizeQuestionIsCancelWithoutATerminalAndOkWithYes) {
   CliRun cancelled = RunTool({"-d", dest.path(), "-o", "warnconv=1", box});
   EXPECT_EQ(cancelled.status, 1);
   EXPECT_EQ(cancelled.out, "");
-  EXPECT_NE(cancelled.err.find("Your are about to convert  3K bytes worth of mailbox files.\n\n"
+  EXPECT_NE(cancelled.err.find("You are about to convert  3K bytes worth of mailbox files.\n\n"
                                "OK to continue?"),
             std::string::npos)
       << cancelled.err;
@@ -282,7 +444,8 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: parlune-extract"), std::string::npos);
   CliRun version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("parlune-extract ") + kProgramVersion + "\n");
+  EXPECT_EQ(version.out, std::string("parlune-extract ") + kProgramVersion + "\n" + kLicenceNotice);
+  EXPECT_NE(version.out.find("License GPL-3.0-or-later"), std::string::npos);
   EXPECT_EQ(version.err, "");
 }
 
@@ -340,12 +503,16 @@ TEST(CliBinary, ExitStatuses) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dest.path()),
                           std::filesystem::directory_iterator()),
             2);  // a file for each message
-  EXPECT_EQ(RunBinary("-d " + dest.path() + " " + src.path() + "/missing.mbx"), 1);
+  EXPECT_EQ(RunBinary("-d " + dest.path() + " " + src.path() + "/missing.mbx"), 2);
+  EXPECT_EQ(RunBinary("-d " + dest.path()), 1);  // no mailbox: the run refuses
 }
 
 // Ctrl+C on the real process: the first SIGINT ends the run after the next
-// written message, with its closing line and status 1.
-TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
+// written message, with its closing line and status 1; so do a request to
+// terminate and the end of the terminal session.
+class CliSignal : public testing::TestWithParam<int> {};
+
+TEST_P(CliSignal, EndsTheRunWithTheQuitLine) {
   TempDir dest;
   TempDir src;
   std::string box = src.write("big.mbx", Mailbox(200000));
@@ -367,7 +534,7 @@ TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
   };
   for (int i = 0; i < 2000 && !written(); ++i) usleep(5000);
   ASSERT_TRUE(written());
-  kill(child, SIGINT);
+  kill(child, GetParam());
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
@@ -379,6 +546,9 @@ TEST(CliBinary, InterruptEndsTheRunWithTheQuitLine) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dest.path())) ++files;
   EXPECT_LT(files, 200000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(CliBinary, CliSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
 
 }  // namespace
 }  // namespace parlune::test

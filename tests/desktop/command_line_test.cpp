@@ -52,10 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagCase{"NearMiss", {"-version", "--versions", "--help=1"}, std::nullopt, ""}),
     CaseName<FlagCase>);
 
-TEST(InformationFlagsExact, VersionIsOneLine) {
+TEST(InformationFlagsExact, VersionIsTheVersionLineAndTheLicence) {
   std::ostringstream out;
   ASSERT_EQ(AnswerInformationFlags({"--version"}, out), 0);
-  EXPECT_EQ(out.str(), kVersionLine);
+  EXPECT_EQ(out.str(), kVersionLine + kLicenceNotice);
+  EXPECT_NE(out.str().find("GPL-3.0-or-later"), std::string::npos);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "core/base/version.h"
 #include "support/case_names.h"
 #include "desktop/dialogs/about_box.h"
 #include "desktop/dialogs/attachment_directory_dialog.h"
@@ -395,7 +396,7 @@ TEST(DirectoryList, FollowsTheDiskAgainAfterNotWatching) {
 TEST(AboutBox, ShowsTitleVersionAndPictureAndClosesOnOk) {
   QWidget owner;
   owner.show();
-  QString title, heading, version;
+  QString title, heading, version, licence;
   bool modal = false, hasMinMax = true;
   QPixmap picture;
   QTimer::singleShot(0, [&] {
@@ -407,6 +408,7 @@ TEST(AboutBox, ShowsTitleVersionAndPictureAndClosesOnOk) {
                                                 Qt::WindowMaximizeButtonHint);
     if (auto* label = box->findChild<QLabel*>("lblTitle")) heading = label->text();
     if (auto* label = box->findChild<QLabel*>("lblVersion")) version = label->text();
+    if (auto* label = box->findChild<QLabel*>("lblLicence")) licence = label->text();
     if (auto* label = box->findChild<QLabel*>("Picture1")) picture = label->pixmap();
     if (auto* ok = box->findChild<QPushButton*>("Command1")) {
       QTest::mouseClick(ok, Qt::LeftButton);
@@ -420,7 +422,10 @@ TEST(AboutBox, ShowsTitleVersionAndPictureAndClosesOnOk) {
   EXPECT_TRUE(modal);
   EXPECT_FALSE(hasMinMax);
   EXPECT_EQ(heading, "Parlune/HTML Conversion Utility");
-  EXPECT_EQ(version, "Ver 2.2");
+  // The version --version tells, not a number of its own.
+  EXPECT_EQ(version, QStringLiteral("Version ") + kProgramVersion);
+  EXPECT_TRUE(licence.contains("GPL-3.0-or-later")) << licence.toStdString();
+  EXPECT_TRUE(licence.contains(kProgramVersion)) << licence.toStdString();
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.devicePixelRatio(), owner.devicePixelRatioF());
   // The picture was really drawn, not left transparent.
@@ -452,6 +457,15 @@ QString HelpSource() {
   QFile file(":/help/index.html");
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   return QString::fromUtf8(file.readAll());
+}
+
+TEST(HelpWindow, EscapeClosesIt) {
+  QWidget owner;
+  HelpWindow help(&owner);
+  help.showContents();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+  QTest::keyClick(Child<QTextBrowser>(&help, "brwHelp"), Qt::Key_Escape);
+  EXPECT_FALSE(help.isVisible());
 }
 
 TEST(HelpWindow, ShowsTheDocumentAtItsContents) {

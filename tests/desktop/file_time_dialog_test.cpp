@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,12 +18,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "core/filetime/file_times.h"
 #include "desktop/widgets/directory_list.h"
+#include "desktop/widgets/theme_colours.h"
 #include "desktop_support/scripted_prompter.h"
 #include "support/case_names.h"
 #include "support/fault_platform.h"
@@ -55,6 +60,18 @@ class ClockPlatform : public test::FaultPlatform {
   }
   TimeZoneInfo timeZone() override { return {300, false}; }
 };
+
+// The contrast ratio of two colours, as accessibility guidelines reckon it.
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 template <class T>
 T* Child(const QWidget* parent, const char* name) {
@@ -177,7 +194,8 @@ TEST_F(FileTimeDialogTest, LoadsFromOneClockReading) {
   EXPECT_EQ(RowTexts(&dialog, Written), QStringList({"1999", "12", "31", "21", "30", "15", "000"}));
   EXPECT_FALSE(extendedSwitch()->isChecked());
   EXPECT_EQ(extendedSwitch()->text(), "Use E&xtended Filetime information");
-  EXPECT_EQ(Field(&dialog, Written, 5)->palette().color(QPalette::Base), QColor(0, 255, 255));
+  EXPECT_EQ(Field(&dialog, Written, 5)->palette().color(QPalette::Base),
+            Tint(dialog.palette(), QColor(0, 255, 255)));
   EXPECT_TRUE(Child<QLabel>(&dialog, "lblCyanNote")->isVisible());
   EXPECT_TRUE(Child<QLabel>(&dialog, "lblCreationNote")->isVisible());
   EXPECT_TRUE(Child<QLabel>(&dialog, "lblCreationNote")->text().contains("creation time"));
@@ -204,12 +222,12 @@ TEST_F(FileTimeDialogTest, ExtendedSwitchEnablesAndResetsTheExtendedFields) {
   auto* yellowNote = Child<QLabel>(&dialog, "lblYellowNote");
   for (QLineEdit* field : extendedFields) {
     EXPECT_FALSE(field->isEnabled());
-    EXPECT_EQ(field->palette().color(QPalette::Base), QColor(192, 192, 192));
-    // Greyed, but legible: dark text on the grey.
+    EXPECT_EQ(field->palette().color(QPalette::Base), dialog.palette().color(QPalette::Window));
+    // Greyed, but legible.
     const QPalette shown = field->palette();
-    EXPECT_GT(qGray(shown.color(QPalette::Disabled, QPalette::Base).rgb()) -
-                  qGray(shown.color(QPalette::Disabled, QPalette::Text).rgb()),
-              100);
+    EXPECT_GE(Contrast(shown.color(QPalette::Disabled, QPalette::Base),
+                       shown.color(QPalette::Disabled, QPalette::Text)),
+              4.5);
   }
   EXPECT_FALSE(yellowNote->isVisible());
   EXPECT_TRUE(Field(&dialog, Creation, 3)->isEnabled());
@@ -217,7 +235,7 @@ TEST_F(FileTimeDialogTest, ExtendedSwitchEnablesAndResetsTheExtendedFields) {
   QTest::mouseClick(extendedSwitch(), Qt::LeftButton);
   for (QLineEdit* field : extendedFields) {
     EXPECT_TRUE(field->isEnabled());
-    EXPECT_EQ(field->palette().color(QPalette::Base), QColor(255, 255, 128));
+    EXPECT_EQ(field->palette().color(QPalette::Base), Tint(dialog.palette(), QColor(255, 255, 0)));
   }
   EXPECT_TRUE(yellowNote->isVisible());
   EXPECT_EQ(yellowNote->text(), "Milliseconds are written exactly as typed, with the time of day.");
@@ -327,7 +345,7 @@ struct LeaveCase {
   QString text;
   QStringList boxes;  // texts of the message boxes shown
   int beeps;
-  bool emptied;  // the field was emptied and got the focus back
+  bool failed;  // the field kept its text, selected, and got the focus back
 };
 
 class LeavingAField : public FileTimeDialogTest, public testing::WithParamInterface<LeaveCase> {};
@@ -345,13 +363,19 @@ TEST_P(LeavingAField, ChecksIt) {
   }
   EXPECT_EQ(shown, c.boxes);
   EXPECT_EQ(prompter.beeps, c.beeps);
-  EXPECT_EQ(field->text(), c.emptied ? QString() : c.text);
-  EXPECT_EQ(field->hasFocus(), c.emptied);
+  EXPECT_EQ(field->text(), c.text);
+  EXPECT_EQ(field->hasFocus(), c.failed);
+  if (c.failed) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->selectedText() == c.text; }));
+  }
 }
 
 const QString kYearMessage = "Invalid Year.\r\n\r\nYear must be between 1980 and 2099.";
 const QString kDayMessage =
     "Invalid day for the month you have selected.\r\n\r\nEnter a valid day.";
+const QString kMonthMessage = "Invalid Month.\r\n\r\nMonth must be a whole number from 1 to 12.";
+const QString kHourMessage = "Invalid Hour.\r\n\r\nHour must be a whole number from 0 to 23.";
+const QString kSecondMessage = "Invalid Second.\r\n\r\nSecond must be a whole number from 0 to 59.";
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, LeavingAField,
@@ -359,18 +383,20 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"YearBefore1980", Written, 0, "1979", {kYearMessage}, 0, true},
                     LeaveCase{"Day31OfApril", Access, 2, "31", {kDayMessage}, 0, true},
                     LeaveCase{"Day30OfApril", Access, 2, "30", {}, 0, false},
-                    LeaveCase{"Hour24Beeps", Creation, 3, "24", {}, 1, true},
-                    LeaveCase{"Month13Beeps", Written, 1, "13", {}, 1, true},
+                    LeaveCase{"Hour24", Creation, 3, "24", {kHourMessage}, 1, true},
+                    LeaveCase{"Month13", Written, 1, "13", {kMonthMessage}, 1, true},
+                    LeaveCase{"EmptyMonth", Written, 1, "", {kMonthMessage}, 1, true},
+                    LeaveCase{"Second60", Creation, 5, "60", {kSecondMessage}, 1, true},
                     LeaveCase{"ValidMinute", Creation, 4, "59", {}, 0, false}),
     CaseName<LeaveCase>);
 
-TEST_F(FileTimeDialogTest, MonthThatShortensTheDayEmptiesTheDayField) {
+TEST_F(FileTimeDialogTest, MonthThatShortensTheDaySendsTheUserToTheDay) {
   Field(&dialog, Creation, 2)->setText("31");
   typeAndLeave(Field(&dialog, Creation, 1), "6");
   ASSERT_EQ(prompter.boxes.size(), 1u);
   EXPECT_EQ(prompter.boxes[0].text, kDayMessage);
   EXPECT_EQ(Field(&dialog, Creation, 1)->text(), "6");
-  EXPECT_EQ(Field(&dialog, Creation, 2)->text(), "");
+  EXPECT_EQ(Field(&dialog, Creation, 2)->text(), "31");
   EXPECT_TRUE(Field(&dialog, Creation, 2)->hasFocus());
 }
 
@@ -517,6 +543,64 @@ TEST_F(FileTimeDialogTest, ReadOnlyFileCountsAsAnError) {
   EXPECT_EQ(prompter.boxes[2].text, " 1 error(s) encountered attempting to change Filetimes.");
   EXPECT_EQ(StatTimes(dir.file("B.LOG")), before);
   EXPECT_EQ(StatTimes(dir.file("a.txt")).writtenSeconds, Utc(1996, 3, 1, 4, 59, 58));
+}
+
+// A field that fails its check is not written past: "Write Filetimes" stops
+// at it with its message and writes nothing.
+TEST_F(FileTimeDialogTest, InvalidFieldStopsTheWriteAtIt) {
+  clickFile("a.txt");
+  setTimes();
+  const Stamp before = StatTimes(dir.file("a.txt"));
+  Field(&dialog, Written, 1)->setText("");  // as a failed check once left it
+  click("cmdWriteFileTimes");
+
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].text, kMonthMessage);
+  EXPECT_TRUE(Field(&dialog, Written, 1)->hasFocus());
+  EXPECT_EQ(platform.calls(test::FaultPlatform::Op::SetTimes), 0);
+  EXPECT_EQ(StatTimes(dir.file("a.txt")), before);
+}
+
+// The system not taking the times is a failure, not a success.
+TEST_F(FileTimeDialogTest, TimesTheSystemDidNotSetAreAnError) {
+  clickFile("a.txt");
+  setTimes();
+  const Stamp before = StatTimes(dir.file("a.txt"));
+  platform.failOn(test::FaultPlatform::Op::SetTimes, EPERM);
+  click("cmdWriteFileTimes");
+
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].title, "Done");
+  EXPECT_EQ(prompter.boxes[0].text, " 1 error(s) encountered attempting to change Filetimes.");
+  EXPECT_EQ(StatTimes(dir.file("a.txt")), before);
+}
+
+// Under a dark theme every field, marked, greyed or plain, stays legible.
+TEST(FileTimeDialogTheme, DarkThemeKeepsEveryFieldLegible) {
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  for (auto [role, colour] : {std::pair{QPalette::Window, QColor(45, 45, 45)},
+                              {QPalette::WindowText, QColor(230, 230, 230)},
+                              {QPalette::Base, QColor(30, 30, 30)},
+                              {QPalette::Text, QColor(230, 230, 230)},
+                              {QPalette::Button, QColor(55, 55, 55)},
+                              {QPalette::ButtonText, QColor(230, 230, 230)}})
+    dark.setColor(role, colour);
+  QApplication::setPalette(dark);
+  {
+    ScriptedPrompter prompter;
+    ClockPlatform platform;
+    FileTimeDialog dialog(prompter, platform);
+    dialog.showDialog();
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+      const QPalette shown = field->palette();
+      const QPalette::ColorGroup group = field->isEnabled() ? QPalette::Active : QPalette::Disabled;
+      EXPECT_GE(Contrast(shown.color(group, QPalette::Base), shown.color(group, QPalette::Text)),
+                4.5)
+          << field->objectName().toStdString();
+    }
+  }
+  QApplication::setPalette(before);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "desktop/status_viewer.h"
 #include "desktop/widgets/tool_picture.h"
 #include "desktop/toolbar.h"
+#include "desktop_support/no_printers.h"
 #include "desktop_support/scripted_prompter.h"
 
 namespace parlune::test {
@@ -56,15 +57,6 @@ const QString kOptionsReset = QStringLiteral(
     "the utility after upgrading to a newer version.");
 const QString kPleaseSelect = QStringLiteral("Please select mailbox(es)");
 const QString kMessagesDirectory = QStringLiteral("(use directory specified in messages)");
-
-// Printing is not exercised here: every printout finds no printer.
-class NoPrinters : public StatusPrinterFactory {
- public:
-  std::unique_ptr<LinePrinter> open(int& error) override {
-    error = 484;
-    return nullptr;
-  }
-};
 
 std::string CrLf(std::initializer_list<std::string> lines) {
   std::string text;
@@ -215,7 +207,7 @@ TEST_F(MainWindowTest, StartShowsNoDestinationAndBlinksTheSummary) {
 
 TEST_F(MainWindowTest, ControlsCarryTheirCaptions) {
   startWindow();
-  EXPECT_EQ(child<QGroupBox>("fraSource")->title(), "Souce");
+  EXPECT_EQ(child<QGroupBox>("fraSource")->title(), "Source");
   EXPECT_EQ(child<QGroupBox>("fraDestination")->title(), "Destination");
   const std::vector<std::pair<const char*, QString>> labels = {
       {"lblAttachmentDirectory", "Attachment Directory:"},
@@ -229,12 +221,14 @@ TEST_F(MainWindowTest, ControlsCarryTheirCaptions) {
   for (const auto& [name, text] : buttons) {
     EXPECT_EQ(child<QPushButton>(name)->text(), text) << name;
   }
-  EXPECT_TRUE(child<QLineEdit>("txtDestinationDirectory")->isReadOnly());
+  // Paths can be typed and pasted.
+  EXPECT_FALSE(child<QLineEdit>("txtDestinationDirectory")->isReadOnly());
+  EXPECT_FALSE(child<QLineEdit>("txtSourceDirectory")->isReadOnly());
   EXPECT_TRUE(child<QLineEdit>("txtShowAttachmentDirectory")->isReadOnly());
   EXPECT_EQ(mailboxList()->selectionMode(), QAbstractItemView::MultiSelection);
-  EXPECT_EQ(window->minimumSize(), window->maximumSize());
-  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(window->palette().color(QPalette::Window), QColor(192, 192, 192));
+  // The theme's own window colour, not a fixed grey.
+  EXPECT_EQ(window->palette().color(QPalette::Window),
+            QApplication::palette().color(QPalette::Window));
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirEntriesInOrder) {
@@ -308,7 +302,7 @@ TEST_F(MainWindowTest, OptionAlertsAreErrorBoxesWithABeep) {
   startWindow();
   ASSERT_EQ(prompter.boxes.size(), 1u);
   EXPECT_EQ(prompter.boxes[0].title, "Error");
-  EXPECT_EQ(prompter.boxes[0].text, "Value must be number between 1 and 255");
+  EXPECT_EQ(prompter.boxes[0].text, "Value must be a number between 1 and 255");
   EXPECT_EQ(prompter.boxes[0].icon, MessageIcon::Exclamation);
   EXPECT_EQ(prompter.beeps, 1);
   EXPECT_EQ(options.text(Option::trun), "50");
@@ -325,13 +319,17 @@ TEST_P(ExitTest, ExitSavesAsSaveSettingsOnExitSays) {
   window->commands().exit->trigger();
 
   EXPECT_FALSE(window->isVisible());
+  // The window's own state is kept either way: it is not an option.
+  for (const char* key : {"windowgeometry", "statusgeometry", "lastsource"})
+    EXPECT_FALSE(store.values[key].empty()) << key;
   if (saveAll) {
-    EXPECT_EQ(store.writes.size(), kOptionCount);
+    EXPECT_EQ(store.writes.size(), kOptionCount + 3);
     EXPECT_EQ(store.values["saveonexit"], "True");
     EXPECT_EQ(store.values["trun"], "60");
     EXPECT_EQ(store.values["statline"], "True");
   } else {
-    EXPECT_EQ(store.writtenKeys(), std::vector<std::string>{"saveonexit"});
+    EXPECT_EQ(store.writtenKeys(), (std::vector<std::string>{"windowgeometry", "statusgeometry",
+                                                             "lastsource", "saveonexit"}));
     EXPECT_EQ(store.values["saveonexit"], "False");
     EXPECT_EQ(store.values["trun"], "50");
   }
@@ -343,7 +341,8 @@ INSTANTIATE_TEST_SUITE_P(SaveSettingsOnExit, ExitTest, ::testing::Bool(),
 TEST_F(MainWindowTest, ClosingTheWindowSavesToo) {
   startWindow();
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(store.writtenKeys(), std::vector<std::string>{"saveonexit"});
+  EXPECT_EQ(store.writtenKeys(), (std::vector<std::string>{"windowgeometry", "statusgeometry",
+                                                           "lastsource", "saveonexit"}));
 }
 
 TEST_F(MainWindowTest, SummaryCountsTheChosenMailboxesAndTheirSize) {
@@ -359,7 +358,8 @@ TEST_F(MainWindowTest, SummaryCountsTheChosenMailboxesAndTheirSize) {
   EXPECT_EQ(summary()->text(), "2 mailboxes selected,  2 K bytes");
   EXPECT_FALSE(blinkTimer()->isActive());
   EXPECT_TRUE(summary()->isVisible());
-  EXPECT_EQ(summary()->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+  EXPECT_EQ(summary()->palette().color(QPalette::WindowText),
+            window->palette().color(QPalette::WindowText));
   EXPECT_TRUE(summary()->font().bold());
 
   clickMailbox(0);  // a second click deselects

@@ -29,6 +29,7 @@
 #include "desktop/status_printing.h"
 #include "desktop/widgets/directory_list.h"
 #include "desktop/widgets/prompter.h"
+#include "desktop_support/no_printers.h"
 #include "desktop_support/scripted_prompter.h"
 #include "support/case_names.h"
 #include "support/memory_store.h"
@@ -40,14 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::CaseName;
 using test::PrintTo;
-
-class NoPrinters : public StatusPrinterFactory {
- public:
-  std::unique_ptr<LinePrinter> open(int& error) override {
-    error = 484;
-    return nullptr;
-  }
-};
 
 std::string Message(const std::string& subject) {
   return "From ann@example.com Tue Mar  5 10:20:30 1996\r\nFrom: ann@example.com\r\nSubject: " +
@@ -170,9 +163,9 @@ TEST_P(FocusAfterBoxTest, TheWindowAndControlGetTheKeysBack) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, FocusAfterBoxTest,
     ::testing::Values(FocusCase{"TruncateOutOfRange", "frmOptions", "txtTruncateFilenames", "0",
-                                "Value must be number between 1 and 255"},
+                                "Value must be a number between 1 and 255"},
                       FocusCase{"WarnOutOfRange", "frmOptions", "txtWarnConvert", "0",
-                                "Value must be number between 1 and 999999"},
+                                "Value must be a number between 1 and 999999"},
                       FocusCase{"ExtensionCharacter", "frmOptions", "cmbExtension", "a.",
                                 "Invalid characters will be removed from the extension"},
                       FocusCase{"WriteWithoutFiles", "frmChangeTime", "cmdWriteFileTimes", "",

@@ -227,6 +227,29 @@ TEST_F(OptionsDialogTest, LabelsWithAccessKeysLeadToTheirControls) {
             "\"Status: \" or \"&X-Attachments: \" line found");
 }
 
+// The later check boxes carry access keys and tips like the rest, and no
+// page gives one key to two controls.
+TEST_F(OptionsDialogTest, EveryPageHasDistinctAccessKeys) {
+  for (const char* name : {"chkUnixFrom", "chkDecodeMime", "chkMakeIndex"}) {
+    EXPECT_TRUE(child<QAbstractButton>(name)->text().contains('&')) << name;
+    EXPECT_FALSE(child(name)->toolTip().isEmpty()) << name;
+  }
+  for (int page = 0; page < tabs()->count(); ++page) {
+    QStringList keys;
+    auto take = [&keys](const QString& text, const QString& name) {
+      const qsizetype at = text.indexOf('&');
+      if (at < 0 || at + 1 >= text.size()) return;
+      const QString key = text.mid(at + 1, 1).toLower();
+      EXPECT_FALSE(keys.contains(key)) << name.toStdString() << " repeats &" << key.toStdString();
+      keys.append(key);
+    };
+    for (auto* button : tabs()->widget(page)->findChildren<QAbstractButton*>())
+      take(button->text(), button->objectName());
+    for (auto* label : tabs()->widget(page)->findChildren<QLabel*>())
+      take(label->text(), label->objectName());
+  }
+}
+
 // ---- Enabled states ----
 
 struct EnabledCase {
@@ -280,7 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "chkAllDatedMessages",
                     {},
                     {"Text1_0", "Text1_1", "Text1_2", "Text1_3", "Text1_4", "Text1_5",
-                     "lblDateRange", "lblAnd", "lblYearMonthDay_0", "lblYearMonthDay_1"}}),
+                     "lblDateRange", "lblAnd", "lblYearMonthDay_0", "lblYearMonthDay_1"}},
+        // Decoded MIME finds the end of the header itself: the choice is greyed.
+        EnabledCase{"DecodeMime", "chkDecodeMime", {}, {"fraEndOfHeader"}}),
     CaseName<EnabledCase>);
 
 TEST_F(OptionsDialogTest, SenderAndDateEnabledStatesAreKeptInTheOptionSet) {
@@ -362,8 +387,8 @@ TEST_F(OptionsDialogTest, EndOfHeaderButtonsAreExclusive) {
 
 // ---- Per-keystroke checks ----
 
-constexpr const char* kTrunMessage = "Value must be number between 1 and 255";
-constexpr const char* kWarnMessage = "Value must be number between 1 and 999999";
+constexpr const char* kTrunMessage = "Value must be a number between 1 and 255";
+constexpr const char* kWarnMessage = "Value must be a number between 1 and 999999";
 constexpr const char* kExtensionMessage = "Invalid characters will be removed from the extension";
 
 struct KeystrokeCase {
@@ -474,11 +499,15 @@ TEST_F(OptionsDialogTest, EveryChangeIsForwarded) {
 
 // ---- Date range ----
 
+constexpr const char* kMonthMessage =
+    "Invalid Month.\r\n\r\nMonth must be a whole number from 1 to 12.";
+constexpr const char* kDayMessage = "Invalid Day.\r\n\r\nDay must be a whole number from 1 to 31.";
+
 struct DateRangeCase {
   const char* name;
   // Box and text; the last one is typed, the others are there beforehand.
   std::vector<std::pair<const char*, const char*>> texts;
-  std::vector<const char*> emptied;
+  const char* failed;  // the box that tells why and gets the focus; null: none
   int beeps;
   std::vector<const char*> messages;
   const char* leaveTo = "chkReadOnly";
@@ -501,18 +530,14 @@ TEST_P(DateRangeTest, LeavingABoxChecksBothDays) {
   QTest::keyClicks(child(typedBox), typed);  // overtypes the selected text
   child(c.leaveTo)->setFocus(Qt::TabFocusReason);
 
-  const char* boxes[] = {"Text1_0", "Text1_1", "Text1_2", "Text1_3", "Text1_4", "Text1_5"};
-  for (const char* box : boxes) {
-    const bool emptied =
-        std::find(c.emptied.begin(), c.emptied.end(), std::string_view(box)) != c.emptied.end();
-    EXPECT_EQ(child<QLineEdit>(box)->text().isEmpty(), emptied) << box;
-  }
+  // Every box keeps what was typed, so the user sees it.
+  for (auto [box, text] : c.texts) EXPECT_EQ(child<QLineEdit>(box)->text(), text) << box;
   expectControlsShowTheOptionSet();
   EXPECT_EQ(prompter_.beeps, c.beeps);
   ASSERT_EQ(prompter_.boxes.size(), c.messages.size());
   for (std::size_t i = 0; i < c.messages.size(); ++i)
     EXPECT_EQ(prompter_.boxes[i].text, c.messages[i]);
-  QWidget* focused = c.emptied.empty() ? child(c.leaveTo) : child(c.emptied.back());
+  QWidget* focused = c.failed == nullptr ? child(c.leaveTo) : child(c.failed);
   EXPECT_TRUE(focused->hasFocus());
 }
 
@@ -520,31 +545,59 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DateRangeTest,
     testing::Values(
         DateRangeCase{
-            "Valid", {{"Text1_2", "1996"}, {"Text1_0", "2"}, {"Text1_1", "29"}}, {}, 0, {}},
-        DateRangeCase{"MonthThirteen", {{"Text1_0", "13"}}, {"Text1_0"}, 1, {}},
+            "Valid", {{"Text1_2", "1996"}, {"Text1_0", "2"}, {"Text1_1", "29"}}, nullptr, 0, {}},
+        DateRangeCase{"MonthThirteen", {{"Text1_0", "13"}}, "Text1_0", 1, {kMonthMessage}},
         // The box given the focus back is not checked again on its way.
-        DateRangeCase{
-            "MonthThirteenLeftForTheDayBox", {{"Text1_0", "13"}}, {"Text1_0"}, 1, {}, "Text1_1"},
-        DateRangeCase{"DayThirtyTwo", {{"Text1_4", "32"}}, {"Text1_4"}, 1, {}},
-        DateRangeCase{"YearTooEarly", {{"Text1_2", "96"}}, {"Text1_2"}, 1, {kInvalidYearMessage}},
-        DateRangeCase{"EmptyYear", {{"Text1_5", " "}}, {"Text1_5"}, 1, {kInvalidYearMessage}},
+        DateRangeCase{"MonthThirteenLeftForTheDayBox",
+                      {{"Text1_0", "13"}},
+                      "Text1_0",
+                      1,
+                      {kMonthMessage},
+                      "Text1_1"},
+        DateRangeCase{"EmptyMonth", {{"Text1_3", " "}}, "Text1_3", 1, {kMonthMessage}},
+        DateRangeCase{"DayThirtyTwo", {{"Text1_4", "32"}}, "Text1_4", 1, {kDayMessage}},
+        DateRangeCase{"YearTooEarly", {{"Text1_2", "96"}}, "Text1_2", 1, {kInvalidYearMessage}},
+        DateRangeCase{"EmptyYear", {{"Text1_5", " "}}, "Text1_5", 1, {kInvalidYearMessage}},
         DateRangeCase{"ThirtyFirstOfApril",
                       {{"Text1_3", "4"}, {"Text1_4", "31"}},
-                      {"Text1_4"},
+                      "Text1_4",
                       0,
                       {kInvalidDayForMonthMessage}},
         DateRangeCase{"TwentyNinthOfFebruaryNotLeap",
                       {{"Text1_2", "1997"}, {"Text1_0", "2"}, {"Text1_1", "29"}},
-                      {"Text1_1"},
+                      "Text1_1",
                       0,
                       {kInvalidDayForMonthMessage}},
-        // Each failing box is emptied; the focus ends in the last one checked.
+        // One message at a time: the first box that fails, in reading order.
         DateRangeCase{"SeveralFail",
-                      {{"Text1_0", "13"}, {"Text1_2", "2100"}, {"Text1_3", "0"}},
-                      {"Text1_0", "Text1_2", "Text1_3"},
-                      3,
-                      {kInvalidYearMessage}}),
+                      {{"Text1_3", "0"}, {"Text1_2", "2100"}, {"Text1_0", "13"}},
+                      "Text1_0",
+                      1,
+                      {kMonthMessage}}),
     CaseName<DateRangeCase>);
+
+// A blanked box is not taken by OK: the range would be dropped unseen.
+TEST_F(OptionsDialogTest, OkStaysOpenOnABadDateBox) {
+  click("chkAllDatedMessages");
+  child<QLineEdit>("Text1_4")->setText("");
+  click("cmdOK");
+  EXPECT_TRUE(dialog_->isVisible());
+  ASSERT_EQ(prompter_.boxes.size(), 1u);
+  EXPECT_EQ(prompter_.boxes[0].text, kDayMessage);
+  EXPECT_TRUE(child("Text1_4")->hasFocus());
+
+  child<QLineEdit>("Text1_4")->setText("1");
+  click("cmdOK");
+  EXPECT_FALSE(dialog_->isVisible());
+}
+
+// With every message taken, the boxes are not looked at.
+TEST_F(OptionsDialogTest, OkTakesBlankBoxesWhileAllMessagesAreConverted) {
+  child<QLineEdit>("Text1_4")->setText("");
+  click("cmdOK");
+  EXPECT_FALSE(dialog_->isVisible());
+  EXPECT_TRUE(prompter_.boxes.empty());
+}
 
 TEST_F(OptionsDialogTest, DateBoxSelectsItsTextOnFocus) {
   click("chkAllDatedMessages");
@@ -568,8 +621,8 @@ TEST_F(OptionsDialogTest, DateRangeIsNotCheckedWhenTheWindowLosesTheFocus) {
 // ---- OK ----
 
 constexpr const char* kQuestionForTxt =
-    "You are specifiying that HTML be added to the messages,\r\n"
-    "and that files be saved with a extension of \"txt\".\r\n"
+    "You are specifying that HTML be added to the messages,\r\n"
+    "and that files be saved with an extension of \"txt\".\r\n"
     "\r\n"
     "In general, HTML files have an extension of \"htm\" or \"html\"\r\n"
     "Do you want the files to be saved with an extension of \"htm\"?\r\n"
@@ -625,6 +678,12 @@ TEST_F(OptionsDialogTest, QuestionTextShowsTheExtension) {
   click("cmdOK");
   ASSERT_EQ(prompter_.boxes.size(), 1u);
   EXPECT_EQ(prompter_.boxes[0].text, kQuestionForTxt);
+}
+
+TEST_F(OptionsDialogTest, EnterActsAsOk) {
+  focus("chkReadOnly");
+  QTest::keyClick(child("chkReadOnly"), Qt::Key_Return);
+  EXPECT_FALSE(dialog_->isVisible());
 }
 
 TEST_F(OptionsDialogTest, EscapeActsAsOk) {

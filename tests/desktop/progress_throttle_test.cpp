@@ -29,6 +29,7 @@
 #include "desktop/main_window.h"
 #include "desktop/progress_dialog.h"
 #include "desktop/status_printing.h"
+#include "desktop_support/no_printers.h"
 #include "desktop_support/scripted_prompter.h"
 
 // Failure messages show QStrings as text.
@@ -43,6 +44,7 @@ using test::MemoryStore;
 
 using test::CaseName;
 using test::PrintTo;
+using test::NoPrinters;
 
 template <class T>
 T* Child(const QWidget* parent, const char* name) {
@@ -198,14 +200,6 @@ TEST(ProgressThrottleOverTime, HoldsBackWhatComesSoonAfterAShowing) {
 }
 
 // ---- A run in the main window ----
-
-class NoPrinters : public StatusPrinterFactory {
- public:
-  std::unique_ptr<LinePrinter> open(int& error) override {
-    error = 484;
-    return nullptr;
-  }
-};
 
 std::string Mailbox(int messages) {
   std::string text;

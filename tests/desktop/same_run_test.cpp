@@ -20,6 +20,7 @@
 #include "desktop/status_printing.h"
 #include "desktop/status_viewer.h"
 #include "desktop/widgets/directory_list.h"
+#include "desktop_support/no_printers.h"
 #include "desktop_support/scripted_prompter.h"
 #include "support/case_names.h"
 #include "support/case_runner.h"
@@ -32,14 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::parlune::test::PrintTo;
 using Lines = std::vector<std::string>;
-
-class NoPrinters : public StatusPrinterFactory {
- public:
-  std::unique_ptr<LinePrinter> open(int& error) override {
-    error = 484;
-    return nullptr;
-  }
-};
 
 // The golden cases that options alone set up (no attachments, nothing planted).
 std::vector<CaseFolder> OptionOnlyCases() {

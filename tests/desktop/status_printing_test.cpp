@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 
 #include "desktop_support/scripted_prompter.h"
@@ -341,11 +345,69 @@ TEST_F(PrintCommand, IgnoredLineIsLeftOutAndTheRestFollows) {
 
 // ---- The system printers ----
 
+// The system's printers with the default printer looked up by the test: none.
 TEST(DefaultPrinter, MissingDefaultPrinterFailsWith484) {
-  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this system has a printer";
+  auto printers = SystemPrinterFactory([] { return QPrinterInfo(); });
   int error = 0;
-  EXPECT_EQ(DefaultPrinterFactory().open(error), nullptr);
+  EXPECT_EQ(printers->open(error), nullptr);
   EXPECT_EQ(error, 484);
+}
+
+int CountPdfPages(const QByteArray& pdf);
+
+// Lines are broken between words to fit the page, and a date (its hyphens and
+// colons) stays whole.
+TEST(WrappedPrintout, BreaksBetweenWordsWithinTheWidth) {
+  QFont font("DejaVu Sans", 10);
+  QImage page(400, 400, QImage::Format_RGB32);
+  const QFontMetricsF metrics(font, &page);
+  const qreal width = metrics.horizontalAdvance("Extracting messages from the mailbox");
+  const QString line =
+      "Extracting messages from '/home/me/mail/IN.MBX' on 2026-12-14 09:41:49 and "
+      "Finished Extraction, processed 2 mailbox(es) on 2026-12-14 09:41:50";
+  const std::vector<QString> rows = WrappedRows(line, font, width, &page);
+  ASSERT_GT(rows.size(), 2u);
+  QString joined;
+  for (const QString& row : rows) {
+    joined += row;
+    EXPECT_LE(metrics.horizontalAdvance(row.trimmed()), width) << row.toStdString();
+  }
+  EXPECT_EQ(joined, line);  // nothing lost or added
+  // Rows end between words, or after a folder of a path.
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+    EXPECT_TRUE(rows[i].endsWith(' ') || rows[i].endsWith('/'))
+        << "broken inside a word: " << rows[i].toStdString();
+  for (const QString& date : {QString("2026-12-14"), QString("09:41:49")}) {
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
+      return row.contains(date);
+    })) << date.toStdString();
+  }
+}
+
+// A word wider than the page is the one place a row may break inside a word.
+TEST(WrappedPrintout, WordWiderThanThePageIsBrokenAnyway) {
+  QFont font("DejaVu Sans", 10);
+  QImage page(400, 400, QImage::Format_RGB32);
+  const QString word(200, 'x');
+  const std::vector<QString> rows = WrappedRows(word, font, 100, &page);
+  ASSERT_GT(rows.size(), 1u);
+  QString joined;
+  for (const QString& row : rows) joined += row;
+  EXPECT_EQ(joined, word);
+}
+
+TEST(WrappedPrintout, PdfOfALongLogRunsOverSeveralPages) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("status.pdf");
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 300; ++i) lines.push_back("Line " + std::to_string(i));
+  ASSERT_TRUE(WriteStatusPdf(lines, kPrintedAt, path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray pdf = file.readAll();
+  EXPECT_GE(CountPdfPages(pdf), 2);
+  EXPECT_FALSE(WriteStatusPdf(lines, kPrintedAt, "/nonexistent-directory/status.pdf"));
 }
 
 // Pages of a PDF file: "/Type /Page" objects, not "/Type /Pages".

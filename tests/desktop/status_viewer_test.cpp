@@ -11,10 +11,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "desktop/status_printing.h"
 #include "desktop_support/scripted_prompter.h"
+#include "support/case_names.h"
 
 namespace parlune {
 namespace {
@@ -65,13 +67,13 @@ class StatusViewerTest : public testing::Test {
   }
 };
 
-TEST_F(StatusViewerTest, FormHasItsNamesCaptionsAndFixedSize) {
+TEST_F(StatusViewerTest, FormHasItsNamesCaptionsAndResizes) {
   EXPECT_EQ(viewer.objectName(), "frmViewStatus");
   EXPECT_EQ(viewer.windowTitle(), "Status");
   EXPECT_FALSE(viewer.isVisible());
-  EXPECT_FALSE(viewer.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(viewer.minimumSize(), QSize(617, 388));
-  EXPECT_EQ(viewer.maximumSize(), QSize(617, 388));
+  EXPECT_TRUE(viewer.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(viewer.size(), QSize(617, 388));
+  EXPECT_LT(viewer.minimumSize().width(), viewer.maximumSize().width());
   const QPoint screenCentre = viewer.screen()->availableGeometry().center();
   EXPECT_LE((viewer.geometry().center() - screenCentre).manhattanLength(), 2);
   ASSERT_NE(list(), nullptr);
@@ -81,7 +83,10 @@ TEST_F(StatusViewerTest, FormHasItsNamesCaptionsAndFixedSize) {
   EXPECT_TRUE(QTest::qWaitForWindowActive(&viewer));
   EXPECT_GT(list()->width(), viewer.width() * 9 / 10);
   const std::vector<std::pair<const char*, const char*>> buttons = {
-      {"cmdClear", "&Clear"}, {"cmdPrint", "&Print"}, {"cmdOK", "&OK"}};
+      {"cmdClear", "&Clear"},
+      {"cmdPrint", "&Print\u2026"},
+      {"cmdExportPdf", "&Export PDF\u2026"},
+      {"cmdOK", "&OK"}};
   int previousX = -1;
   for (const auto& [name, caption] : buttons) {
     ASSERT_NE(button(name), nullptr) << name;
@@ -207,14 +212,74 @@ TEST_F(StatusViewerTest, CtrlEndShowsTheWholeLastLine) {
   EXPECT_LE(shown.bottom(), list()->viewport()->rect().bottom());
 }
 
-TEST_F(StatusViewerTest, EnterInTheListNeitherClearsNorPrints) {
+// Enter confirms, as OK does: the viewer goes, the log stays.
+TEST_F(StatusViewerTest, EnterInTheListConfirmsWithoutClearingOrPrinting) {
   viewer.appendLine("kept");
   showAndWait();
   list()->setFocus();
   QTest::keyClick(list(), Qt::Key_Return);
+  EXPECT_FALSE(viewer.isVisible());
   EXPECT_EQ(viewer.lineCount(), 1);
   EXPECT_EQ(printers.opens, 0);
   EXPECT_TRUE(prompter.boxes.empty());
+}
+
+struct PathLineCase {
+  const char* name;
+  QString line;
+  QString path;
+};
+
+class PathLine : public testing::TestWithParam<PathLineCase> {};
+
+TEST_P(PathLine, NamesTheFileOrFolderOfTheLine) {
+  EXPECT_EQ(PathInStatusLine(GetParam().line), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PathLine,
+    testing::Values(
+        PathLineCase{"Extracting", "Extracting messages from '/m/IN.MBX' on 2026-01-02 03:04:05",
+                     "/m/IN.MBX"},
+        PathLineCase{"Saving", "Saving '/out/Lunch (Ann).txt'", "/out/Lunch (Ann).txt"},
+        PathLineCase{"AlreadyExists",
+                     "File '/out/a.txt' already exists, creating a unique name ...", "/out/a.txt"},
+        PathLineCase{"CreatedDirectory", "Created directory /home/me/new", "/home/me/new"},
+        PathLineCase{"Summary", " 2 messages extracted from IN.MBX at 2026-01-02 03:04:05", ""},
+        PathLineCase{"QuotedName", "Mailbox 'IN.MBX' was empty.", ""}),
+    test::CaseName<PathLineCase>);
+
+// A double-click on a line opens what it names; a gone file opens its folder.
+TEST_F(StatusViewerTest, DoubleClickOpensTheFileOrFolderOfTheLine) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath("a.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  viewer.appendLine(" 1 messages extracted from IN.MBX at 2026-01-02 03:04:05");
+  viewer.appendLine("Saving '" + dir.filePath("a.txt").toStdString() + "'");
+  viewer.appendLine("Saving '" + dir.filePath("gone.txt").toStdString() + "'");
+  showAndWait();
+  for (int row = 0; row < 3; ++row) {
+    const QRect place = list()->visualRect(list()->model()->index(row, 0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, place.center());
+  }
+  EXPECT_EQ(prompter.opened, (std::vector<QString>{dir.filePath("a.txt"), dir.path()}));
+}
+
+TEST_F(StatusViewerTest, ExportPdfWritesTheChosenFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  viewer.appendLine("one line");
+  prompter.saveFiles = {dir.filePath("status.pdf")};
+  showAndWait();
+  QTest::mouseClick(button("cmdExportPdf"), Qt::LeftButton);
+  EXPECT_TRUE(prompter.boxes.empty());
+  QFile pdf(dir.filePath("status.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+  EXPECT_EQ(printers.opens, 0);  // not the line printer
 }
 
 TEST_F(StatusViewerTest, OkAndCloseBoxHideAndKeepTheLog) {

@@ -4,6 +4,8 @@
 // run disables.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSvgRenderer>
@@ -125,6 +127,17 @@ TEST_F(ToolBarTest, MovingOverTheStripHidesTheTipAndStopsTimer2) {
   toolBar_->placeTip();
   ASSERT_TRUE(tip()->isVisible());
   restOnStrip();
+  EXPECT_FALSE(tip()->isVisible());
+  EXPECT_FALSE(timer2()->isActive());
+}
+
+// The pointer leaving the strip, for another window or none, takes the tip along.
+TEST_F(ToolBarTest, LeavingTheStripHidesTheTip) {
+  rest("picClock");
+  toolBar_->placeTip();
+  ASSERT_TRUE(tip()->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(toolBar_, &leave);
   EXPECT_FALSE(tip()->isVisible());
   EXPECT_FALSE(timer2()->isActive());
 }

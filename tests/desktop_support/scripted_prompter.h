@@ -27,6 +27,12 @@ class ScriptedPrompter : public Prompter {
   std::deque<MessageAnswer> answers;
   // Answers for input boxes; nothing stands for Cancel. When empty: Cancel.
   std::deque<std::optional<QString>> inputs;
+  // Answers for folder dialogs, as for input boxes.
+  std::deque<std::optional<QString>> folders;
+  // Answers for the dialogs that choose a file to save, as for input boxes.
+  std::deque<std::optional<QString>> saveFiles;
+  // What was opened with the desktop's programs, in order.
+  std::vector<QString> opened;
 
   MessageAnswer message(QWidget*, const QString& title, const QString& text, MessageIcon icon,
                         MessageButtons buttons) override {
@@ -53,6 +59,26 @@ class ScriptedPrompter : public Prompter {
     auto a = inputs.front();
     inputs.pop_front();
     return a;
+  }
+
+  std::optional<QString> chooseFolder(QWidget*, const QString&, const QString&) override {
+    if (folders.empty()) return std::nullopt;
+    auto a = folders.front();
+    folders.pop_front();
+    return a;
+  }
+
+  std::optional<QString> chooseFileToSave(QWidget*, const QString&, const QString&,
+                                          const QString&) override {
+    if (saveFiles.empty()) return std::nullopt;
+    auto a = saveFiles.front();
+    saveFiles.pop_front();
+    return a;
+  }
+
+  bool openLocation(const QString& path) override {
+    opened.push_back(path);
+    return true;
   }
 
   void beep() override { ++beeps; }

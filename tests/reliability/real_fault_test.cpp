@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 
 #include "core/engine/run.h"
 #include "support/run_fixture.h"
@@ -157,7 +156,9 @@ std::string Joined(const RecordingObserver& observer) {
 // read anything, so the real program runs as nobody (65534), dropped to by
 // setpriv; a user other than root runs it as themselves. It runs from a copy
 // beside the mailboxes, so that nobody can run it wherever the build lies.
-TEST(RealUnreadableMailbox, EndsTheRunWithTheReadFailure) {
+// The batch front end finds it before anything is read or written: a usage
+// error that names the mailbox and the system's reason.
+TEST(RealUnreadableMailbox, IsAUsageErrorBeforeTheRun) {
   RunFixture f;
   const fs::path extract = f.temp.file("parlune-extract");
   ASSERT_TRUE(fs::copy_file(PARLUNE_EXTRACT_BINARY, extract)) << PARLUNE_EXTRACT_BINARY;
@@ -178,16 +179,11 @@ TEST(RealUnreadableMailbox, EndsTheRunWithTheReadFailure) {
                               err + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1) << ReadWholeFile(err);
-  EXPECT_EQ(ReadWholeFile(err), " 70: Error reading mailbox file.\n");
-  const std::string now = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
-  EXPECT_TRUE(
-      std::regex_match(ReadWholeFile(out),
-                       std::regex("Read error encountered before finishing extraction on " + now +
-                                  "\n"
-                                  "Finished Extraction, processed 2 mailbox\\(es\\) on " +
-                                  now + "\n")))
-      << ReadWholeFile(out);
+  EXPECT_EQ(WEXITSTATUS(status), 2) << ReadWholeFile(err);
+  EXPECT_EQ(ReadWholeFile(err), "parlune-extract: mailbox '" + locked +
+                                    "' cannot be read: Permission denied\n"
+                                    "Try 'parlune-extract --help' for more information.\n");
+  EXPECT_EQ(ReadWholeFile(out), "");
   EXPECT_TRUE(fs::is_empty(f.destDir));
 }
 

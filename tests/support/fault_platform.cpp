@@ -41,6 +41,9 @@ class FaultOutputFile : public OutputFile {
     return injected != 0 ? injected : error;
   }
 
+  bool named() const override { return inner_->named(); }
+  int retarget(const std::string& path) override { return inner_->retarget(path); }
+
   int getTimes(FileTimes& times) override {
     if (int injected = platform_.fault(Op::GetTimes)) return injected;
     return inner_->getTimes(times);

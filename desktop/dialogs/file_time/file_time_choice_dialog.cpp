@@ -12,12 +12,15 @@
 #include "desktop/widgets/directory_list.h"
 #include "desktop/widgets/pattern_file_list.h"
 
+#include "desktop/widgets/theme_colours.h"
+
 namespace parlune {
 namespace {
 
-void SetTextColour(QLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
+// The theme's text colour, or the warning red that reads on its window.
+void SetWarning(QLabel* label, bool warning) {
+  QPalette palette = label->parentWidget()->palette();
+  if (warning) palette.setColor(QPalette::WindowText, WarningText(palette));
   label->setPalette(palette);
 }
 
@@ -76,13 +79,13 @@ void FileTimeDialog::updateCount() {
     bold.setBold(true);
     count_->setFont(bold);
     count_->setText("Please select file(s)");
-    SetTextColour(count_, QColor(255, 0, 0));
+    SetWarning(count_, true);
   } else {
     blinkTimer_->stop();
     const auto count = chosenFiles_.size();
     count_->setText(QString::number(count) + (count == 1 ? " file selected." : " files selected."));
     count_->setVisible(true);
-    SetTextColour(count_, QColor(0, 0, 0));
+    SetWarning(count_, false);
   }
   const bool haveEntries = files_->entryCount() > 0;
   selectAll_->setEnabled(haveEntries);

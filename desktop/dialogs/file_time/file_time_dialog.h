@@ -23,6 +23,7 @@ class DriveList;
 class PatternFileList;
 class Platform;
 class Prompter;
+struct CalendarTime;
 struct LocalDateTime;
 
 class FileTimeDialog : public QDialog {
@@ -75,11 +76,16 @@ class FileTimeDialog : public QDialog {
   void fillAllNow();
   void copyRowToOthers(Row source);
   void checkField(Row row, int index);
+  bool fieldPasses(Row row, int index);
+  bool dayFitsMonth(Row row);
+  void keepUserIn(QLineEdit* field);
+  bool allFieldsPass();
   bool locateField(const QObject* object, Row& row, int& index) const;
 
   // Writing (file_time_write_dialog.cpp).
   void writeFileTimes();
   void writeChosenFiles();
+  bool lastWrittenIs(const QString& path, const CalendarTime& local);
 
   Prompter& prompter_;
   Platform& platform_;

@@ -15,21 +15,29 @@
 #include "desktop/widgets/field_messages_dialog.h"
 #include "desktop/widgets/prompter.h"
 #include "desktop/widgets/text_edge.h"
+#include "desktop/widgets/theme_colours.h"
 
 namespace parlune {
 namespace {
 
-const QColor kGrey(192, 192, 192);
-const QColor kLightYellow(255, 255, 128);
+// The marks the fields carry, mixed into the theme's field colour.
+const QColor kYellow(255, 255, 0);
 const QColor kCyan(0, 255, 255);
-const QColor kDisabledText(64, 64, 64);
 
-// The field's colour in every state. A disabled field keeps dark text: the
-// style's disabled text is a light grey that cannot be read on the grey.
-void SetFieldColour(QLineEdit* field, const QColor& colour) {
-  QPalette palette = field->palette();
-  palette.setColor(QPalette::Base, colour);
-  palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
+enum class FieldLook { Greyed, Yellow, Cyan };
+
+// The field's colour in every state, from the theme: greyed fields take the
+// window's colour, marked ones a tint of the field colour; the text is black
+// or white, whichever reads on it (a disabled field's too: the style's
+// disabled text is too faint to read there).
+void SetFieldColour(QLineEdit* field, FieldLook look) {
+  QPalette palette = field->window()->palette();
+  const QColor background = look == FieldLook::Greyed   ? palette.color(QPalette::Window)
+                            : look == FieldLook::Yellow ? Tint(palette, kYellow)
+                                                        : Tint(palette, kCyan);
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::Text, ReadableOn(background));
+  palette.setColor(QPalette::Disabled, QPalette::Text, ReadableOn(background));
   field->setPalette(palette);
 }
 
@@ -48,6 +56,19 @@ bool LeavesField(const QFocusEvent* event) {
 
 std::int16_t FieldNumber(const QLineEdit* field) {
   return ToInt16(NumericValue(ToLatin1(field->text())));
+}
+
+// The message of a time field that failed its check (the year check has its own).
+QString TimeFieldMessage(int index) {
+  struct Range {
+    const char* name;
+    int low, high;
+  };
+  static constexpr Range kRanges[] = {{"Year", 1980, 2099},   {"Month", 1, 12},  {"Day", 1, 31},
+                                      {"Hour", 0, 23},        {"Minute", 0, 59}, {"Second", 0, 59},
+                                      {"Millisecond", 0, 999}};
+  const Range& range = kRanges[index];
+  return FieldRangeMessage(range.name, range.low, range.high);
 }
 
 }  // namespace
@@ -69,9 +90,9 @@ void FileTimeDialog::applyExtendedSwitch() {
   }
   for (QLineEdit* field : extendedFields) {
     field->setEnabled(on);
-    SetFieldColour(field, on ? kLightYellow : kGrey);
+    SetFieldColour(field, on ? FieldLook::Yellow : FieldLook::Greyed);
   }
-  SetFieldColour(fields_[Written][Second], kCyan);
+  SetFieldColour(fields_[Written][Second], FieldLook::Cyan);
   yellowSwatch_->setVisible(on);
   yellowNote_->setVisible(on);
 }
@@ -111,16 +132,25 @@ void FileTimeDialog::copyRowToOthers(Row source) {
   }
 }
 
-void FileTimeDialog::checkField(Row row, int index) {
-  reacting_ = true;
+// A field that fails its check keeps its text, selected, and the focus, so
+// the user sees what was typed and can put it right.
+void FileTimeDialog::keepUserIn(QLineEdit* field) {
+  field->setFocus(Qt::OtherFocusReason);
+  // After the field has finished losing the focus, which clears a selection.
+  QTimer::singleShot(0, field, [field] {
+    if (field->hasFocus()) field->selectAll();
+  });
+}
+
+// Runs the field's check; a failing field tells the user why (the year check
+// words its own message).
+bool FileTimeDialog::fieldPasses(Row row, int index) {
   PromptedFieldMessages messages(prompter_, this);
-  QLineEdit* field = fields_[row][index];
-  const std::string text = ToLatin1(field->text());
+  const std::string text = ToLatin1(fields_[row][index]->text());
   bool invalid = false;
   switch (index) {
     case Year:
-      invalid = YearFieldInvalid(text, messages);
-      break;
+      return !YearFieldInvalid(text, messages);
     case Month:
       invalid = MonthFieldInvalid(text);
       break;
@@ -140,18 +170,49 @@ void FileTimeDialog::checkField(Row row, int index) {
       invalid = MillisecondFieldInvalid(text);
       break;
   }
-  if (invalid) {
-    if (index != Year) prompter_.beep();  // the year check has shown its message
-    field->clear();
-    field->setFocus(Qt::OtherFocusReason);
-  }
+  if (!invalid) return true;
+  prompter_.beep();
+  messages.showFieldError(ToLatin1(TimeFieldMessage(index)));
+  return false;
+}
+
+bool FileTimeDialog::dayFitsMonth(Row row) {
+  PromptedFieldMessages messages(prompter_, this);
   const FieldRow& fields = fields_[row];
-  if (DayNotInMonth(FieldNumber(fields[Year]), FieldNumber(fields[Month]), FieldNumber(fields[Day]),
-                    messages)) {
-    fields[Day]->clear();
-    fields[Day]->setFocus(Qt::OtherFocusReason);
+  return !DayNotInMonth(FieldNumber(fields[Year]), FieldNumber(fields[Month]),
+                        FieldNumber(fields[Day]), messages);
+}
+
+void FileTimeDialog::checkField(Row row, int index) {
+  reacting_ = true;
+  if (!fieldPasses(row, index)) {
+    keepUserIn(fields_[row][index]);
+  } else if (!dayFitsMonth(row)) {
+    keepUserIn(fields_[row][Day]);
   }
   reacting_ = false;
+}
+
+// Every field, row by row, before anything is written: the first that fails
+// gets the user back with its message.
+bool FileTimeDialog::allFieldsPass() {
+  reacting_ = true;
+  bool pass = true;
+  for (Row row : {Creation, Access, Written}) {
+    for (int index = Year; pass && index < FieldCount; ++index) {
+      if (!fieldPasses(row, index)) {
+        keepUserIn(fields_[row][index]);
+        pass = false;
+      }
+    }
+    if (pass && !dayFitsMonth(row)) {
+      keepUserIn(fields_[row][Day]);
+      pass = false;
+    }
+    if (!pass) break;
+  }
+  reacting_ = false;
+  return pass;
 }
 
 bool FileTimeDialog::locateField(const QObject* object, Row& row, int& index) const {

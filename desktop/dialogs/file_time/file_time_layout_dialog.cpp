@@ -18,6 +18,8 @@
 #include "desktop/widgets/pattern_file_list.h"
 #include "desktop/widgets/twips.h"
 
+#include "desktop/widgets/theme_colours.h"
+
 namespace parlune {
 namespace {
 
@@ -68,7 +70,7 @@ QFrame* Swatch(QWidget* parent, const char* name, const QColor& colour) {
   swatch->setFixedSize(Twips(parent, kSwatchSize), Twips(parent, kSwatchSize));
   swatch->setAutoFillBackground(true);
   QPalette palette = swatch->palette();
-  palette.setColor(QPalette::Window, colour);
+  palette.setColor(QPalette::Window, Tint(palette, colour));
   swatch->setPalette(palette);
   return swatch;
 }
@@ -189,7 +191,7 @@ QWidget* FileTimeDialog::buildNotes() {
   QLabel* cyan = Label(notes, kSecondsNote, "lblCyanNote");
   cyan->setWordWrap(true);
   grid->addWidget(cyan, 0, 2);
-  yellowSwatch_ = Swatch(notes, "shpYellow", QColor(255, 255, 128));
+  yellowSwatch_ = Swatch(notes, "shpYellow", QColor(255, 255, 0));
   grid->addWidget(yellowSwatch_, 1, 1, Qt::AlignTop);
   yellowNote_ = Label(notes, kMillisecondsNote, "lblYellowNote");
   yellowNote_->setWordWrap(true);

@@ -1,10 +1,12 @@
-// "Write File&times": asks before writing to several files, writes the three
-// rows to every chosen file through WriteFileTimes, and reports the count of
-// files that could not be opened.
+// "Write File&times": checks every field, asks before writing to several
+// files, writes the three rows to every chosen file through WriteFileTimes,
+// and reports the count of files whose last-written time is not the one
+// asked for afterwards (could not be opened, or the times were not set).
 #include <QLineEdit>
 #include <string>
 
 #include "core/base/numbers.h"
+#include "core/platform/platform.h"
 #include "desktop/dialogs/file_time/file_time_dialog.h"
 #include "core/filetime/file_times.h"
 #include "desktop/widgets/directory_list.h"
@@ -40,6 +42,7 @@ void FileTimeDialog::writeFileTimes() {
                       MessageButtons::Ok);
     return;
   }
+  if (!allFieldsPass()) return;
   if (chosenFiles_.size() > 1 &&
       prompter_.message(this, "Warning", "You have selected multiple files.\r\n\r\nOK to continue?",
                         MessageIcon::Exclamation,
@@ -66,7 +69,8 @@ void FileTimeDialog::writeChosenFiles() {
   int errors = 0;
   for (const QString& name : chosenFiles_) {
     if (WriteFileTimes(platform_, warnings, ToPath(directory + name), times[Creation],
-                       times[Written], times[Access])) {
+                       times[Written], times[Access]) ||
+        !lastWrittenIs(directory + name, times[Written])) {
       ++errors;
     }
   }
@@ -74,6 +78,17 @@ void FileTimeDialog::writeChosenFiles() {
                                         " error(s) encountered attempting to change Filetimes."
                                   : QStringLiteral("Filetimes successfully changed.");
   prompter_.message(this, "Done", text, MessageIcon::Information, MessageButtons::Ok);
+}
+
+// Read back: a time the system did not take is not reported as written.
+// File systems that keep coarser times than the nanosecond round them, so
+// the seconds are compared with a second's leeway either way.
+bool FileTimeDialog::lastWrittenIs(const QString& path, const CalendarTime& local) {
+  const std::optional<FileTime> wanted = ToFileTime(ShiftToUtc(local, CapturedTimeZone()));
+  FileTimes times;
+  if (!wanted || platform_.getFileTimes(ToPath(path), times) != 0) return false;
+  const std::int64_t apart = times.lastWritten.seconds - wanted->seconds;
+  return apart >= -1 && apart <= 1;
 }
 
 }  // namespace parlune

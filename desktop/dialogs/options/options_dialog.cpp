@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <initializer_list>
 
@@ -111,6 +112,8 @@ const EnabledRule kEnabledRules[] = {
      false,
      {"Text1_0", "Text1_1", "Text1_2", "Text1_3", "Text1_4", "Text1_5", "lblDateRange", "lblAnd",
       "lblYearMonthDay_0", "lblYearMonthDay_1"}},
+    // Decoded MIME finds the end of the header itself.
+    {Option::decodemime, false, {"fraEndOfHeader"}},
 };
 
 // "&Reset to Program Defaults": the fields up to the HTML group, then (after
@@ -141,8 +144,8 @@ std::size_t IndexOf(Option option) { return static_cast<std::size_t>(option); }
 
 QString HtmlQuestion(const QString& extension) {
   return QStringLiteral(
-             "You are specifiying that HTML be added to the messages,\r\n"
-             "and that files be saved with a extension of \"%1\".\r\n"
+             "You are specifying that HTML be added to the messages,\r\n"
+             "and that files be saved with an extension of \"%1\".\r\n"
              "\r\n"
              "In general, HTML files have an extension of \"htm\" or \"html\"\r\n"
              "Do you want the files to be saved with an extension of \"htm\"?\r\n"
@@ -181,6 +184,7 @@ OptionsDialog::OptionsDialog(OptionSet& options, Prompter& prompter, QWidget* pa
   auto* ok = new QPushButton("&OK", this);
   ok->setObjectName("cmdOK");
   for (QPushButton* button : {reset, ok}) button->setAutoDefault(false);
+  ok->setDefault(true);  // Enter confirms
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(reset);
   buttons->addStretch();
@@ -308,7 +312,10 @@ void OptionsDialog::applyEnabledStates(Option option) {
 
 // ---- Buttons ----
 
+// A date range in use must be whole: a box that fails keeps the dialog open
+// with its message, instead of the run dropping the range unseen.
 void OptionsDialog::confirmAndHide() {
+  if (!options_.isOn(Option::alldates) && !checkDateRange()) return;
   askForHtmlExtension();
   hide();
 }
@@ -373,31 +380,40 @@ QLineEdit* OptionsDialog::dateBox(int index) const {
   return dateBoxes_[static_cast<std::size_t>(index)];
 }
 
-void OptionsDialog::checkDateRange() {
+bool OptionsDialog::checkDateRange() {
   FlagScope checking(checking_);
-  QLineEdit* lastFailed = nullptr;
-  checkDay(0, 1, 2, lastFailed);
-  checkDay(3, 4, 5, lastFailed);
-  if (lastFailed != nullptr) lastFailed->setFocus(Qt::OtherFocusReason);
+  QLineEdit* failed = checkDay(0, 1, 2);
+  if (failed == nullptr) failed = checkDay(3, 4, 5);
+  if (failed == nullptr) return true;
+  failed->setFocus(Qt::OtherFocusReason);
+  // After the box has finished losing the focus, which clears a selection.
+  QTimer::singleShot(0, failed, [failed] {
+    if (failed->hasFocus()) failed->selectAll();
+  });
+  return false;
 }
 
-// One day of the range: month, day and year box by box, then the day for the
-// month. Each failing box is emptied (its field with it) and noted.
-void OptionsDialog::checkDay(int monthBox, int dayBox, int yearBox, QLineEdit*& lastFailed) {
+// One day of the range: month, day and year box, then the day for the month.
+// The first box that fails tells why and is given back; it keeps its text,
+// so the user sees what was typed.
+QLineEdit* OptionsDialog::checkDay(int monthBox, int dayBox, int yearBox) {
   PromptedFieldMessages messages(prompter_, this);
-  auto fail = [this, &lastFailed](int index, bool beep) {
-    if (beep) prompter_.beep();
-    dateBox(index)->clear();
-    lastFailed = dateBox(index);
-  };
   auto text = [this](int index) { return ToLatin1(dateBox(index)->text()); };
-  if (MonthFieldInvalid(text(monthBox))) fail(monthBox, true);
-  if (DayFieldInvalid(text(dayBox))) fail(dayBox, true);
-  if (YearFieldInvalid(text(yearBox), messages)) fail(yearBox, true);
-  auto number = [&text](int index) { return ToInt16(NumericValue(text(index))); };
-  if (DayNotInMonth(number(yearBox), number(monthBox), number(dayBox), messages)) {
-    fail(dayBox, false);
+  auto fail = [&](int index, const char* name, int low, int high) {
+    prompter_.beep();
+    messages.showFieldError(ToLatin1(FieldRangeMessage(name, low, high)));
+    return dateBox(index);
+  };
+  if (MonthFieldInvalid(text(monthBox))) return fail(monthBox, "Month", 1, 12);
+  if (DayFieldInvalid(text(dayBox))) return fail(dayBox, "Day", 1, 31);
+  if (YearFieldInvalid(text(yearBox), messages)) {
+    prompter_.beep();
+    return dateBox(yearBox);
   }
+  auto number = [&text](int index) { return ToInt16(NumericValue(text(index))); };
+  if (DayNotInMonth(number(yearBox), number(monthBox), number(dayBox), messages))
+    return dateBox(dayBox);
+  return nullptr;
 }
 
 }  // namespace parlune

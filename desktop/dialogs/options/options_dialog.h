@@ -72,8 +72,8 @@ class OptionsDialog : public QDialog {
   void resetToProgramDefaults();
 
   void dateBoxLostFocus(Qt::FocusReason reason);
-  void checkDateRange();
-  void checkDay(int monthBox, int dayBox, int yearBox, QLineEdit*& lastFailed);
+  bool checkDateRange();
+  QLineEdit* checkDay(int monthBox, int dayBox, int yearBox);
   QLineEdit* dateBox(int index) const;
 
   OptionSet& options_;

@@ -265,8 +265,17 @@ QWidget* TextProcessingPage() {
   column->addWidget(HtmlGroup());
   column->addWidget(HeaderGroup());
   column->addWidget(EndOfHeaderGroup());
-  column->addWidget(Check("chkUnixFrom", "Unix mailbox separators (From_ lines)"));
-  column->addWidget(Check("chkDecodeMime", "Decode MIME (encoded names, charsets, attachments)"));
+  QCheckBox* unixFrom = Check("chkUnixFrom", "U&nix mailbox separators (From_ lines)");
+  unixFrom->setToolTip(
+      "Splits mailboxes written by Unix mail programs (Thunderbird, mutt, Gmail Takeout) at "
+      "their \"From \" lines");
+  column->addWidget(unixFrom);
+  QCheckBox* decodeMime =
+      Check("chkDecodeMime", "&Decode MIME (encoded names, charsets, attachments)");
+  decodeMime->setToolTip(
+      "Decodes modern mail: encoded subjects and senders, any charset to UTF-8, and every "
+      "attachment saved beside its message (finds the end of the header itself)");
+  column->addWidget(decodeMime);
   column->addStretch();
   return page;
 }
@@ -325,7 +334,11 @@ QWidget* GeneralPage() {
   column->addWidget(AttachmentGroup());
   column->addWidget(DateRangeGroup());
   column->addWidget(Check("chkReadOnly", "Store files as '&Read Only'"));
-  column->addWidget(Check("chkMakeIndex", "Write an index page for each mailbox"));
+  QCheckBox* index = Check("chkMakeIndex", "Write an &index page for each mailbox");
+  index->setToolTip(
+      "Writes NAME.index.htm beside the messages of each mailbox: a table of contents with "
+      "date, sender, subject and size");
+  column->addWidget(index);
   column->addLayout(Row({Label("lblWarnConvert", "&Warn if converting more than", warn), warn,
                          Label("lblKbOfFiles", "Kb of files")}));
   column->addLayout(Row({Label("lblTrack", "&Track", status), status,

@@ -116,6 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"cut_iso2022jp_sequence", "\x1b$BF", "iso-2022-jp", "\x1b$BF", true}),
     CaseName<CharsetCase>);
 
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Texts far larger than one piece of conversion output, with characters of
+// every output length standing across the pieces' ends, a shift state kept
+// from piece to piece, and a byte not in the charset after many pieces.
+INSTANTIATE_TEST_SUITE_P(
+    Large, Charsets,
+    testing::Values(
+        CharsetCase{"latin1", Repeated("a\xe9", 100000), "iso-8859-1", Repeated("aé", 100000),
+                    false},
+        CharsetCase{"windows1252_three_byte_characters", Repeated("\x80x\x93", 70000),
+                    "windows-1252", Repeated("€x“", 70000), false},
+        CharsetCase{"iso2022jp_one_shift_for_all", "\x1b$B" + Repeated("F|K\\8l", 50000) + "\x1b(B",
+                    "iso-2022-jp", Repeated("日本語", 50000), false},
+        CharsetCase{"greek_undefined_byte_at_the_end_falls_back",
+                    Repeated("\xe1", 200000) + "\xff", "iso-8859-7",
+                    Windows1252ToUtf8(Repeated("\xe1", 200000) + "\xff"), true}),
+    CaseName<CharsetCase>);
+
 // ---------------------------------------------------------------- HTML
 
 struct HtmlCase {

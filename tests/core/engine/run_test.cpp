@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "core/base/numbers.h"
@@ -82,7 +84,7 @@ TEST_P(RunSizeQuestion, AskedOnlyAboveTheLimitAndCancelLeavesEverything) {
   if (GetParam().asked) {
     EXPECT_EQ(result, RunResult::Refused);
     EXPECT_EQ(f.observer.boxes,
-              Lines{"ask: Your are about to convert  2001K bytes worth of mailbox files.\r\n\r\n"
+              Lines{"ask: You are about to convert  2001K bytes worth of mailbox files.\r\n\r\n"
                     "OK to continue?"});
     EXPECT_EQ(f.observer.beeps, 1);
     EXPECT_TRUE(f.observer.status.empty());
@@ -105,7 +107,7 @@ TEST(RunPreconditions, RootDestinationAsksWithoutBeepAndCancelRefuses) {
   f.observer.answers = {false};
   EXPECT_EQ(f.run(), RunResult::Refused);
   EXPECT_EQ(f.observer.boxes,
-            Lines{"ask: Your are selecting a root directory as the destination.\r\n\r\n"
+            Lines{"ask: You are selecting a root directory as the destination.\r\n\r\n"
                   "Root directories are limited in the number of files they can hold.  OK to "
                   "continue?"});
   EXPECT_EQ(f.observer.beeps, 0);
@@ -323,12 +325,14 @@ TEST(RunDateFilter, SkippedMessagesGetNoNameAndNoPump) {
   EXPECT_TRUE(Called(f.observer, "setProgressNote(Skipping message dated: 96- 3- 5)"));
 }
 
-// The number of messages named from each mailbox of the shared corpus, and
-// whether its summary is followed by the hint at Unix separator lines.
+// The number of messages named from each mailbox of the shared corpus,
+// whether its summary is followed by the hint at Unix separator lines, and
+// the number of MIME messages the MIME hint names (0: no such hint).
 struct CorpusCase {
   const char* file;
   std::size_t messages;
   bool hint;
+  int mimeMessages = 0;
 };
 void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
 
@@ -349,7 +353,8 @@ TEST_P(RunCorpus, EveryMessageIsWrittenToAFileOfItsOwn) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(f.destDir)) ++files;
   EXPECT_EQ(files, GetParam().messages);
   const auto& status = f.observer.status;
-  std::size_t summary = status.size() - (GetParam().hint ? 3 : 2);
+  const bool mimeHint = GetParam().mimeMessages > 0;
+  std::size_t summary = status.size() - 2 - (GetParam().hint ? 1 : 0) - (mimeHint ? 1 : 0);
   ASSERT_GE(status.size(), 3u);
   EXPECT_EQ(status[summary], SignColumn(static_cast<std::int64_t>(GetParam().messages)) +
                                  " messages extracted from " + GetParam().file + " at " + kNow);
@@ -357,18 +362,25 @@ TEST_P(RunCorpus, EveryMessageIsWrittenToAFileOfItsOwn) {
     EXPECT_EQ(status[summary + 1].rfind("Mailbox " + std::string(GetParam().file) + " has ", 0), 0u)
         << status[summary + 1];
   }
+  if (mimeHint) {
+    EXPECT_EQ(status[status.size() - 2],
+              "Mailbox " + std::string(GetParam().file) + " has " +
+                  std::to_string(GetParam().mimeMessages) +
+                  " MIME messages: the option \"Decode MIME\" may decode their text, names and "
+                  "attachments.");
+  }
   EXPECT_EQ(status.back(), "Finished Extraction, processed 1 mailbox(es) on " + kNow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, RunCorpus,
                          testing::Values(CorpusCase{"git-t5100-quoted-cr.mbx", 1, true},
                                          CorpusCase{"git-t5100-rfc2047-samples.mbx", 1, true},
-                                         CorpusCase{"git-t5100-sample.mbx", 1, true},
+                                         CorpusCase{"git-t5100-sample.mbx", 1, true, 7},
                                          CorpusCase{"git-t5100-sample.mboxrd.mbx", 1, true},
-                                         CorpusCase{"gmime-substring.mbx", 1, false},
+                                         CorpusCase{"gmime-substring.mbx", 1, false, 3},
                                          CorpusCase{"gmime-enriched.mbx", 1, false},
-                                         CorpusCase{"notmuch-default.mbx", 53, false},
-                                         CorpusCase{"notmuch-lkml.mbx", 210, false}),
+                                         CorpusCase{"notmuch-default.mbx", 53, false, 20},
+                                         CorpusCase{"notmuch-lkml.mbx", 210, false, 110}),
                          [](const auto& p) {
                            std::string name = p.param.file;
                            name.erase(name.size() - 4);
@@ -544,6 +556,113 @@ TEST(RunHintAfterReadFailure, AMailboxThatEndsEarlyGetsNoHint) {
   RunFixture f;
   std::string box;
   for (int i = 0; i < 4; ++i) box += UnixMessage(kUnixSeparator, std::to_string(i));
+  box += std::string(3u << 20, 'b');
+  f.addMailbox("a.mbx", box);
+  f.options.set(Option::warnconv, "999999");
+  f.platform.failOn(Op::Read, EIO, 2);
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  for (const auto& line : f.observer.status) EXPECT_NE(line.rfind("Mailbox ", 0), 0u) << line;
+}
+
+// ------------------------------------------------------------ MIME hint line
+
+std::string MimeMessage(const std::string& versionLine, const std::string& subject) {
+  return UnixMessage(kStrictSeparator, subject)
+      .insert(kStrictSeparator.size() + 1, versionLine + "\n");
+}
+
+const std::string kMimeHint2 =
+    "Mailbox a.mbx has 2 MIME messages: the option \"Decode MIME\" may decode their text, names "
+    "and attachments.";
+
+struct MimeHintCase {
+  const char* name;
+  std::string mailbox;
+  Lines options;
+  Lines hints;  // the hint lines after the summary
+};
+
+class RunMimeHint : public testing::TestWithParam<std::tuple<MimeHintCase, RunThreads>> {};
+
+TEST_P(RunMimeHint, FollowsTheSummaryWhenTwoOrMoreLinesOpenAMimeHeader) {
+  const auto& [c, threads] = GetParam();
+  RunFixture f;
+  f.addMailbox("a.mbx", c.mailbox);
+  for (const auto& option : c.options) {
+    auto eq = option.find('=');
+    f.options.set(*OptionByKey(option.substr(0, eq)), option.substr(eq + 1));
+  }
+  EXPECT_EQ(f.run(threads), RunResult::Completed);
+  const auto& status = f.observer.status;
+  auto summary = std::find_if(status.begin(), status.end(), [](const std::string& l) {
+    return l.find(" messages extracted from a.mbx at ") != std::string::npos;
+  });
+  ASSERT_NE(summary, status.end());
+  Lines hints;
+  std::copy_if(summary + 1, status.end(), std::back_inserter(hints),
+               [](const std::string& l) { return l.rfind("Mailbox ", 0) == 0; });
+  EXPECT_EQ(hints, c.hints);
+  EXPECT_EQ(status.back(), "Finished Extraction, processed 1 mailbox(es) on " + kNow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunMimeHint,
+    testing::Combine(
+        testing::Values(
+            MimeHintCase{
+                "TwoMessages",
+                MimeMessage("MIME-Version: 1.0", "1") + MimeMessage("MIME-Version: 1.0", "2"),
+                {},
+                {kMimeHint2}},
+            MimeHintCase{
+                "AnyCaseCounts",
+                MimeMessage("mime-version: 1.0", "1") + MimeMessage("Mime-Version:1.0", "2"),
+                {},
+                {kMimeHint2}},
+            MimeHintCase{"ThreeInPlainForm",
+                         MimeMessage("MIME-Version: 1.0", "1") +
+                             MimeMessage("MIME-Version: 1.0", "2") +
+                             MimeMessage("MIME-Version: 1.0", "3"),
+                         {"stattext=Everything"},
+                         {"Mailbox a.mbx has 3 MIME messages: the option \"Decode MIME\" may "
+                          "decode their text, names and attachments."}},
+            MimeHintCase{"OnlyOne",
+                         MimeMessage("MIME-Version: 1.0", "1") + Message("a@b.c", "2", "x"),
+                         {},
+                         {}},
+            MimeHintCase{"OnlyAtTheStartOfALine",
+                         MimeMessage(" MIME-Version: 1.0", "1") +
+                             MimeMessage("X-MIME-Version: 1.0", "2") +
+                             MimeMessage("MIME-Version 1.0", "3") + Message("a@b.c", "4", "x"),
+                         {},
+                         {}},
+            MimeHintCase{"BodyLinesCount",
+                         Message("a@b.c", "1", "MIME-Version: 1.0\r\nMIME-VERSION: 1.0"),
+                         {},
+                         {kMimeHint2}},
+            MimeHintCase{
+                "NotWhenDecoding",
+                MimeMessage("MIME-Version: 1.0", "1") + MimeMessage("MIME-Version: 1.0", "2"),
+                {"decodemime=1"},
+                {}},
+            MimeHintCase{"AfterTheUnixSeparatorHint",
+                         MimeMessage("MIME-Version: 1.0", "") +
+                             UnixMessage(kUnixSeparator, "2\nMIME-Version: 1.0") +
+                             UnixMessage(kUnixSeparator, "3"),
+                         {},
+                         {"Mailbox a.mbx has 3 Unix separator lines but 1 separator lines: the "
+                          "option \"Unix mailbox separators\" may split it as intended.",
+                          kMimeHint2}}),
+        testing::Values(RunThreads::Two, RunThreads::One)),
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).name) +
+             (std::get<1>(p.param) == RunThreads::Two ? "TwoThreads" : "OneThread");
+    });
+
+TEST(RunMimeHintAfterReadFailure, AMailboxThatEndsEarlyGetsNoHint) {
+  RunFixture f;
+  std::string box;
+  for (int i = 0; i < 4; ++i) box += MimeMessage("MIME-Version: 1.0", std::to_string(i));
   box += std::string(3u << 20, 'b');
   f.addMailbox("a.mbx", box);
   f.options.set(Option::warnconv, "999999");

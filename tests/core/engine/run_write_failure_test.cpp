@@ -98,6 +98,52 @@ TEST(RunWriteFailure, EveryFailedRetryAddsItsBoxAndLine) {
   EXPECT_TRUE(FilesIn(f.destDir).empty());
 }
 
+// Another program creates a file under the name chosen for a message after
+// the name was found free, while the message's file is still unnamed.
+class RacingPlatform : public FixedClockPlatform {
+ public:
+  explicit RacingPlatform(std::string raced) : raced_(std::move(raced)) {}
+  std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
+                                            int& error) override {
+    auto file = FixedClockPlatform::createNewFile(path, taken, error);
+    if (file && path == raced_) WriteWholeFile(path, "theirs");
+    return file;
+  }
+
+ private:
+  std::string raced_;
+};
+
+class NameTakenMeanwhile : public testing::TestWithParam<RunThreads> {};
+
+// The file takes the next free number when it is given its name, with the
+// status line of a taken name; the other file stays as it is, and the
+// next message of that name goes on from there.
+TEST_P(NameTakenMeanwhile, TheFileTakesTheNextFreeName) {
+  RunFixture f;
+  f.options.set(Option::chanfiledate, "0");
+  f.options.set(Option::readonly, "0");
+  f.addMailbox("a.mbx", Message("One", "first") + Message("One", "second") + Message("Two", "x"));
+  const std::string one = f.destDir + "/One(Unidentified Sender)";
+  RacingPlatform platform(one + ".txt");
+  EXPECT_EQ(RunExtraction(f.inputs, f.options, f.observer, platform, GetParam()),
+            RunResult::Completed);
+  EXPECT_EQ(ReadWholeFile(one + ".txt"), "theirs");
+  EXPECT_NE(ReadWholeFile(one + "1.txt").find("first"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(one + "2.txt").find("second"), std::string::npos);
+  const std::string exists = "File '" + one + ".txt' already exists, creating a unique name ...";
+  EXPECT_EQ(f.observer.status,
+            (Lines{"Extracting messages from '" + f.sourceDir + "/a.mbx' on " + kNow, exists,
+                   exists, " 3 messages extracted from a.mbx at " + kNow,
+                   "Finished Extraction, processed 1 mailbox(es) on " + kNow}));
+}
+
+INSTANTIATE_TEST_SUITE_P(RunWriteFailure, NameTakenMeanwhile,
+                         testing::Values(RunThreads::One, RunThreads::Two),
+                         [](const auto& p) {
+                           return p.param == RunThreads::One ? "OneThread" : "TwoThreads";
+                         });
+
 // A real file system that fills up: a small tmpfs mounted over the destination.
 class TmpfsDestination {
  public:
@@ -141,6 +187,46 @@ TEST(RunFullDisk, RealFullDiskAsksAndCancelLeavesOnlyWholeFiles) {
     EXPECT_EQ(content.size(), expected.size()) << name;
     EXPECT_EQ(content.substr(0, 6), "Date: ") << name;
   }
+}
+
+// Decoded parts that fill the disk: ended there, the run leaves the message
+// file saying which parts are missing, and the mailbox's summary lines.
+TEST(RunFullDisk, PartsThatDoNotFitAreListedAsMissing) {
+  RunFixture f;
+  TmpfsDestination tmpfs(f.destDir);
+  if (!tmpfs.mounted())
+    GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << strerror(errno);
+  f.options.set(Option::decodemime, "1");
+  std::vector<std::string> lines = {"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Big",
+                                    "MIME-Version: 1.0",
+                                    "Content-Type: multipart/mixed; boundary=\"b\"",
+                                    "",
+                                    "--b",
+                                    "Content-Type: text/plain",
+                                    "",
+                                    "Body."};
+  for (const char* name : {"small.bin", "large.bin"}) {
+    lines.insert(lines.end(), {"--b", "Content-Type: application/octet-stream",
+                               std::string("Content-Disposition: attachment; filename=") + name,
+                               "Content-Transfer-Encoding: base64", ""});
+    const int rows = std::string(name) == "small.bin" ? 20 : 2000;  // 1 KB, 100 KB
+    for (int i = 0; i < rows; ++i) lines.push_back(std::string(76, 'A'));
+  }
+  lines.insert(lines.end(), {"--b--", ""});
+  f.addMailbox("a.mbx", CrLf(lines));
+  f.observer.answers = {false};
+  EXPECT_EQ(f.run(), RunResult::EndedEarly);
+  ASSERT_EQ(f.observer.boxes.size(), 1u);
+  const std::string folder = f.destDir + "/Big(Unidentified Sender).files";
+  EXPECT_NE(f.observer.boxes[0].find(folder + "/large.bin"), std::string::npos);
+  EXPECT_EQ(FilesIn(folder), Lines{"small.bin"});
+  const std::string text = ReadWholeFile(f.destDir + "/Big(Unidentified Sender).txt");
+  EXPECT_NE(text.find("/large.bin (application/octet-stream, 114000 bytes) not saved: 61: Disk "
+                      "full.\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(f.observer.status.end()[-3], " 1 messages extracted from a.mbx at " + kNow);
+  EXPECT_EQ(f.observer.status.end()[-2], " 1 message parts saved for a.mbx ( 1 failed)");
 }
 
 }  // namespace

@@ -807,6 +807,7 @@ class HalfWriteFile : public OutputFile {
     return ENOSPC;
   }
   int close() override { return inner_->close(); }
+  bool named() const override { return inner_->named(); }
   int getTimes(FileTimes& times) override { return inner_->getTimes(times); }
   int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
     return inner_->setTimes(lastAccess, lastWritten);

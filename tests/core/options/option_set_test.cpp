@@ -287,8 +287,8 @@ TEST_P(RangeRuleTest, OutOfRangeNumberIsReplacedAfterOneMessage) {
   const RangeCase& c = GetParam();
   options.set(c.field, c.value);
   EXPECT_EQ(options.text(c.field), c.expected);
-  std::string message = c.field == Option::trun ? "Value must be number between 1 and 255"
-                                                : "Value must be number between 1 and 999999";
+  std::string message = c.field == Option::trun ? "Value must be a number between 1 and 255"
+                                                : "Value must be a number between 1 and 999999";
   std::vector<std::string> expectedCalls;
   for (int i = 0; i < c.messages; ++i) {
     expectedCalls.push_back("beep()");

@@ -293,7 +293,7 @@ TEST_F(LoadTest, StoredTrunOutOfRangeShowsTheMessageAndStaysInTheStore) {
   EXPECT_FALSE(LoadOptions(options, store, notifier));
   EXPECT_EQ(options.text(Option::trun), "50");
   EXPECT_EQ(alerts.calls, (std::vector<std::string>{
-                              "beep()", "optionBox(Value must be number between 1 and 255)"}));
+                              "beep()", "optionBox(Value must be a number between 1 and 255)"}));
   EXPECT_EQ(store.values["trun"], "300");
   EXPECT_TRUE(notifier.shown.empty());
 }
@@ -304,7 +304,7 @@ TEST_F(LoadTest, AbsentFreeTextKeyDoesNotFail) {
   EXPECT_EQ(options.text(Option::warnconv), "1000");
   EXPECT_EQ(options.text(Option::userfield0), "X-Mine:");
   EXPECT_EQ(alerts.boxes,
-            std::vector<std::string>{"option: Value must be number between 1 and 999999"});
+            std::vector<std::string>{"option: Value must be a number between 1 and 999999"});
   EXPECT_TRUE(store.writes.empty());
   EXPECT_TRUE(notifier.shown.empty());
 }
