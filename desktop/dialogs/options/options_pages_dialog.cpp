@@ -264,7 +264,7 @@ QWidget* TextProcessingPage() {
   column->addWidget(Check("chkcollapseETF", "&Strip Enriched Text Formatting (ETF) codes"));
   column->addWidget(HtmlGroup());
   column->addLayout(Row({Check("chkWriteEml", "Also write each message as an .&eml file"),
-                         Check("chkWritePdf", "and as a P&DF file")}));
+                         Check("chkWritePdf", "and as a &PDF file")}));
   column->addWidget(HeaderGroup());
   column->addWidget(EndOfHeaderGroup());
   QCheckBox* unixFrom = Check("chkUnixFrom", "U&nix mailbox separators (From_ lines)");

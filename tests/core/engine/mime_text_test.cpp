@@ -153,9 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "windows-1252", Repeated("€x“", 70000), false},
         CharsetCase{"iso2022jp_one_shift_for_all", "\x1b$B" + Repeated("F|K\\8l", 50000) + "\x1b(B",
                     "iso-2022-jp", Repeated("日本語", 50000), false},
-        CharsetCase{"greek_undefined_byte_at_the_end_falls_back",
+        // One byte the charset lacks among many: the text keeps its charset,
+        // only that byte is read as Windows-1252.
+        CharsetCase{"greek_undefined_byte_at_the_end_read_alone",
                     Repeated("\xe1", 200000) + "\xff", "iso-8859-7",
-                    Windows1252ToUtf8(Repeated("\xe1", 200000) + "\xff"), true}),
+                    Repeated("\xce\xb1", 200000) + "\xc3\xbf", true}),
     CaseName<CharsetCase>);
 
 // ---------------------------------------------------------------- HTML
