@@ -35,7 +35,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Golden);
 // ---------------------------------------------------------------- sources
 
 // The cases whose mailboxes a script made hold in sources/ what the script
-// knows independently of the program: part-NN.bin, the bytes of each part to
+// knows independently of the program: saved-NN.bin, the bytes of each part to
 // be saved, and text-NN.txt, decoded texts that must stand in a message file.
 // The expected files were recorded from a run; checking them against the
 // sources keeps a case recorded from a faulty run from passing.
@@ -72,7 +72,7 @@ TEST_P(GoldenSources, SavedPartsAreTheSourceBytesAndDecodedTextsAreThere) {
       savedParts.push_back(content);
     }
   }
-  const auto parts = FilesStartingWith(GetParam().dir / "sources", "part-");
+  const auto parts = FilesStartingWith(GetParam().dir / "sources", "saved-");
   const auto texts = FilesStartingWith(GetParam().dir / "sources", "text-");
   ASSERT_FALSE(parts.empty() && texts.empty()) << "sources/ holds nothing to check";
 

@@ -5,7 +5,7 @@ Run from the repository root with the gmime test texts in a folder:
     tests/data/mime/make_mailboxes.py GMIME_TEXTS_DIR
 Each mailbox goes to tests/data/golden/<case>/input/, CR LF line ends. Beside
 it, in tests/data/golden/<case>/sources/, go what this script knows the
-output must hold, whatever the program makes of the mail: part-NN.bin, the
+output must hold, whatever the program makes of the mail: saved-NN.bin, the
 bytes of every part to be saved, and text-NN.txt, UTF-8 texts (the decoded
 bodies, subjects and senders) that must stand in the message files.
 """
@@ -55,7 +55,7 @@ def write_sources(d, parts, texts):
             os.remove(os.path.join(d, old))
     os.makedirs(d, exist_ok=True)
     for i, part in enumerate(parts):
-        open(os.path.join(d, 'part-%02d.bin' % (i + 1)), 'wb').write(part)
+        open(os.path.join(d, 'saved-%02d.bin' % (i + 1)), 'wb').write(part)
     for i, t in enumerate(texts):
         open(os.path.join(d, 'text-%02d.txt' % (i + 1)), 'wb').write(t.encode('utf-8'))
 

@@ -5,7 +5,7 @@ Run from the repository root:  tests/data/mime/make_nothing_lost.py
 Each message shows one way decoded mail could lose content or read a name
 wrong; the texts are written for the test. LF line ends, Unix separators.
 Beside it, in sources/, go what this script knows the output must hold:
-part-NN.bin, the bytes of every part to be saved, and text-NN.txt, decoded
+saved-NN.bin, the bytes of every part to be saved, and text-NN.txt, decoded
 texts (bodies, subjects, senders, report fields) that must stand in the
 message files.
 """
@@ -111,7 +111,7 @@ if os.path.isdir(sources):
         os.remove(os.path.join(sources, old))
 os.makedirs(sources, exist_ok=True)
 for i, part in enumerate(parts):
-    open(os.path.join(sources, 'part-%02d.bin' % (i + 1)), 'wb').write(part)
+    open(os.path.join(sources, 'saved-%02d.bin' % (i + 1)), 'wb').write(part)
 for i, t in enumerate(texts):
     open(os.path.join(sources, 'text-%02d.txt' % (i + 1)), 'wb').write(t.encode('utf-8'))
 os.makedirs(os.path.join(root, 'input'), exist_ok=True)
