@@ -10,7 +10,9 @@ namespace parlune::cli {
 
 std::string UsageText() {
   return "Usage: parlune-extract [OPTIONS] -d DIR MAILBOX...\n"
-         "Turns every message of each MAILBOX into one file in DIR.\n"
+         "Turns every message of each MAILBOX into one file in DIR. A MAILBOX is a\n"
+         "mailbox file (also gzip, xz or zstd compressed), a single message file or\n"
+         "a Maildir folder; with -r, any folder, searched for the mailboxes in it.\n"
          "\n"
          "      --modern              read mail as today's Unix mail programs write it:\n"
          "                            -o unixfrom=1 -o decodemime=1 -o makeindex=1\n"
@@ -25,6 +27,8 @@ std::string UsageText() {
          "  -y, --yes                 answer OK to the size and root-directory questions\n"
          "      --no-progress         no progress display on standard error\n"
          "      --manifest FILE       write one CSV row per message file written to FILE\n"
+         "  -r, --recursive           take the mailboxes in folders and their subfolders,\n"
+         "                            each written to a folder of its name in DIR\n"
          "  -h, --help                show this help\n"
          "      --version             show the version and the licence\n"
          "\n"
@@ -46,6 +50,7 @@ enum class Flag {
   Yes,
   NoProgress,
   Manifest,
+  Recursive,
   Help,
   Version,
   Unknown
@@ -67,6 +72,7 @@ constexpr FlagName kFlags[] = {
     {"-y", "--yes", Flag::Yes, false},
     {"", "--no-progress", Flag::NoProgress, false},
     {"", "--manifest", Flag::Manifest, true},
+    {"-r", "--recursive", Flag::Recursive, false},
     {"-h", "--help", Flag::Help, false},
     {"", "--version", Flag::Version, false},
 };
@@ -118,6 +124,9 @@ bool Apply(Arguments& a, Flag flag, const std::string& value, std::string& error
       break;
     case Flag::Manifest:
       a.manifest = value;
+      break;
+    case Flag::Recursive:
+      a.recursive = true;
       break;
     case Flag::Help:
       a.help = true;

@@ -17,6 +17,7 @@ struct Arguments {
   std::optional<std::string> attachmentDirectory;
   bool yes = false;
   bool noProgress = false;
+  bool recursive = false;  // a folder among the mailboxes is walked for the mailboxes in it
   std::optional<std::string> manifest;  // --manifest FILE
   bool help = false;
   bool version = false;

@@ -73,6 +73,7 @@ RunInputs MakeInputs(const Arguments& args, const std::string& destination) {
   if (!inputs.mailboxDirectories.empty()) inputs.sourceDirectory = inputs.mailboxDirectories[0];
   inputs.destinationDirectory = destination == "/" ? "/" : destination;
   inputs.copyAttachments = args.copyAttachments;
+  inputs.includeSubfolders = args.recursive;
   if (args.attachmentDirectory) inputs.attachmentDirectory = NormalPath(*args.attachmentDirectory);
   static const PdfWriter pdfWriter;  // paper by the locale
   inputs.documentWriter = &pdfWriter;
@@ -85,7 +86,10 @@ bool CheckMailboxes(const Arguments& args, Platform& platform, std::string& erro
   for (const std::string& mailbox : args.mailboxes) {
     const std::string path = NormalPath(mailbox);
     if (platform.isDirectory(path)) {
-      error = "mailbox '" + mailbox + "' is a directory: give the mailbox files inside it";
+      // A Maildir folder is a mailbox; with -r any folder stands for those in it.
+      if (args.recursive || IsMaildirFolder(platform, path)) continue;
+      error = "mailbox '" + mailbox +
+              "' is a directory: give the mailbox files inside it, or -r to take every mailbox in it";
       return false;
     }
     int code = 0;

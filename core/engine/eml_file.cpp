@@ -2,8 +2,9 @@
 
 namespace parlune {
 
-void AppendOwnLine(std::string& bytes, std::string_view line, std::string_view lineEnd) {
-  if (!line.empty() && line.front() == '>') {
+void AppendOwnLine(std::string& bytes, std::string_view line, std::string_view lineEnd,
+                   bool unquote) {
+  if (unquote && !line.empty() && line.front() == '>') {
     const std::size_t quotes = line.find_first_not_of('>');
     if (quotes != std::string_view::npos && line.substr(quotes).starts_with("From "))
       line.remove_prefix(1);

@@ -29,6 +29,7 @@ class MailboxSource final : public MessageSource {
   std::int64_t lineOffset() const override { return lineOffset_; }
   std::size_t lineBytes() const override { return lineBytes_; }
   std::string_view lineEnd() const override { return lineEnd_; }
+  bool quotesFromLines() const override { return true; }
   ScanOutcome skipFromLine(std::string_view line) override;
   ScanOutcome skipFromEnd() override;
   bool atEnd() override { return reader_.atEnd(); }

@@ -52,6 +52,9 @@ class MessageSource {
   // The line end of the line handed out last, as the input had it. A source
   // whose lines have no line ends of their own hands out LF.
   virtual std::string_view lineEnd() const { return "\n"; }
+  // Whether the input quoted a message's lines that begin "From " (">From "),
+  // as a mailbox file does; a file of one message holds them as they are.
+  virtual bool quotesFromLines() const { return false; }
 
   // Passes over the rest of a rejected message, from the line handed out
   // last (`line`, the one being examined). Returns Skipped, MailboxEnded or

@@ -13,7 +13,11 @@
 #include "core/base/numbers.h"
 #include "core/engine/attachments.h"
 #include "core/engine/companion_files.h"
+#include "core/engine/compressed_input.h"
 #include "core/engine/index_page.h"
+#include "core/engine/mailbox_kinds.h"
+#include "core/engine/mailbox_tree.h"
+#include "core/engine/message_files_source.h"
 #include "core/engine/mime_decode.h"
 #include "core/engine/naming.h"
 #include "core/engine/part_saver.h"
@@ -22,6 +26,7 @@
 #include "core/engine/scan_ahead.h"
 #include "core/engine/scanner.h"
 #include "core/engine/sender_date.h"
+#include "core/engine/source_folders.h"
 #include "core/engine/threading.h"
 #include "core/engine/writer.h"
 
@@ -61,6 +66,7 @@ bool CheckPreconditions(RunContext& ctx) {
   } else {
     ctx.run.destinationDir = destination + "/";
   }
+  ctx.run.destinationRoot = ctx.run.destinationDir;
   return true;
 }
 
@@ -71,6 +77,7 @@ void ReportReadFailure(RunContext& ctx, int error) {
 }
 
 void ShowProgress(RunContext& ctx, double fraction) {
+  fraction = std::min(fraction, 1.0);  // a compressed mailbox reads more bytes than it holds
   ctx.observer.setProgressFraction(fraction);
   ctx.observer.setProgressPercentText(PercentText(fraction));
 }
@@ -257,28 +264,89 @@ std::size_t ReadBlockSize(std::int64_t mailboxSize) {
   return static_cast<std::size_t>(std::clamp(mailboxSize, kSmallest, kLargest));
 }
 
+// The open input of one mailbox: a mailbox file read as lines, or files
+// of one message each (a Maildir folder, a folder of messages, a single
+// message file).
+struct OpenInput {
+  std::unique_ptr<LineReader> reader;
+  std::vector<MessageFileEntry> messageFiles;
+  std::int64_t size = 0;
+};
+
+// The bytes of the message files together.
+std::int64_t TotalSize(Platform& platform, const std::vector<MessageFileEntry>& files) {
+  std::int64_t total = 0;
+  for (const MessageFileEntry& file : files) {
+    int error = 0;
+    total += std::max<std::int64_t>(platform.fileLength(file.path, error), 0);
+  }
+  return total;
+}
+
+// Opens `path` as what its content shows it is; 0 or the errno of the failure.
+int OpenMailboxAt(RunContext& ctx, const std::string& path, OpenInput& input) {
+  Platform& platform = ctx.platform;
+  int error = 0;
+  if (platform.isDirectory(path)) {
+    error = IsMaildir(platform, path) ? ListMaildirMessages(platform, path, input.messageFiles)
+                                      : ListMessageFiles(platform, path, input.messageFiles);
+    input.size = TotalSize(platform, input.messageFiles);
+    return error;
+  }
+  std::string head;
+  auto file = OpenMailboxInput(platform, path, error, &head);
+  input.size = file ? platform.fileLength(path, error) : -1;
+  if (!file || input.size < 0) return error != 0 ? error : EIO;
+  if (KindOfHead(head) == FirstLine::HeaderField) {
+    FileTimes times;
+    platform.getFileTimes(path, times);
+    input.messageFiles.push_back({path, times.lastWritten});
+    return 0;
+  }
+  input.reader = std::make_unique<LineReader>(std::move(file), ReadBlockSize(input.size));
+  return 0;
+}
+
+void StartSource(RunContext& ctx, OpenInput& input) {
+  if (input.reader)
+    StartMailbox(ctx, *input.reader);
+  else
+    ctx.scanner.source = std::make_unique<MessageFilesSource>(ctx.platform, ctx.options,
+                                                              std::move(input.messageFiles));
+}
+
+// The name an index page takes: the mailbox's own, without the folders
+// above it.
+std::string IndexPageName(const std::string& name) {
+  if (name == ".") return "messages";  // the folder given itself
+  std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 // One mailbox from opening to its summary lines. The mailbox is closed when
 // this returns.
-MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t index) {
+MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& givenName, std::size_t index) {
   ctx.box = MailboxValues{};
   ctx.box.path = MailboxPath(ctx.inputs, index);
+  if (!EnterOutputFolder(ctx, index)) return MailboxEnd::Done;
   const std::string& path = ctx.box.path;
-  int error = 0;
-  auto file = ctx.platform.openForReading(path, error);
-  std::int64_t size = file ? ctx.platform.fileLength(path, error) : -1;
-  if (!file || size < 0) {
+  OpenInput input;
+  if (int error = OpenMailboxAt(ctx, path, input)) {
     ReportReadFailure(ctx, error);
     return MailboxEnd::ReadFailed;
   }
-  LineReader mailbox(std::move(file), ReadBlockSize(size));
+  const std::int64_t size = input.size;
   ctx.box.mailboxSize = size;
-  AnnounceMailbox(ctx, ExtractingText(path), name, index);
+  // Mailboxes found in a folder may have any name: status lines show it printable.
+  const bool found = !ctx.run.outputFolders.empty();
+  const std::string name = found ? PrintableText(givenName) : givenName;
+  AnnounceMailbox(ctx, ExtractingText(found ? PrintableText(path) : path), name, index);
   if (size == 0) {
     std::string line = EmptyMailboxLine(name);
     ctx.observer.appendStatus(line);
     ctx.observer.setProgressCaption(line);
   } else {
-    StartMailbox(ctx, mailbox);
+    StartSource(ctx, input);
     MailboxEnd end = MessageLoopScanningAhead(ctx);
     ctx.scanner.source.reset();
     // Parts left unsaved end the run, but the mailbox's counts still stand.
@@ -290,7 +358,8 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& name, std::size_t 
   HintAtUnixSeparators(ctx, name);
   HintAtMimeMessages(ctx, name);
   if (WillThreadReplies(ctx)) ThreadReplies(ctx);
-  if (ctx.options.isOn(Option::makeindex)) WriteIndexPage(ctx, name);
+  if (ctx.options.isOn(Option::makeindex))
+    WriteIndexPage(ctx, found ? SafeFolderName(IndexPageName(givenName)) : givenName);
   return MailboxEnd::Done;
 }
 
@@ -359,6 +428,10 @@ std::string MailboxPath(const RunInputs& inputs, std::size_t index) {
   return JoinPath(directory, inputs.selectedMailboxes[index]);
 }
 
+bool IsMaildirFolder(Platform& platform, const std::string& path) {
+  return IsMaildir(platform, path);
+}
+
 std::int64_t TotalMailboxSizeK(const RunInputs& inputs, Platform& platform) {
   std::int64_t bytes = 0;
   for (std::size_t i = 0; i < inputs.selectedMailboxes.size(); ++i) {
@@ -380,7 +453,10 @@ RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver&
   observer.setCommandsEnabled(false);
   TakeNamingValues(options, ctx.run);
   RunResult result = RunResult::Refused;
-  if (CheckPreconditions(ctx)) result = WorkThroughMailboxes(ctx);
+  if (CheckPreconditions(ctx)) {
+    ExpandSourceFolders(ctx, inputs);
+    result = WorkThroughMailboxes(ctx);
+  }
   observer.setBusyPointer(false);
   observer.setCommandsEnabled(true);
   return result;

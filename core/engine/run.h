@@ -54,6 +54,10 @@ struct RunInputs {
   // sourceDirectory (the batch front end takes mailboxes from anywhere).
   std::vector<std::string> mailboxDirectories;
   std::optional<std::string> destinationDirectory;  // none: no destination chosen
+  // A folder among the mailboxes is walked for the mailboxes in it, whose
+  // files go to folders of the same names under the destination. Without
+  // it, a Maildir folder is read as one mailbox and other folders skipped.
+  bool includeSubfolders = false;
   bool copyAttachments = false;
   std::string attachmentDirectory = kNoneSelected;
   // Makes the PDF files (writepdf); none: the option writes nothing. Not
@@ -90,6 +94,9 @@ std::string MailboxPath(const RunInputs& inputs, std::size_t index);
 // Whether a status line is the hint that a mailbox holds Unix separator lines
 // it was not split at (the option unixfrom would split it).
 bool IsUnixSeparatorHint(std::string_view statusLine);
+
+// A folder read as one mailbox: it holds cur/ or new/.
+bool IsMaildirFolder(Platform& platform, const std::string& path);
 
 // Total size of the selected mailboxes in K, rounded as the size question
 // and the selection summary show it. A mailbox whose size cannot be read counts 0.

@@ -82,6 +82,29 @@ std::string EmptyMailboxLine(const std::string& name) {
   return "Mailbox '" + name + "' was empty.";
 }
 
+std::string PrintableText(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return shown;
+}
+
+std::string NotAMailboxLine(const std::string& path) {
+  return "'" + PrintableText(path) + "' is not a mailbox: skipped";
+}
+
+std::string PassedOverLine(const std::string& path, const std::string& reason) {
+  return "'" + PrintableText(path) + "' is " + reason + ": skipped";
+}
+
+std::string FilesSkippedLine(std::int64_t count, const std::string& folder) {
+  return Plain(count) + " files in '" + PrintableText(folder) + "' hold no mail (index, lock and other files): skipped";
+}
+
+std::string FolderNotMadeLine(const std::string& path, int code) {
+  return "Folder '" + PrintableText(path) + "' could not be made (error " + Plain(code) + "): its mailbox skipped";
+}
+
 std::string ReadErrorLine(const std::string& now) {
   return "Read error encountered before finishing extraction on " + now;
 }

@@ -42,6 +42,14 @@ std::string MimeHintText(const std::string& name, std::int64_t mimeVersionLines)
 // Status lines; `now` is the current local date and time as text.
 std::string ExtractingText(const std::string& mailboxPath);
 std::string EmptyMailboxLine(const std::string& name);
+// `text` with every control character shown as "?": a file name holding a
+// line break must not break a status line.
+std::string PrintableText(const std::string& text);
+// A source that holds no mail, or that a folder walk passed over.
+std::string NotAMailboxLine(const std::string& path);
+std::string PassedOverLine(const std::string& path, const std::string& reason);
+std::string FilesSkippedLine(std::int64_t count, const std::string& folder);
+std::string FolderNotMadeLine(const std::string& path, int code);
 std::string ReadErrorLine(const std::string& now);
 std::string OutputErrorLine(const std::string& now);
 std::string MessagesExtractedLine(int count, const std::string& name, const std::string& now);

@@ -239,7 +239,9 @@ ScanOutcome ReadMessage(RunContext& ctx) {
         break;
       case MessageSource::Read::MessageEnded:
         message.counts.bytesRead += static_cast<std::int64_t>(source.lineBytes());
-        if (keepOwnBytes) CutSeparatorBlankLine(message.ownBytes, lastLineAt);
+        // A message that ends with its file has no separator to cut before.
+        if (keepOwnBytes && source.lineBytes() > 0)
+          CutSeparatorBlankLine(message.ownBytes, lastLineAt);
         return ScanOutcome::Complete;
       case MessageSource::Read::SourceEnded:
         // A separator that was the input's last line opens a message of its
@@ -257,7 +259,7 @@ ScanOutcome ReadMessage(RunContext& ctx) {
         message.ownBytes.clear();
       else {
         lastLineAt = message.ownBytes.size();
-        AppendOwnLine(message.ownBytes, line, source.lineEnd());
+        AppendOwnLine(message.ownBytes, line, source.lineEnd(), source.quotesFromLines());
       }
     }
     CloseAddressBlocks(message, line);

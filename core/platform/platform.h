@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace parlune {
 
@@ -88,6 +89,14 @@ struct LocalDateTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
+// One entry of a folder, as the entry itself is (a symbolic link is a Link,
+// whatever it points to).
+struct DirectoryEntry {
+  enum class Kind { File, Directory, Link, Other };
+  std::string name;
+  Kind kind = Kind::Other;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -124,6 +133,13 @@ class Platform {
   virtual bool entryExists(const std::string& directory, const std::string& name) = 0;
   virtual bool isRegularFile(const std::string& path) = 0;
   virtual bool isDirectory(const std::string& path) = 0;
+  // The entries of a folder, without "." and "..", in no set order; 0 or
+  // errno. A platform that cannot list folders says ENOTSUP.
+  virtual int listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+    (void)path;
+    entries.clear();
+    return ENOTSUP;
+  }
 
   // Read-only attribute: read-only removes every write bit; normal gives the
   // owner write permission back. 0 or errno.

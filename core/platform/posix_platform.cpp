@@ -13,6 +13,7 @@
 // is linked under its name, or, where the file system has no such files, a
 // file under a hidden temporary name is renamed. A new file's name is free
 // when the link (or the rename that never replaces) succeeds.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -32,6 +33,29 @@
 
 namespace parlune {
 namespace {
+
+// What a folder entry is, without following a symbolic link; asked of the
+// entry itself when the file system does not say.
+DirectoryEntry::Kind EntryKind(int dirFd, const dirent* entry) {
+  unsigned char type = entry->d_type;
+  if (type == DT_UNKNOWN) {
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DirectoryEntry::Kind::Other;
+    if (S_ISREG(st.st_mode)) type = DT_REG;
+    else if (S_ISDIR(st.st_mode)) type = DT_DIR;
+    else if (S_ISLNK(st.st_mode)) type = DT_LNK;
+  }
+  switch (type) {
+    case DT_REG:
+      return DirectoryEntry::Kind::File;
+    case DT_DIR:
+      return DirectoryEntry::Kind::Directory;
+    case DT_LNK:
+      return DirectoryEntry::Kind::Link;
+    default:
+      return DirectoryEntry::Kind::Other;
+  }
+}
 
 class PosixInputFile : public InputFile {
  public:
@@ -410,6 +434,26 @@ class PosixPlatform : public Platform {
   bool isDirectory(const std::string& path) override {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  int listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) override {
+    entries.clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return errno;
+    int error = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        error = errno;
+        break;
+      }
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      entries.push_back({std::string(name), EntryKind(::dirfd(dir), entry)});
+    }
+    ::closedir(dir);
+    return error;
   }
 
   int setReadOnly(const std::string& path, bool readOnly) override {

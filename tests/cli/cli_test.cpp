@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "mailbox 'no-such.mbx' does not exist"},
         UsageCase{"MailboxIsADirectory",
                   {"-d", "DEST", "/etc/hostname", "/etc/"},
-                  "mailbox '/etc/' is a directory: give the mailbox files inside it"},
+                  "mailbox '/etc/' is a directory: give the mailbox files inside it, or -r to take every mailbox in it"},
         UsageCase{"UnknownKey", {"-d", "DEST", "-o", "colour=red", "x.mbx"}, "colour"},
         UsageCase{"KeyCaseMatters", {"-d", "DEST", "-o", "etftohtml=1", "x.mbx"}, "etftohtml"},
         UsageCase{"CheckNotZeroOrOne",
@@ -352,6 +352,32 @@ TEST(CliModern, NoCommandLineFormWithoutTheUnixHint) {
     CliRun r = RunTool(all);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "") << args[0];
+  }
+}
+
+// A folder of mailboxes: a usage error without -r, walked with it, each mailbox written to its own folder and named relative to the
+// folder given; a trailing "/" on the folder changes nothing.
+TEST(Cli, FoldersAreSkippedOrWalkedWithRecursive) {
+  TempDir src;
+  std::filesystem::create_directories(src.file("mail/Work.sbd"));
+  src.write("mail/Inbox", Mailbox(2));
+  src.write("mail/Work.sbd/Projects", Mailbox(1));
+  for (bool recursive : {false, true}) {
+    TempDir dest;
+    std::vector<std::string> args = {"-d", dest.path(), src.file("mail") + "/"};
+    if (recursive) args.insert(args.begin(), "--recursive");
+    CliRun r = RunTool(args);
+    if (!recursive) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("or -r to take every mailbox in it"), std::string::npos) << r.err;
+      EXPECT_TRUE(std::filesystem::is_empty(dest.path()));
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" 2 messages extracted from Inbox at "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 1 messages extracted from Work.sbd/Projects at "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dest.file("Inbox/M1(Unidentified Sender).txt")));
+    EXPECT_TRUE(std::filesystem::exists(dest.file("Work/Projects/M0(Unidentified Sender).txt")));
   }
 }
 

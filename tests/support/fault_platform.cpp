@@ -144,6 +144,12 @@ bool FaultPlatform::isRegularFile(const std::string& path) { return inner_.isReg
 
 bool FaultPlatform::isDirectory(const std::string& path) { return inner_.isDirectory(path); }
 
+int FaultPlatform::listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  if (int injected = fault(Op::ListDir)) return injected;
+  return inner_.listDirectory(path, entries);
+}
+
 int FaultPlatform::setReadOnly(const std::string& path, bool readOnly) {
   if (int injected = fault(Op::SetReadOnly)) return injected;
   return inner_.setReadOnly(path, readOnly);
@@ -174,7 +180,8 @@ LocalDateTime FaultPlatform::now() { return inner_.now(); }
 const char* OpName(FaultPlatform::Op op) {
   static const char* const kNames[] = {
       "OpenRead", "Read", "FileLength", "Create",      "Write",    "Close",    "Append",
-      "Remove",   "Copy", "MakeDir",    "SetReadOnly", "GetTimes", "SetTimes", "CheckWrite"};
+      "Remove",   "Copy", "MakeDir",    "SetReadOnly", "GetTimes", "SetTimes", "CheckWrite",
+      "ListDir"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Op::Count_));
   return kNames[static_cast<std::size_t>(op)];
 }

@@ -36,6 +36,7 @@ class FaultPlatform : public Platform {
     GetTimes,
     SetTimes,
     CheckWrite,
+    ListDir,
     Count_
   };
 
@@ -65,6 +66,7 @@ class FaultPlatform : public Platform {
   bool entryExists(const std::string& directory, const std::string& name) override;
   bool isRegularFile(const std::string& path) override;
   bool isDirectory(const std::string& path) override;
+  int listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) override;
   int setReadOnly(const std::string& path, bool readOnly) override;
   bool isReadOnly(const std::string& path) override;
   int getFileTimes(const std::string& path, FileTimes& times) override;
