@@ -3,6 +3,8 @@
 #include "desktop/main_window.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +118,9 @@ void MainWindow::connectCommands() {
   connect(destinationDirectories_, &DirectoryList::pathChanged, destinationText_,
           &QLineEdit::setText);
   connect(mailboxes_, &MailboxList::selectionEdited, this, &MainWindow::mailboxSelectionEdited);
+  connect(mailboxPattern_, &QComboBox::currentIndexChanged, this,
+          &MainWindow::mailboxChoiceChanged);
+  connect(includeSubfolders_, &QCheckBox::toggled, this, &MainWindow::mailboxChoiceChanged);
   connect(selectAllButton_, &QPushButton::clicked, this, &MainWindow::selectAllMailboxes);
   connect(deselectAllButton_, &QPushButton::clicked, this, &MainWindow::deselectAllMailboxes);
   connect(createDirectoryButton_, &QPushButton::clicked, this, &MainWindow::makeNewDirectory);
@@ -207,6 +212,7 @@ RunInputs MainWindow::runInputs() const {
   if (destinationText_->text() != FromLatin1(kNoneSelected)) {
     inputs.destinationDirectory = ToPath(destinationDirectories_->path());
   }
+  inputs.includeSubfolders = includeSubfolders_->isChecked();
   inputs.copyAttachments = commands_.copyAttachments->isChecked();
   inputs.attachmentDirectory = ToPath(attachmentDialog_->choice());
   static const PdfWriter pdfWriter;  // paper by the locale

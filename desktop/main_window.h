@@ -16,6 +16,8 @@
 #include "desktop/run_summary.h"
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QGroupBox;
@@ -142,6 +144,8 @@ class MainWindow : public QMainWindow,
 
   // Source and destination choice (main_window_selection.cpp)
   void sourceDirectoryChanged(const QString& path);
+  void mailboxChoiceChanged();
+  void restoreMailboxChoice();
   void mailboxSelectionEdited();
   void selectAllMailboxes();
   void deselectAllMailboxes();
@@ -206,6 +210,8 @@ class MainWindow : public QMainWindow,
   DriveList* sourceDrives_ = nullptr;
   DirectoryList* sourceDirectories_ = nullptr;
   MailboxList* mailboxes_ = nullptr;      // filSourceFile
+  QComboBox* mailboxPattern_ = nullptr;   // which files the list takes for mailboxes
+  QCheckBox* includeSubfolders_ = nullptr;
   QLineEdit* sourceText_ = nullptr;       // txtSourceDirectory
   QLineEdit* destinationText_ = nullptr;  // txtDestinationDirectory
   QPushButton* browseSourceButton_ = nullptr;

@@ -5,6 +5,8 @@
 // take, and the lists take the room a larger window gives. The pointer
 // moving over either frame takes the toolbar's tip away.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -212,6 +214,19 @@ QGroupBox* MainWindow::buildSourceFrame() {
   mailboxes_ = new MailboxList(frame);
   mailboxes_->setObjectName("filSourceFile");
   mailboxes_->setMinimumHeight(TwipsDown(this, kMailboxListHeight));
+  mailboxPattern_ = new QComboBox(frame);
+  mailboxPattern_->setObjectName("cboMailboxPattern");
+  for (MailboxPattern pattern : {MailboxPattern::Mbx, MailboxPattern::Unix, MailboxPattern::All})
+    mailboxPattern_->addItem(MailboxPatternLabel(pattern), static_cast<int>(pattern));
+  mailboxPattern_->setToolTip("Which files the list below shows as mailboxes");
+  includeSubfolders_ = new QCheckBox("Include s&ubfolders", frame);
+  includeSubfolders_->setObjectName("chkIncludeSubfolders");
+  includeSubfolders_->setToolTip(
+      "Lists every folder: a folder selected is searched for the mailboxes in it and its "
+      "subfolders, each written to a folder of its name");
+  auto* choiceRow = new QHBoxLayout;
+  choiceRow->addWidget(mailboxPattern_, 1);
+  choiceRow->addWidget(includeSubfolders_);
 
   auto* column = new QVBoxLayout(frame);
   column->addWidget(summaryBox);
@@ -220,7 +235,7 @@ QGroupBox* MainWindow::buildSourceFrame() {
   column->addLayout(PathRow(sourceText_, browseSourceButton_));
   column->addWidget(sourceDrives_);
   column->addWidget(sourceDirectories_, 2);
-  column->addWidget(Caption("lblMailboxes", "Mailboxes (*.mbx) :", frame));
+  column->addLayout(choiceRow);
   column->addWidget(mailboxes_, 3);
   return frame;
 }

@@ -4,6 +4,8 @@
 // values are shown at the pace an eye can follow (see ProgressDialog), and
 // in full whenever a box asks the user something.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -38,7 +40,8 @@ void MainWindow::setCommandsEnabled(bool enabled) {
   commands_.attachmentDirectory->setEnabled(enabled && commands_.copyAttachments->isChecked());
   for (QWidget* control :
        std::initializer_list<QWidget*>{createDirectoryButton_, sourceDrives_, destinationDrives_,
-                                       sourceDirectories_, destinationDirectories_, mailboxes_}) {
+                                       sourceDirectories_, destinationDirectories_, mailboxes_,
+                                       mailboxPattern_, includeSubfolders_}) {
     control->setEnabled(enabled);
   }
   if (!enabled) {

@@ -3,6 +3,8 @@
 // viewer, and the last source and destination folders. These are kept
 // whether or not the options are saved on exit: they are not options.
 #include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -168,7 +170,8 @@ void MainWindow::takeDroppedPaths(const QStringList& paths) {
   if (unlisted.isEmpty() && elsewhere.isEmpty()) return;
   prompter_.beep();
   QString text = "Not selected:";
-  for (const QString& name : unlisted) text += "\r\n" + name + " (not a mailbox, *.mbx)";
+  const QString pattern = MailboxPatternText(mailboxes_->mailboxPattern());
+  for (const QString& name : unlisted) text += "\r\n" + name + " (not a mailbox, " + pattern + ")";
   for (const QString& path : elsewhere) text += "\r\n" + path + " (not in " + folder + ")";
   prompter_.message(this, "Mailboxes", text, MessageIcon::Exclamation, MessageButtons::Ok);
 }
@@ -178,6 +181,7 @@ void MainWindow::restoreWindowState() {
     restoreGeometry(state);
   if (const QByteArray state = DecodedState(store_.read(kStatusGeometryKey)); !state.isEmpty())
     statusViewer_->restoreGeometry(state);
+  restoreMailboxChoice();
   const QString source = DecodedPath(store_.read(kSourceKey));
   if (!source.isEmpty() && sourceDirectories_->setPath(source))
     sourceText_->setText(sourceDirectories_->path());

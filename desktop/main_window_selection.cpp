@@ -3,6 +3,8 @@
 // "Copy Attachments" check mark with its attachment-directory display and
 // its two toolbar buttons.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -25,12 +27,35 @@ namespace {
 const QString kPleaseSelect = QStringLiteral("Please select mailbox(es)");
 const QString kMessagesDirectory = QStringLiteral("(use directory specified in messages)");
 
+// The mailbox list's choice, kept in the store as soon as it changes.
+constexpr const char* kMailboxPatternKey = "mailboxpattern";
+constexpr const char* kSubfoldersKey = "includesubfolders";
+
 }  // namespace
 
 void MainWindow::sourceDirectoryChanged(const QString& path) {
   mailboxes_->showDirectory(path);
   selectedMailboxes_.clear();
   updateSelectionSummary();
+}
+
+// The list shows the folder afresh under the new choice; what was selected
+// may no longer be listed, so nothing stays selected.
+void MainWindow::mailboxChoiceChanged() {
+  const auto pattern = static_cast<MailboxPattern>(mailboxPattern_->currentData().toInt());
+  mailboxes_->setMailboxPattern(pattern);
+  mailboxes_->setIncludeSubfolders(includeSubfolders_->isChecked());
+  store_.write(kMailboxPatternKey, MailboxPatternKey(pattern));
+  store_.write(kSubfoldersKey, includeSubfolders_->isChecked() ? "1" : "0");
+  sourceDirectoryChanged(sourceDirectories_->path());
+}
+
+// Both are read before either is set: setting one stores both.
+void MainWindow::restoreMailboxChoice() {
+  const MailboxPattern pattern = MailboxPatternFromKey(store_.read(kMailboxPatternKey));
+  const bool subfolders = store_.read(kSubfoldersKey) == "1";
+  mailboxPattern_->setCurrentIndex(static_cast<int>(pattern));
+  includeSubfolders_->setChecked(subfolders);
 }
 
 void MainWindow::mailboxSelectionEdited() {

@@ -48,6 +48,9 @@ class NotingPlatform : public Platform {
   }
   bool isRegularFile(const std::string& path) override { return inner_.isRegularFile(path); }
   bool isDirectory(const std::string& path) override { return inner_.isDirectory(path); }
+  int listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) override {
+    return inner_.listDirectory(path, entries);
+  }
   int setReadOnly(const std::string& path, bool readOnly) override {
     return inner_.setReadOnly(path, readOnly);
   }

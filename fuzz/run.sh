@@ -18,7 +18,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${PARLUNE_FUZZ_BUILD:-$ROOT/build-fuzz}"
-TARGETS_ALL=(run date sender markup file_name mime)
+TARGETS_ALL=(run date sender markup file_name mime message_files folder_walk decompress)
 
 libfuzzer_works() {
   command -v clang++ >/dev/null 2>&1 || return 1
@@ -84,7 +84,7 @@ for target in "${targets[@]}"; do
   dict=()
   [ -f "$ROOT/fuzz/$target.dict" ] && dict=("-dict=$ROOT/fuzz/$target.dict")
   max_len=4096
-  [ "$target" = run ] || [ "$target" = mime ] && max_len=16384
+  case "$target" in run | mime | message_files | decompress) max_len=16384 ;; esac
   log="$BUILD/$target.log"
   set +e
   "$binary" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \

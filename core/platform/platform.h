@@ -134,12 +134,9 @@ class Platform {
   virtual bool isRegularFile(const std::string& path) = 0;
   virtual bool isDirectory(const std::string& path) = 0;
   // The entries of a folder, without "." and "..", in no set order; 0 or
-  // errno. A platform that cannot list folders says ENOTSUP.
-  virtual int listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
-    (void)path;
-    entries.clear();
-    return ENOTSUP;
-  }
+  // errno. (Every platform, wrappers too, must answer it: a folder source
+  // that could not be listed would look empty.)
+  virtual int listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) = 0;
 
   // Read-only attribute: read-only removes every write bit; normal gives the
   // owner write permission back. 0 or errno.

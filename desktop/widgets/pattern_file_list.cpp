@@ -34,11 +34,14 @@ QStringList PatternFileList::nameFilters() const {
   return filters;
 }
 
+QStringList PatternFileList::listedNames(const QString& directory) const {
+  // Without QDir::CaseSensitive the name filters ignore letter case.
+  return QDir(directory).entryList(nameFilters(), QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
 void PatternFileList::showDirectory(const QString& directory) {
   directory_ = directory;
-  // Without QDir::CaseSensitive the name filters ignore letter case.
-  const QStringList names =
-      QDir(directory).entryList(nameFilters(), QDir::Files, QDir::Name | QDir::IgnoreCase);
+  const QStringList names = listedNames(directory);
   adjusting_ = true;
   model_->setStringList(names);
   selectionModel()->clear();

@@ -40,6 +40,11 @@ class PatternFileList : public QListView {
   // The user changed the selection (a click or the keyboard).
   void selectionEdited();
 
+ protected:
+  // The entries of `directory` the list shows, in their order: by default the
+  // files that match the pattern, by name.
+  virtual QStringList listedNames(const QString& directory) const;
+
  private:
   QStringList nameFilters() const;
 

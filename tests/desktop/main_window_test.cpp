@@ -211,9 +211,16 @@ TEST_F(MainWindowTest, ControlsCarryTheirCaptions) {
   EXPECT_EQ(child<QGroupBox>("fraDestination")->title(), "Destination");
   const std::vector<std::pair<const char*, QString>> labels = {
       {"lblAttachmentDirectory", "Attachment Directory:"},
-      {"lblMailboxes", "Mailboxes (*.mbx) :"},
       {"lblDestination", "Directory to place extracted messages:"}};
   for (const auto& [name, text] : labels) EXPECT_EQ(child<QLabel>(name)->text(), text) << name;
+  auto* pattern = child<QComboBox>("cboMailboxPattern");
+  ASSERT_EQ(pattern->count(), 3);
+  EXPECT_EQ(pattern->itemText(0), "Mailboxes (*.mbx)");
+  EXPECT_EQ(pattern->itemText(1), "Unix mailboxes (*.mbox, no extension)");
+  EXPECT_EQ(pattern->itemText(2), "All files (*)");
+  EXPECT_EQ(pattern->currentIndex(), 0);
+  EXPECT_EQ(child<QCheckBox>("chkIncludeSubfolders")->text(), "Include s&ubfolders");
+  EXPECT_FALSE(child<QCheckBox>("chkIncludeSubfolders")->isChecked());
   const std::vector<std::pair<const char*, QString>> buttons = {
       {"cmdSelectAll", "&Select All"},
       {"cmdDeselectAll", "&Deselect All"},
@@ -405,6 +412,78 @@ TEST_F(MainWindowTest, SelectAllAndDeselectAllNeedEntries) {
   EXPECT_TRUE(child<QPushButton>("cmdDeselectAll")->isEnabled());
 }
 
+// Which entries each choice lists: files by name, Maildir folders always,
+// every folder with subfolders included.
+TEST_F(MainWindowTest, MailboxChoiceDecidesWhatIsListed) {
+  for (const char* name : {"a.mbx", "B.MBX", "c.mbox", "Inbox", "Inbox.msf", "notes.txt", ".lock"})
+    source.write(name, "x");
+  fs::create_directories(source.path() + "/Maildir/cur");
+  fs::create_directories(source.path() + "/Profile/Work.sbd");
+  struct Case {
+    int pattern;
+    bool subfolders;
+    QStringList listed;
+  };
+  const Case cases[] = {
+      {1, false, {"c.mbox", "Inbox", "Maildir"}},
+      {2, false, {"a.mbx", "B.MBX", "c.mbox", "Inbox", "Inbox.msf", "Maildir", "notes.txt"}},
+      {0, true, {"a.mbx", "B.MBX", "Maildir", "Profile"}},
+      {0, false, {"a.mbx", "B.MBX", "Maildir"}},
+  };
+  startWindow();
+  showSource(source.path());
+  for (const Case& c : cases) {
+    click("cmdSelectAll");
+    child<QComboBox>("cboMailboxPattern")->setCurrentIndex(c.pattern);
+    child<QCheckBox>("chkIncludeSubfolders")->setChecked(c.subfolders);
+    EXPECT_EQ(listedMailboxes(), c.listed) << c.pattern << c.subfolders;
+    // A new choice empties the selection, as a new folder does.
+    EXPECT_TRUE(window->selectedMailboxes().isEmpty()) << c.pattern << c.subfolders;
+  }
+}
+
+// The choice is kept in the store when it changes and comes back at the
+// next start.
+TEST_F(MainWindowTest, MailboxChoiceIsKept) {
+  store.values["mailboxpattern"] = "1";
+  store.values["includesubfolders"] = "1";
+  startWindow();
+  EXPECT_EQ(child<QComboBox>("cboMailboxPattern")->currentIndex(), 1);
+  EXPECT_TRUE(child<QCheckBox>("chkIncludeSubfolders")->isChecked());
+
+  child<QComboBox>("cboMailboxPattern")->setCurrentIndex(2);
+  QTest::mouseClick(child<QCheckBox>("chkIncludeSubfolders"), Qt::LeftButton);
+  EXPECT_EQ(store.values["mailboxpattern"], "2");
+  EXPECT_EQ(store.values["includesubfolders"], "0");
+
+  window.reset();
+  store.values["mailboxpattern"] = "junk";  // an unknown value is the default
+  startWindow();
+  EXPECT_EQ(child<QComboBox>("cboMailboxPattern")->currentIndex(), 0);
+  EXPECT_FALSE(child<QCheckBox>("chkIncludeSubfolders")->isChecked());
+}
+
+// A folder selected with subfolders included is walked: its mailboxes go
+// to folders of their names under the destination.
+TEST_F(MainWindowTest, SelectedFolderWithSubfoldersIsWalked) {
+  fs::create_directories(source.path() + "/Profile/Work.sbd");
+  source.write("Profile/Inbox", Message("First"));
+  source.write("Profile/Inbox.msf", "");
+  source.write("Profile/Work.sbd/Projects", Message("Second"));
+  startWindow();
+  showSource(source.path());
+  showDestination(destination.path());
+  child<QCheckBox>("chkIncludeSubfolders")->setChecked(true);
+  ASSERT_EQ(listedMailboxes(), QStringList{"Profile"});
+  clickMailbox(0);
+  window->commands().extract->trigger();
+  EXPECT_EQ(FilesIn(destination.path()), (std::vector<std::string>{"Inbox", "Work"}));
+  EXPECT_EQ(FilesIn(destination.path() + "/Inbox"),
+            std::vector<std::string>{"First(ann@example com).txt"});
+  EXPECT_EQ(FilesIn(destination.path() + "/Work/Projects"),
+            std::vector<std::string>{"Second(ann@example com).txt"});
+}
+
 TEST_F(MainWindowTest, DestinationTextFollowsTheDestinationList) {
   startWindow();
   showDestination(destination.path());
@@ -435,7 +514,8 @@ TEST_F(MainWindowTest, RunWritesEveryMessageWithTheCommandsLocked) {
     seen.options = c.options->isEnabled();
     seen.viewStatus = c.viewStatus->isEnabled();
     seen.makeDirectory = child<QPushButton>("cmdCreateDirectory")->isEnabled();
-    seen.list = mailboxList()->isEnabled();
+    seen.list = mailboxList()->isEnabled() || child<QWidget>("cboMailboxPattern")->isEnabled() ||
+                child<QWidget>("chkIncludeSubfolders")->isEnabled();
     seen.selectAll = child<QPushButton>("cmdSelectAll")->isEnabled();
     seen.drives = child<QWidget>("drvSourceDrive")->isEnabled() ||
                   child<QWidget>("drvDestinationDrive")->isEnabled() ||

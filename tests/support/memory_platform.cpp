@@ -14,6 +14,31 @@ std::string ParentOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// `path` without its "." steps: "/a/./b/." is "/a/b".
+std::string WithoutDots(std::string path) {
+  for (std::size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
+  if (path.ends_with("/.")) path.resize(path.size() - 2);
+  return path;
+}
+
+// The names directly below `folder` among the keys of `paths`, a set or a map.
+template <typename Paths>
+void AddChildren(const Paths& paths, const std::string& folder, DirectoryEntry::Kind kind,
+                 std::vector<DirectoryEntry>& entries) {
+  const std::string prefix = folder + "/";
+  for (auto it = paths.lower_bound(prefix); it != paths.end(); ++it) {
+    const std::string& key = [](const auto& entry) -> const std::string& {
+      if constexpr (requires { entry.first; })
+        return entry.first;
+      else
+        return entry;
+    }(*it);
+    if (!key.starts_with(prefix)) break;
+    const std::string name = key.substr(prefix.size());
+    if (!name.empty() && name.find('/') == std::string::npos) entries.push_back({name, kind});
+  }
+}
+
 class MemoryInput : public InputFile {
  public:
   explicit MemoryInput(const std::string& content) : content_(content) {}
@@ -87,7 +112,8 @@ int MemoryPlatform::creatable(const std::string& path) const {
   return 0;
 }
 
-std::unique_ptr<InputFile> MemoryPlatform::openForReading(const std::string& path, int& error) {
+std::unique_ptr<InputFile> MemoryPlatform::openForReading(const std::string& given, int& error) {
+  const std::string path = WithoutDots(given);
   auto it = files.find(path);
   if (it == files.end()) {
     error = directories.count(path) != 0 ? EISDIR : ENOENT;
@@ -97,7 +123,7 @@ std::unique_ptr<InputFile> MemoryPlatform::openForReading(const std::string& pat
 }
 
 std::int64_t MemoryPlatform::fileLength(const std::string& path, int& error) {
-  auto it = files.find(path);
+  auto it = files.find(WithoutDots(path));
   if (it == files.end()) {
     error = ENOENT;
     return -1;
@@ -164,9 +190,24 @@ bool MemoryPlatform::entryExists(const std::string& directory, const std::string
   return files.count(path) != 0 || directories.count(path) != 0;
 }
 
-bool MemoryPlatform::isRegularFile(const std::string& path) { return files.count(path) != 0; }
+bool MemoryPlatform::isRegularFile(const std::string& path) {
+  return files.count(WithoutDots(path)) != 0;
+}
 
-bool MemoryPlatform::isDirectory(const std::string& path) { return directories.count(path) != 0; }
+bool MemoryPlatform::isDirectory(const std::string& path) {
+  return directories.count(WithoutDots(path)) != 0;
+}
+
+int MemoryPlatform::listDirectory(const std::string& given, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  const std::string path = WithoutDots(given);
+  if (directories.count(path) == 0) return files.count(path) != 0 ? ENOTDIR : ENOENT;
+  AddChildren(files, path, DirectoryEntry::Kind::File, entries);
+  AddChildren(directories, path, DirectoryEntry::Kind::Directory, entries);
+  AddChildren(links, path, DirectoryEntry::Kind::Link, entries);
+  AddChildren(others, path, DirectoryEntry::Kind::Other, entries);
+  return 0;
+}
 
 int MemoryPlatform::setReadOnly(const std::string& path, bool readOnly) {
   auto it = files.find(path);
@@ -181,7 +222,7 @@ bool MemoryPlatform::isReadOnly(const std::string& path) {
 }
 
 int MemoryPlatform::getFileTimes(const std::string& path, FileTimes& times) {
-  auto it = files.find(path);
+  auto it = files.find(WithoutDots(path));
   if (it == files.end()) return ENOENT;
   times = it->second.times;
   return 0;

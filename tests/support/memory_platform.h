@@ -1,7 +1,9 @@
 // A whole file system in memory, for runs that must be fast (fuzzing) and
 // for checking exactly which paths a run touched. Paths are plain keys: no
 // ".." or symbolic link is ever resolved, so a path that tried to leave a
-// directory shows as a key outside it. A file's parent directory must exist
+// directory shows as a key outside it; only "." is, where a path is read
+// ("/in/tree/." is the folder "/in/tree"). Symbolic links and other entries
+// (pipes) exist only as names a folder lists. A file's parent directory must exist
 // for it to be created. The clock stands still and the time zone is UTC.
 #pragma once
 
@@ -24,6 +26,8 @@ class MemoryPlatform : public Platform {
 
   std::map<std::string, File> files;
   std::set<std::string> directories;  // without a trailing "/"
+  std::set<std::string> links;        // listed as symbolic links, never followed
+  std::set<std::string> others;       // listed as neither file, folder nor link
   // Every path a run wrote to (created, appended to, copied onto), in order.
   std::vector<std::string> writtenPaths;
 
@@ -45,6 +49,7 @@ class MemoryPlatform : public Platform {
   bool entryExists(const std::string& directory, const std::string& name) override;
   bool isRegularFile(const std::string& path) override;
   bool isDirectory(const std::string& path) override;
+  int listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) override;
   int setReadOnly(const std::string& path, bool readOnly) override;
   bool isReadOnly(const std::string& path) override;
   int getFileTimes(const std::string& path, FileTimes& times) override;

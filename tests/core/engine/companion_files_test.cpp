@@ -26,10 +26,10 @@ const std::string kNow = kFixedNow;
 
 struct NameCase {
   const char* name;
-  const char* fileName;
+  std::string fileName;
   const char* extension;
   const char* companion;
-  const char* expected;
+  std::string expected;
 };
 
 class CompanionNames : public testing::TestWithParam<NameCase> {};
@@ -47,7 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"DotInSubject", "v1.2 notes.txt", "txt", "pdf", "v1.2 notes.pdf"},
                     NameCase{"SameExtension", "One.eml", "eml", "eml", "One.eml.eml"},
                     NameCase{"SameExtensionOtherCase", "One.EML", "EML", "eml", "One.EML.eml"},
-                    NameCase{"OnlyExtension", ".txt", "txt", "eml", ".txt.eml"}),
+                    NameCase{"OnlyExtension", ".txt", "txt", "eml", ".txt.eml"},
+                    // A name cut to 253 bytes lost its extension; 255 is the most a folder takes.
+                    NameCase{"LongestName", std::string(253, 'a'), "txt", "eml",
+                             std::string(251, 'a') + ".eml"},
+                    NameCase{"LongestUtf8Name", std::string(248, 'a') + "\xC3\xA9\xC3\xA9" + "b",
+                             "txt", "eml", std::string(248, 'a') + "\xC3\xA9.eml"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct OwnLineCase {
