@@ -224,9 +224,6 @@ QGroupBox* MainWindow::buildSourceFrame() {
   includeSubfolders_->setToolTip(
       "Lists every folder: a folder selected is searched for the mailboxes in it and its "
       "subfolders, each written to a folder of its name");
-  auto* choiceRow = new QHBoxLayout;
-  choiceRow->addWidget(mailboxPattern_, 1);
-  choiceRow->addWidget(includeSubfolders_);
 
   auto* column = new QVBoxLayout(frame);
   column->addWidget(summaryBox);
@@ -235,7 +232,10 @@ QGroupBox* MainWindow::buildSourceFrame() {
   column->addLayout(PathRow(sourceText_, browseSourceButton_));
   column->addWidget(sourceDrives_);
   column->addWidget(sourceDirectories_, 2);
-  column->addLayout(choiceRow);
+  // The check stands under the choice: side by side they would not fit the
+  // frame with the longest choice shown whole.
+  column->addWidget(mailboxPattern_);
+  column->addWidget(includeSubfolders_);
   column->addWidget(mailboxes_, 3);
   return frame;
 }
