@@ -88,8 +88,9 @@ bool CheckMailboxes(const Arguments& args, Platform& platform, std::string& erro
     if (platform.isDirectory(path)) {
       // A Maildir folder is a mailbox; with -r any folder stands for those in it.
       if (args.recursive || IsMaildirFolder(platform, path)) continue;
-      error = "mailbox '" + mailbox +
-              "' is a directory: give the mailbox files inside it, or -r to take every mailbox in it";
+      error =
+          "mailbox '" + mailbox +
+          "' is a directory: give the mailbox files inside it, or -r to take every mailbox in it";
       return false;
     }
     int code = 0;

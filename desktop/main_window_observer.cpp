@@ -38,10 +38,9 @@ void MainWindow::setCommandsEnabled(bool enabled) {
     command->setEnabled(enabled);
   }
   commands_.attachmentDirectory->setEnabled(enabled && commands_.copyAttachments->isChecked());
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{createDirectoryButton_, sourceDrives_, destinationDrives_,
-                                       sourceDirectories_, destinationDirectories_, mailboxes_,
-                                       mailboxPattern_, includeSubfolders_}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           createDirectoryButton_, sourceDrives_, destinationDrives_, sourceDirectories_,
+           destinationDirectories_, mailboxes_, mailboxPattern_, includeSubfolders_}) {
     control->setEnabled(enabled);
   }
   if (!enabled) {

@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     default: {
       const std::size_t cut = plain.empty() ? 0 : where % plain.size();
-      const std::string two = Compress(kind, plain.substr(0, cut)) +
-                              Compress((kind + what) % 3, plain.substr(cut));
+      const std::string two =
+          Compress(kind, plain.substr(0, cut)) + Compress((kind + what) % 3, plain.substr(cut));
       const ReadBack back = ReadStored(two, step);
       // A second stream of another kind is not read as one: it fails.
       if ((kind + what) % 3 == kind)

@@ -33,7 +33,8 @@ constexpr const char* kRoot = "/in/tree";
 constexpr const char* kDestination = "/out";
 
 const char* const kContents[] = {
-    "From ann@example.org Tue Nov 17 15:28:37 2009\nFrom: Ann <ann@example.org>\nSubject: a\n\nbody\n",
+    "From ann@example.org Tue Nov 17 15:28:37 2009\nFrom: Ann <ann@example.org>\nSubject: "
+    "a\n\nbody\n",
     "From: Bob <bob@example.org>\nSubject: b\n\nbody\n",
     "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n",
     "",
@@ -52,10 +53,11 @@ void BuildTree(FuzzedDataProvider& input, MemoryPlatform& platform) {
   platform.addDirectory(kRoot);
   while (input.remaining_bytes() > 0 && folders.size() < 5000) {
     const int kind = input.ConsumeIntegralInRange(0, 5);
-    const std::string parent = folders[input.ConsumeIntegralInRange<std::size_t>(0, folders.size() - 1)];
+    const std::string parent =
+        folders[input.ConsumeIntegralInRange<std::size_t>(0, folders.size() - 1)];
     std::string path = parent + "/" + EntryName(input);
-    if (platform.directories.count(path) || platform.files.count(path) || platform.links.count(path) ||
-        platform.others.count(path))
+    if (platform.directories.count(path) || platform.files.count(path) ||
+        platform.links.count(path) || platform.others.count(path))
       continue;
     switch (kind) {
       case 0:  // a folder
@@ -77,7 +79,8 @@ void BuildTree(FuzzedDataProvider& input, MemoryPlatform& platform) {
         break;
       default: {  // a file: mailbox, message, index, empty, or bytes of the input
         const int content = input.ConsumeIntegralInRange(0, 4);
-        platform.addFile(path, content < 4 ? kContents[content] : input.ConsumeRandomLengthString(200));
+        platform.addFile(path,
+                         content < 4 ? kContents[content] : input.ConsumeRandomLengthString(200));
       }
     }
   }
@@ -101,8 +104,8 @@ std::vector<std::string> Components(const std::string& path) {
 
 bool InTree(const MemoryPlatform& platform, const std::string& relative) {
   const std::string path = relative.empty() ? kRoot : std::string(kRoot) + "/" + relative;
-  return platform.directories.count(path) || platform.files.count(path) || platform.links.count(path) ||
-         platform.others.count(path);
+  return platform.directories.count(path) || platform.files.count(path) ||
+         platform.links.count(path) || platform.others.count(path);
 }
 
 void CheckWalk(MemoryPlatform& platform) {
@@ -113,15 +116,17 @@ void CheckWalk(MemoryPlatform& platform) {
     Require(names.insert(found.name).second, "each mailbox once", found.name);
     if (found.outputFolder.empty()) continue;
     const auto parts = Components(found.outputFolder);
-    Require(parts.size() <= static_cast<std::size_t>(kMaxFolderDepth) + 1, "output within the depth bound",
-            found.outputFolder);
-    for (const std::string& part : parts) Require(SafeName(part), "a safe output folder", found.outputFolder);
+    Require(parts.size() <= static_cast<std::size_t>(kMaxFolderDepth) + 1,
+            "output within the depth bound", found.outputFolder);
+    for (const std::string& part : parts)
+      Require(SafeName(part), "a safe output folder", found.outputFolder);
     // Never below a link: every folder on the way is a real one.
     std::string path = kRoot;
     const auto steps = Components(found.name);
     for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
       path += "/" + steps[i];
-      Require(platform.directories.count(path) != 0, "walked through real folders only", found.name);
+      Require(platform.directories.count(path) != 0, "walked through real folders only",
+              found.name);
     }
   }
   for (const PassedOver& skip : tree.passedOver)

@@ -86,8 +86,10 @@ Built BuildSource(FuzzedDataProvider& input, Layout layout, MemoryPlatform& plat
       if (layout == Layout::Folder) name = "m" + name + ".eml";
       const int place = input.ConsumeIntegralInRange(0, 2);
       std::string content = input.ConsumeRandomLengthString(2048);
-      const std::string folder =
-          layout != Layout::Maildir ? root : root + (place == 0 ? "/cur" : place == 1 ? "/new" : "/tmp");
+      const std::string folder = layout != Layout::Maildir ? root
+                                                           : root + (place == 0   ? "/cur"
+                                                                     : place == 1 ? "/new"
+                                                                                  : "/tmp");
       const std::string path = folder + "/" + name;
       if (platform.files.count(path) != 0) continue;
       // A mailbox file in a plain folder would be a mailbox of its own, its
@@ -143,8 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   inputs.includeSubfolders = layout == fuzz::Layout::Folder;  // a plain folder is walked
 
   const RunResult result = RunExtraction(inputs, options, observer, platform);
-  if (!built.compressed)
-    fuzz::Require(result == RunResult::Completed, "the run completes");
+  if (!built.compressed) fuzz::Require(result == RunResult::Completed, "the run completes");
 
   const std::string prefix = std::string(fuzz::kDestination) + "/";
   std::vector<std::string> emls;

@@ -132,7 +132,8 @@ std::string CompanionName(const std::string& fileName, const std::string& extens
   // A message file name cut to its longest has lost its extension: the
   // companion's own is kept within the longest name a folder takes.
   constexpr std::size_t kLongestFileName = 255;
-  const std::size_t room = kLongestFileName - std::min(kLongestFileName, companionExtension.size() + 1);
+  const std::size_t room =
+      kLongestFileName - std::min(kLongestFileName, companionExtension.size() + 1);
   if (base.size() > room) base.resize(Utf8CutBytes(base, room).size());
   base += '.';
   base += companionExtension;

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::size_t kInputBlock = 1 << 16;
 
-
 // The first bytes, read to tell the kind, handed out again before the rest.
 class PrefixedFile final : public InputFile {
  public:
@@ -221,7 +220,7 @@ bool ReadHead(InputFile& file, std::string& head, std::size_t count, int& error,
 
 Compression CompressionOf(std::string_view head) {
   if (head.starts_with("\x1f\x8b")) return Compression::Gzip;
-  if (head.starts_with(std::string_view("\xfd" "7zXZ\0", 6))) return Compression::Xz;
+  if (head.starts_with(std::string_view("\xfd\x37zXZ\0", 6))) return Compression::Xz;
   if (head.starts_with("\x28\xb5\x2f\xfd")) return Compression::Zstd;
   return Compression::None;
 }
@@ -232,8 +231,8 @@ std::unique_ptr<InputFile> ReadAhead(std::unique_ptr<InputFile> file, std::size_
   return std::make_unique<PrefixedFile>(head, std::move(file));
 }
 
-std::unique_ptr<InputFile> OpenMailboxInput(Platform& platform, const std::string& path,
-                                            int& error, std::string* head) {
+std::unique_ptr<InputFile> OpenMailboxInput(Platform& platform, const std::string& path, int& error,
+                                            std::string* head) {
   std::unique_ptr<InputFile> file = platform.openForReading(path, error);
   if (!file) return nullptr;
   // One read of the first block tells the kind, and for a plain file its
@@ -242,7 +241,8 @@ std::unique_ptr<InputFile> OpenMailboxInput(Platform& platform, const std::strin
   if (!ReadHead(*file, rawHead, kHeadBytes, error, true)) return nullptr;
   Compression kind = CompressionOf(rawHead);
   if (kind == Compression::None && head != nullptr) *head = rawHead;
-  std::unique_ptr<InputFile> raw = std::make_unique<PrefixedFile>(std::move(rawHead), std::move(file));
+  std::unique_ptr<InputFile> raw =
+      std::make_unique<PrefixedFile>(std::move(rawHead), std::move(file));
   std::unique_ptr<InputFile> decompressed;
   switch (kind) {
     case Compression::Gzip:

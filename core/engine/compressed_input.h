@@ -24,8 +24,8 @@ inline constexpr std::size_t kHeadBytes = 4096;
 // decompressed) are put there as well; the file still reads from its start.
 // Null with `error` set when it cannot be opened or its start read. A read
 // of damaged or cut-off compressed data fails with EIO.
-std::unique_ptr<InputFile> OpenMailboxInput(Platform& platform, const std::string& path,
-                                            int& error, std::string* head = nullptr);
+std::unique_ptr<InputFile> OpenMailboxInput(Platform& platform, const std::string& path, int& error,
+                                            std::string* head = nullptr);
 
 // Reads the first `count` bytes of `file` (fewer when it is shorter) into
 // `head` and returns a file that reads from its start again. Null with

@@ -14,7 +14,6 @@
 namespace parlune {
 namespace {
 
-
 std::string Join(const std::string& directory, const std::string& name) {
   if (!directory.empty() && directory.back() == '/') return directory + name;
   return directory + "/" + name;

@@ -105,8 +105,8 @@ class Walk {
     std::string_view shown = name;
     if (EndsWith(shown, ".sbd")) shown.remove_suffix(4);
     if (inMaildir && shown.starts_with('.')) shown.remove_prefix(1);
-    pending_.push_back({relative, Below(folder.output, SafeFolderName(shown)), folder.depth + 1,
-                        inMaildir});
+    pending_.push_back(
+        {relative, Below(folder.output, SafeFolderName(shown)), folder.depth + 1, inMaildir});
   }
 
   // A mailbox file becomes a mailbox of its own; a single message file

@@ -26,7 +26,7 @@ struct RunValues {
   std::string dateOpen, dateClose;
   std::string senderOpen, senderClose;
   std::string substituteChar;
-  std::string destinationDir;  // ends with "/"; the open mailbox's output folder
+  std::string destinationDir;   // ends with "/"; the open mailbox's output folder
   std::string destinationRoot;  // the destination chosen, ends with "/"
   // When not empty, mailbox i's files go to outputFolders[i] under the
   // destination ("" for the destination itself).

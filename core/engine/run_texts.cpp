@@ -98,11 +98,13 @@ std::string PassedOverLine(const std::string& path, const std::string& reason) {
 }
 
 std::string FilesSkippedLine(std::int64_t count, const std::string& folder) {
-  return Plain(count) + " files in '" + PrintableText(folder) + "' hold no mail (index, lock and other files): skipped";
+  return Plain(count) + " files in '" + PrintableText(folder) +
+         "' hold no mail (index, lock and other files): skipped";
 }
 
 std::string FolderNotMadeLine(const std::string& path, int code) {
-  return "Folder '" + PrintableText(path) + "' could not be made (error " + Plain(code) + "): its mailbox skipped";
+  return "Folder '" + PrintableText(path) + "' could not be made (error " + Plain(code) +
+         "): its mailbox skipped";
 }
 
 std::string ReadErrorLine(const std::string& now) {

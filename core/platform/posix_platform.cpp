@@ -40,10 +40,14 @@ DirectoryEntry::Kind EntryKind(int dirFd, const dirent* entry) {
   unsigned char type = entry->d_type;
   if (type == DT_UNKNOWN) {
     struct stat st {};
-    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DirectoryEntry::Kind::Other;
-    if (S_ISREG(st.st_mode)) type = DT_REG;
-    else if (S_ISDIR(st.st_mode)) type = DT_DIR;
-    else if (S_ISLNK(st.st_mode)) type = DT_LNK;
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return DirectoryEntry::Kind::Other;
+    if (S_ISREG(st.st_mode))
+      type = DT_REG;
+    else if (S_ISDIR(st.st_mode))
+      type = DT_DIR;
+    else if (S_ISLNK(st.st_mode))
+      type = DT_LNK;
   }
   switch (type) {
     case DT_REG:

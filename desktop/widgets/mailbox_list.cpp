@@ -60,8 +60,8 @@ bool MailboxList::listsFile(const QString& name) const {
 QStringList MailboxList::listedNames(const QString& directory) const {
   const QDir folder(directory);
   QStringList names;
-  const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                                     QDir::Name | QDir::IgnoreCase);
+  const QFileInfoList entries = folder.entryInfoList(
+      QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
     const bool listed = entry.isDir() ? includeSubfolders_ || IsMaildir(entry.filePath())
                                       : listsFile(entry.fileName());

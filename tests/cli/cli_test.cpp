@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "mailbox 'no-such.mbx' does not exist"},
         UsageCase{"MailboxIsADirectory",
                   {"-d", "DEST", "/etc/hostname", "/etc/"},
-                  "mailbox '/etc/' is a directory: give the mailbox files inside it, or -r to take every mailbox in it"},
+                  "mailbox '/etc/' is a directory: give the mailbox files inside it, or -r to take "
+                  "every mailbox in it"},
         UsageCase{"UnknownKey", {"-d", "DEST", "-o", "colour=red", "x.mbx"}, "colour"},
         UsageCase{"KeyCaseMatters", {"-d", "DEST", "-o", "etftohtml=1", "x.mbx"}, "etftohtml"},
         UsageCase{"CheckNotZeroOrOne",
@@ -355,8 +356,8 @@ TEST(CliModern, NoCommandLineFormWithoutTheUnixHint) {
   }
 }
 
-// A folder of mailboxes: a usage error without -r, walked with it, each mailbox written to its own folder and named relative to the
-// folder given; a trailing "/" on the folder changes nothing.
+// A folder of mailboxes: a usage error without -r, walked with it, each mailbox written to its own
+// folder and named relative to the folder given; a trailing "/" on the folder changes nothing.
 TEST(Cli, FoldersAreSkippedOrWalkedWithRecursive) {
   TempDir src;
   std::filesystem::create_directories(src.file("mail/Work.sbd"));

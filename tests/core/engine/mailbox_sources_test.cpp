@@ -132,7 +132,8 @@ TEST_P(Compressed, DamagedDataFailsTheRead) {
   for (int i = 0; i < 2000; ++i) plain += "line " + std::to_string(i * 7919) + "\n";
   const std::string whole = c.compress(plain);
   std::string damaged = whole;
-  for (std::size_t i = 20; i < damaged.size() - 20; i += 5) damaged[i] = static_cast<char>(~damaged[i]);
+  for (std::size_t i = 20; i < damaged.size() - 20; i += 5)
+    damaged[i] = static_cast<char>(~damaged[i]);
   TempDir temp;
   for (const std::string& stored : {whole.substr(0, whole.size() / 2), damaged}) {
     const std::string path = temp.write("bad", stored);
@@ -236,11 +237,13 @@ struct MailRun {
   }
   ~MailRun() {
     if (::testing::Test::HasFailure())
-      for (const std::string& line : fixture.observer.status) std::printf("status: %s\n", line.c_str());
+      for (const std::string& line : fixture.observer.status)
+        std::printf("status: %s\n", line.c_str());
   }
   bool saidLine(const std::string& piece) const {
     const auto& s = fixture.observer.status;
-    return std::any_of(s.begin(), s.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; });
+    return std::any_of(s.begin(), s.end(),
+                       [&](const std::string& l) { return l.find(piece) != std::string::npos; });
   }
 };
 
@@ -342,8 +345,7 @@ TEST_F(SameMessages, CompressedMailboxesGiveWhatThePlainOneGives) {
     MailRun run;
     const std::string path = run.fixture.temp.write("all.mbx.z", c.compress(mbox));
     ASSERT_EQ(run.run({path}, false), RunResult::Completed) << c.name;
-    EXPECT_EQ(WithoutFirstSeparator(Written(run, ""), separator), expected)
-        << c.name;
+    EXPECT_EQ(WithoutFirstSeparator(Written(run, ""), separator), expected) << c.name;
   }
 }
 
@@ -432,8 +434,9 @@ class DeepChain {
 class FastDir {
  public:
   FastDir() {
-    std::string pattern = fs::is_directory("/dev/shm") ? "/dev/shm/parlune-tree-XXXXXX"
-                                                       : (fs::temp_directory_path() / "parlune-tree-XXXXXX").string();
+    std::string pattern = fs::is_directory("/dev/shm")
+                              ? "/dev/shm/parlune-tree-XXXXXX"
+                              : (fs::temp_directory_path() / "parlune-tree-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~FastDir() {
@@ -449,7 +452,8 @@ class FastDir {
 TEST(HostileTrees, BoundedAndKeptInsideTheDestination) {
   MailRun run;
   const std::string mailbox =
-      "From ann@example.org Tue Nov 17 15:28:37 2009\nFrom: Ann <ann@example.org>\nSubject: a\n\nbody\n";
+      "From ann@example.org Tue Nov 17 15:28:37 2009\nFrom: Ann <ann@example.org>\nSubject: "
+      "a\n\nbody\n";
   FastDir fast;
   ASSERT_FALSE(fast.path().empty());
   const std::string root = fast.path() + "/tree";
@@ -462,7 +466,7 @@ TEST(HostileTrees, BoundedAndKeptInsideTheDestination) {
   fs::create_symlink(outside + "/Secret", root + "/SecretLink");  // a file out of the tree
   MakeDirs(root + "/line\nbreak");
   WriteWholeFile(root + "/line\nbreak/In\nbox", mailbox);
-  WriteWholeFile(root + "/..Inbox", mailbox);  // hidden: taken for a lock or index file
+  WriteWholeFile(root + "/..Inbox", mailbox);              // hidden: taken for a lock or index file
   ASSERT_EQ(::mkfifo((root + "/pipe").c_str(), 0644), 0);  // reading it would wait for ever
   MakeDirs(root + "/deep");
   DeepChain chain(root + "/deep", 10000);
@@ -491,7 +495,8 @@ TEST(HostileTrees, BoundedAndKeptInsideTheDestination) {
 TEST(HostileTrees, UnreadableFoldersAreReportedAndPassedOver) {
   MailRun run;
   const std::string mailbox =
-      "From ann@example.org Tue Nov 17 15:28:37 2009\nFrom: Ann <ann@example.org>\nSubject: a\n\nbody\n";
+      "From ann@example.org Tue Nov 17 15:28:37 2009\nFrom: Ann <ann@example.org>\nSubject: "
+      "a\n\nbody\n";
   const std::string root = run.fixture.temp.file("tree");
   MakeDirs(root + "/A");
   MakeDirs(root + "/B");
@@ -500,7 +505,8 @@ TEST(HostileTrees, UnreadableFoldersAreReportedAndPassedOver) {
   // The root lists first, then A and B in turn: A cannot be read.
   run.fixture.platform.failOn(FaultPlatform::Op::ListDir, EACCES, 2);
   ASSERT_EQ(run.run({root}, true), RunResult::Completed);
-  EXPECT_TRUE(run.saidLine("'" + root + "/A' is unreadable (error " + std::to_string(EACCES) + "): skipped"));
+  EXPECT_TRUE(run.saidLine("'" + root + "/A' is unreadable (error " + std::to_string(EACCES) +
+                           "): skipped"));
   auto written = FilesUnder(run.fixture.destDir);
   EXPECT_EQ(written.size(), 1u);
   EXPECT_EQ(written.count("B/Inbox/a(Ann).txt"), 1u) << ::testing::PrintToString(written);
@@ -511,8 +517,13 @@ TEST(HostileTrees, FolderNamesAreMadeSafe) {
     std::string name, safe;
   };
   const Case cases[] = {
-      {"Inbox", "Inbox"}, {"..", "_."}, {".hidden", "_hidden"}, {"a\nb", "a_b"},
-      {"a\\b", "a_b"},   {"", "_"},    {std::string(300, 'x'), std::string(200, 'x')},
+      {"Inbox", "Inbox"},
+      {"..", "_."},
+      {".hidden", "_hidden"},
+      {"a\nb", "a_b"},
+      {"a\\b", "a_b"},
+      {"", "_"},
+      {std::string(300, 'x'), std::string(200, 'x')},
   };
   for (const Case& c : cases) EXPECT_EQ(SafeFolderName(c.name), c.safe) << c.name;
 }
