@@ -33,8 +33,8 @@ constexpr const char* kRoot = "/in/tree";
 constexpr const char* kDestination = "/out";
 
 const char* const kContents[] = {
-    "From ann@example.org Tue Nov 17 15:28:37 2009\nFrom: Ann <ann@example.org>\nSubject: "
-    "a\n\nbody\n",
+    ("From ann@example.org Tue Nov 17 15:28:37 2009\n"
+     "From: Ann <ann@example.org>\nSubject: a\n\nbody\n"),
     "From: Bob <bob@example.org>\nSubject: b\n\nbody\n",
     "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n",
     "",

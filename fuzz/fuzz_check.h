@@ -1,11 +1,13 @@
 // What every fuzz target uses: a property check that stops the fuzzer with
-// a readable report when a property fails.
+// a readable report when a property fails, and mailbox bytes kept plain.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "core/engine/compressed_input.h"
 
 namespace parlune::fuzz {
 
@@ -15,6 +17,14 @@ inline void Require(bool holds, std::string_view property, std::string_view deta
   std::fprintf(stderr, "\nPROPERTY FAILED: %.*s\n%.*s\n", static_cast<int>(property.size()),
                property.data(), static_cast<int>(detail.size()), detail.data());
   std::abort();
+}
+
+// `bytes` as a plain mailbox: bytes that open as a compressed file does are
+// read through its decompressor (the decompress target's ground), so a line
+// break goes before them.
+inline std::string Uncompressed(std::string bytes) {
+  if (CompressionOf(bytes) != Compression::None) bytes.insert(0, "\n");
+  return bytes;
 }
 
 }  // namespace parlune::fuzz

@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace parlune;
   FuzzedDataProvider input(data, size);
   const bool html = (input.ConsumeIntegral<std::uint8_t>() & 1) != 0;
-  const std::string mailbox = input.ConsumeRemainingBytesAsString();
+  const std::string mailbox = fuzz::Uncompressed(input.ConsumeRemainingBytesAsString());
 
   test::MemoryPlatform platform;
   platform.addDirectory("/out");

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace parlune;
   FuzzedDataProvider input(data, size);
   const auto bits = input.ConsumeIntegral<std::uint32_t>();
-  const std::string mailbox = input.ConsumeRemainingBytesAsString();
+  const std::string mailbox = fuzz::Uncompressed(input.ConsumeRemainingBytesAsString());
 
   test::MemoryPlatform platform;
   platform.addDirectory(fuzz::kDestination);

@@ -9,6 +9,7 @@
 #include "core/base/text.h"
 #include "core/engine/compressed_input.h"
 #include "core/engine/mailbox_source.h"
+#include "core/platform/line_reader.h"
 #include "core/engine/unix_separator.h"
 
 namespace parlune {
@@ -77,6 +78,24 @@ FirstLine SniffFirstLine(Platform& platform, const std::string& path) {
   std::string head;
   if (!OpenMailboxInput(platform, path, error, &head)) return FirstLine::Unreadable;
   return KindOfHead(head);
+}
+
+bool IsSingleMessageFile(Platform& platform, const std::string& path) {
+  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+  if (name.size() > 4) {
+    std::string tail(name.substr(name.size() - 4));
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    if (tail == ".eml") return true;
+  }
+  int error = 0;
+  auto file = OpenMailboxInput(platform, path, error);
+  if (!file) return false;  // the mailbox reading reports the failure
+  LineReader reader(std::move(file), 1 << 16);
+  std::string_view line;
+  while (reader.nextLine(line))
+    if (IsSeparatorLine(line) || IsUnixSeparatorLine(line)) return false;
+  return reader.error() == 0;
 }
 
 bool IsMaildir(Platform& platform, const std::string& path) {

@@ -34,6 +34,14 @@ FirstLine KindOfHead(std::string_view head);
 // file that is empty counts as Other.
 FirstLine SniffFirstLine(Platform& platform, const std::string& path);
 
+// Whether a file given as a mailbox whose first line is a header field is
+// one message: an .eml file always (a body line may begin "From " there), any
+// other only when no line of it is a separator line. A file that holds
+// separator lines is read as the mailbox it is, its first lines a message
+// without a separator of its own. Reads the whole file when its name does
+// not tell.
+bool IsSingleMessageFile(Platform& platform, const std::string& path);
+
 // A folder with a cur/ or a new/ folder in it.
 bool IsMaildir(Platform& platform, const std::string& path);
 

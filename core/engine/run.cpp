@@ -297,7 +297,7 @@ int OpenMailboxAt(RunContext& ctx, const std::string& path, OpenInput& input) {
   auto file = OpenMailboxInput(platform, path, error, &head);
   input.size = file ? platform.fileLength(path, error) : -1;
   if (!file || input.size < 0) return error != 0 ? error : EIO;
-  if (KindOfHead(head) == FirstLine::HeaderField) {
+  if (KindOfHead(head) == FirstLine::HeaderField && IsSingleMessageFile(platform, path)) {
     FileTimes times;
     platform.getFileTimes(path, times);
     input.messageFiles.push_back({path, times.lastWritten});

@@ -452,7 +452,7 @@ TEST_F(MainWindowTest, MailboxChoiceIsKept) {
   EXPECT_TRUE(child<QCheckBox>("chkIncludeSubfolders")->isChecked());
 
   child<QComboBox>("cboMailboxPattern")->setCurrentIndex(2);
-  QTest::mouseClick(child<QCheckBox>("chkIncludeSubfolders"), Qt::LeftButton);
+  child<QCheckBox>("chkIncludeSubfolders")->click();
   EXPECT_EQ(store.values["mailboxpattern"], "2");
   EXPECT_EQ(store.values["includesubfolders"], "0");
 

@@ -363,6 +363,38 @@ TEST(MessageFiles, DateComesFromTheFileWithoutADateField) {
   EXPECT_EQ(files.begin()->first, "Hi[01- 9- 9](Ann).txt");
 }
 
+// A file opening with a header field is one message when it is an .eml file
+// or holds no separator line, dated by its file's time when it has no Date:
+// field. One that holds separator lines is read as the mailbox it is, as it
+// always was: here its first message takes the separator's date.
+TEST(MessageFiles, HeaderFirstFilesWithSeparatorsStayMailboxes) {
+  const std::string separator = "From jo@x.org Tue Mar  5 10:20:30 1996\r\n";
+  const std::string header = "From: Ann <ann@example.org>\r\nSubject: one\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"junk-then-mail", header + "body\r\n" + separator + "Subject: two\r\n\r\nx\r\n",
+       {"one[96- 3- 5](Ann).txt"}},
+      {"quoted.EML", header + separator + "a body line, never quoted\r\n",
+       {"one[01- 9- 9](Ann).txt"}},
+      {"plain-message", header + "From here on, prose\r\n", {"one[01- 9- 9](Ann).txt"}},
+  };
+  for (const Case& c : cases) {
+    MailRun run;
+    run.fixture.options.set(Option::incldate, "1");
+    const std::string path = run.fixture.temp.write(c.name, c.content);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};  // 2001-09-09
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_EQ(run.run({path}, false), RunResult::Completed) << c.name;
+    std::vector<std::string> names;
+    for (const auto& [name, content] : FilesUnder(run.fixture.destDir)) names.push_back(name);
+    EXPECT_EQ(names, c.files) << c.name;
+  }
+}
+
 // A message kept in a file of its own has no separator and was never quoted:
 // its .eml file is its bytes as they are, to the last blank line and line end.
 TEST(MessageFiles, EmlFileIsTheMessageFileAsItIs) {
