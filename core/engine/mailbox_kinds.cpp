@@ -9,8 +9,8 @@
 #include "core/base/text.h"
 #include "core/engine/compressed_input.h"
 #include "core/engine/mailbox_source.h"
-#include "core/platform/line_reader.h"
 #include "core/engine/unix_separator.h"
+#include "core/platform/line_reader.h"
 
 namespace parlune {
 namespace {

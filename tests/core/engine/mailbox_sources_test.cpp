@@ -376,9 +376,11 @@ TEST(MessageFiles, HeaderFirstFilesWithSeparatorsStayMailboxes) {
     std::vector<std::string> files;
   };
   const Case cases[] = {
-      {"junk-then-mail", header + "body\r\n" + separator + "Subject: two\r\n\r\nx\r\n",
+      {"junk-then-mail",
+       header + "body\r\n" + separator + "Subject: two\r\n\r\nx\r\n",
        {"one[96- 3- 5](Ann).txt"}},
-      {"quoted.EML", header + separator + "a body line, never quoted\r\n",
+      {"quoted.EML",
+       header + separator + "a body line, never quoted\r\n",
        {"one[01- 9- 9](Ann).txt"}},
       {"plain-message", header + "From here on, prose\r\n", {"one[01- 9- 9](Ann).txt"}},
   };
