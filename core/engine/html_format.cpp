@@ -117,16 +117,27 @@ class HtmlFormat final : public OutputFormat {
   bool isMarkup() const override { return true; }
   bool linksReplies() const override { return true; }
 
-  // A rule before a file's first link, then the numbered link itself.
+  // A rule before a file's first link, then the numbered link itself. Beside
+  // an index page the link is relative (answered and reply files share the
+  // folder), so that the folder can be moved; else it is the reply's
+  // absolute location.
   void appendReplyLink(std::string& out, int replyCount,
                        const std::string& replyPath) const override {
     if (replyCount == 1) out += "<hr>\r\n";
     out += "Reply ";
     out += SignColumn(replyCount);
-    out += " to this message can be found in: <a href=\"file://";
-    AppendPercentEncoded(out, replyPath);
-    out += "\" > ";
-    out += replyPath;
+    out += " to this message can be found in: <a href=\"";
+    if (options_.isOn(Option::makeindex)) {
+      const std::string name = replyPath.substr(replyPath.rfind('/') + 1);
+      AppendPercentEncoded(out, name);
+      out += "\" > ";
+      AppendEscapedAngleBrackets(out, name);
+    } else {
+      out += "file://";
+      AppendPercentEncoded(out, replyPath);
+      out += "\" > ";
+      out += replyPath;
+    }
     out += "</a><br>\r\n";
   }
 

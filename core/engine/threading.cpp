@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/base/text.h"
+#include "core/engine/message_threads.h"
 #include "core/engine/run_texts.h"
 
 namespace parlune {
@@ -69,6 +70,42 @@ void AppendLinks(RunContext& ctx, const WrittenFile& answered, const std::string
   file->close();
 }
 
+// Each file's replies in writing order, by the subject relation: a reply
+// answers every file that carries the subject line it answers.
+std::vector<std::vector<std::size_t>> RepliesBySubject(RunContext& ctx, std::size_t count) {
+  const std::vector<WrittenFile>& files = ctx.box.writtenFiles;
+  SubjectIndex index = IndexBySubject(files, count);
+  std::vector<std::vector<std::size_t>> repliesTo(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view prefix = ReplyPrefix(files[i].subjectLine);
+    if (!IsReplyPrefix(prefix)) continue;
+    ctx.observer.setProgressNote(ThreadingNote(prefix));
+    ctx.observer.refreshProgress();
+    auto answered = index.find(AnsweredSubjectLine(files[i].subjectLine));
+    if (answered == index.end()) continue;
+    for (std::size_t j : answered->second) repliesTo[j].push_back(i);
+  }
+  return repliesTo;
+}
+
+// Each file's replies in writing order, by the messages' identifiers: a
+// reply answers one file.
+std::vector<std::vector<std::size_t>> RepliesByIdentifier(RunContext& ctx, std::size_t count) {
+  const std::vector<WrittenFile>& files = ctx.box.writtenFiles;
+  std::vector<ThreadInput> inputs;
+  inputs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) inputs.push_back({&files[i].threadKeys, files[i].subjectLine});
+  std::vector<std::size_t> parents = ThreadParents(inputs);
+  std::vector<std::vector<std::size_t>> repliesTo(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (parents[i] == kNoParent) continue;
+    ctx.observer.setProgressNote(ThreadingNote(ReplyPrefix(files[i].subjectLine)));
+    ctx.observer.refreshProgress();
+    repliesTo[parents[i]].push_back(i);
+  }
+  return repliesTo;
+}
+
 }  // namespace
 
 std::optional<std::string> AnsweredSubjectLineOf(std::string_view subjectLine) {
@@ -83,19 +120,9 @@ void ThreadReplies(RunContext& ctx) {
   std::vector<WrittenFile>& files = ctx.box.writtenFiles;
   std::size_t written = static_cast<std::size_t>(std::max(ctx.box.messagesWritten, 0));
   std::size_t count = std::min(files.size(), written);
-  SubjectIndex index = IndexBySubject(files, count);
-
-  std::vector<std::vector<std::size_t>> repliesTo(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const WrittenFile& reply = files[i];
-    std::string_view prefix = ReplyPrefix(reply.subjectLine);
-    if (!IsReplyPrefix(prefix)) continue;
-    ctx.observer.setProgressNote(ThreadingNote(prefix));
-    ctx.observer.refreshProgress();
-    auto answered = index.find(AnsweredSubjectLine(reply.subjectLine));
-    if (answered == index.end()) continue;
-    for (std::size_t j : answered->second) repliesTo[j].push_back(i);
-  }
+  std::vector<std::vector<std::size_t>> repliesTo = RepliesFollowIdentifiers(ctx)
+                                                         ? RepliesByIdentifier(ctx, count)
+                                                         : RepliesBySubject(ctx, count);
 
   std::string lines;
   for (std::size_t j = 0; j < count; ++j) {

@@ -492,3 +492,55 @@ TEST_F(ThreadingTest, LargeMailboxLinksInTheOrderOfTheNestedLoop) {
 
 }  // namespace
 }  // namespace parlune
+
+namespace parlune {
+namespace {
+
+// Decoded mail is threaded by its identifiers: a reply answers the one file
+// its References lead to, whatever its subject says, and a message naming
+// nothing falls back on the subject relation.
+TEST_F(ThreadingTest, DecodedMailLinksEachReplyFromTheMessageItsReferencesName) {
+  options.setOn(Option::decodemime, true);
+  options.setOn(Option::makeindex, true);
+  options.setOn(Option::thread, true);
+  auto keyed = [&](const std::string& name, const std::string& subjectLine, ThreadKeys keys) {
+    auto pos = add(name, subjectLine);
+    ctx.box.writtenFiles[pos].threadKeys = std::move(keys);
+    return pos;
+  };
+  auto first = keyed("Lunch.htm", "Subject: Lunch", {"a@x", {}});
+  auto second = keyed("Lunch1.htm", "Subject: Lunch", {"b@x", {}});
+  auto answer = keyed("Answer.htm", "Subject: [list] Re: Lunch", {"c@x", {"b@x"}});
+  auto deeper = keyed("Deeper.htm", "Subject: Re: Lunch", {"d@x", {"b@x", "c@x"}});
+  auto plain = keyed("Plain.htm", "Subject: Re: Lunch", {"e@x", {}});
+
+  ThreadReplies(ctx);
+
+  auto relative = [&](int n, std::size_t pos) {
+    const std::string name = path(pos).substr(path(pos).rfind('/') + 1);
+    return "Reply  " + std::to_string(n) + " to this message can be found in: <a href=\"" + name +
+           "\" > " + name + "</a><br>\r\n";
+  };
+  EXPECT_EQ(appended(first), "");
+  EXPECT_EQ(appended(second), "<hr>\r\n" + relative(1, answer) + relative(2, plain));
+  EXPECT_EQ(appended(answer), "<hr>\r\n" + relative(1, deeper));
+  EXPECT_EQ(appended(deeper), "");
+  EXPECT_EQ(appended(plain), "");
+}
+
+// Beside an index page the links name the reply's file alone, so that the
+// folder can be moved.
+TEST_F(ThreadingTest, RepliesBesideAnIndexPageAreLinkedRelatively) {
+  options.setOn(Option::makeindex, true);
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  add("Re Lunch.htm", "Subject: Re: Lunch");
+
+  ThreadReplies(ctx);
+
+  EXPECT_EQ(appended(lunch),
+            "<hr>\r\nReply  1 to this message can be found in: <a href=\"Re%20Lunch.htm\" > "
+            "Re Lunch.htm</a><br>\r\n");
+}
+
+}  // namespace
+}  // namespace parlune
