@@ -6,10 +6,11 @@
 // rather than replies x files; the links still come out reply by reply, and
 // for each reply in the order the answered files were written.
 //
-// Each answered file is rewritten once with all its link lines appended.
-// Every failure here is ignored: a step that fails loses that file's links
-// (the file stays as it was) and the pass goes on, and the file's reply
-// count has been raised all the same.
+// Each answered file is opened once and gets all its link lines in one
+// append (beside an index page: one rewrite). Every failure here is
+// ignored: a step that fails is left out (a failed append or rewrite loses
+// that file's links) and the pass goes on, and the file's reply count has
+// been raised all the same.
 #include "core/engine/threading.h"
 
 #include <algorithm>
@@ -49,12 +50,38 @@ std::string AnsweredSubjectLine(std::string_view replyLine) {
   return "Subject: " + std::string(MidToEnd(replyLine, 14));
 }
 
-// All link lines of one answered file go out in one rewrite of the file:
-// its old bytes and the links go to a new file that takes its place only
-// when complete, so a run ended halfway leaves the old file or the linked
-// one, never half a link. The times carry over, so a file dated with its
-// message's date keeps that date; the attribute ends as the options say.
+// All link lines of one answered file go out in one append. The times are
+// read before it and written back after it, so a file dated with its
+// message's date keeps that date; the attribute is removed before and set
+// again after, once for all the file's links.
+void AppendLinksInPlace(RunContext& ctx, const WrittenFile& answered, const std::string& lines) {
+  Platform& platform = ctx.platform;
+  const bool readOnly = ctx.options.isOn(Option::readonly);
+  platform.setReadOnly(answered.path, false);
+  int error = 0;
+  auto file = platform.openForAppending(answered.path, error);
+  if (!file) {
+    if (readOnly) platform.setReadOnly(answered.path, true);
+    return;
+  }
+  FileTimes before;
+  bool timesRead = file->getTimes(before) == 0;
+  file->write(lines);
+  if (timesRead) file->setTimes(before.lastAccess, before.lastWritten);
+  if (readOnly) file->setReadOnly(true);
+  file->close();
+}
+
+// Beside an index page the links go in by rewriting the file whole: its old
+// bytes and the links go to a new file that takes its place only when
+// complete, so a run ended halfway leaves the old file or the linked one,
+// never half a link. The times carry over; the attribute ends as the
+// options say.
 void AppendLinks(RunContext& ctx, const WrittenFile& answered, const std::string& lines) {
+  if (!ctx.options.isOn(Option::makeindex)) {
+    AppendLinksInPlace(ctx, answered, lines);
+    return;
+  }
   RewriteFile(
       ctx.platform, answered.path, [&lines](std::string& content) { content += lines; },
       ctx.options.isOn(Option::readonly));

@@ -68,16 +68,16 @@ std::string Link(int n, const std::string& replyPath) {
          Href(replyPath) + "\" > " + replyPath + "</a><br>\r\n";
 }
 
-// A platform that also records every write to a file it creates, with the
-// path it went to.
-class WriteRecordingPlatform : public FaultPlatform {
+// A platform that also records every write to a file opened for appending,
+// with the path it went to.
+class AppendRecordingPlatform : public FaultPlatform {
  public:
-  std::vector<std::pair<std::string, std::string>> writes;
+  std::vector<std::pair<std::string, std::string>> appends;
 
-  std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) override {
-    auto inner = FaultPlatform::createFile(path, error);
+  std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override {
+    auto inner = FaultPlatform::openForAppending(path, error);
     if (!inner) return nullptr;
-    return std::make_unique<RecordedFile>(std::move(inner), path, writes);
+    return std::make_unique<RecordedFile>(std::move(inner), path, appends);
   }
 
  private:
@@ -149,7 +149,7 @@ class ThreadingTest : public ::testing::Test {
   RunInputs inputs;
   OptionSet options;
   RecordingObserver observer;
-  WriteRecordingPlatform platform;
+  AppendRecordingPlatform platform;
   RunContext ctx{inputs, options, observer, platform};
 };
 
@@ -170,13 +170,11 @@ TEST_F(ThreadingTest, RepliesToOneFileAreNumberedInWritingOrderAfterOneSeparator
     EXPECT_EQ(appended(untouched), "") << path(untouched);
     EXPECT_EQ(count(untouched), 0) << path(untouched);
   }
-  // The answered file is rewritten once, its old bytes and all its lines in
-  // one write to the file that replaces it; nothing is appended in place.
-  ASSERT_EQ(platform.writes.size(), 1u);
-  EXPECT_EQ(platform.writes[0].second, kBody + "<hr>\r\n" + Link(1, path(first)) +
-                                           Link(2, path(second)) + Link(3, path(third)));
-  EXPECT_EQ(platform.calls(Op::Create), 1);
-  EXPECT_EQ(platform.calls(Op::Append), 0);
+  // The answered file is opened once and gets all its lines in one write.
+  ASSERT_EQ(platform.appends.size(), 1u);
+  EXPECT_EQ(platform.appends[0].second,
+            "<hr>\r\n" + Link(1, path(first)) + Link(2, path(second)) + Link(3, path(third)));
+  EXPECT_EQ(platform.calls(Op::Append), 1);
   EXPECT_EQ(platform.calls(Op::GetTimes), 1);
   EXPECT_EQ(platform.calls(Op::SetTimes), 1);
   EXPECT_EQ(observer.calls, (Lines{"setProgressNote(Threading: Re:)", "refreshProgress()",
@@ -342,17 +340,70 @@ TEST_F(ThreadingTest, MissingFileIsPassedOverButCounted) {
 struct FaultCase {
   const char* name;
   Op op;
-  bool replaced;  // the step fails after the new file took the old one's place
+  bool linksAppended;
 };
 
 class FaultTest : public ThreadingTest, public ::testing::WithParamInterface<FaultCase> {};
 
-// A step of rewriting the first answered file fails: that file stands as it
+// A step for the first answered file fails: that file's links are appended
+// or lost together, its count is raised all the same, it ends read-only, and
+// the next answered file still gets its link.
+TEST_P(FaultTest, FailingStepIsLeftOutAndThePassGoesOn) {
+  options.setOn(Option::readonly, true);
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  auto dinner = add("Dinner.htm", "Subject: Dinner");
+  auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
+  auto second = add("Re Lunch1.htm", "Subject: Re: Lunch");
+  auto toDinner = add("Re Dinner.htm", "Subject: Re: Dinner");
+  platform.failOn(GetParam().op, EACCES);
+
+  ThreadReplies(ctx);
+
+  std::string lunchLinks = "<hr>\r\n" + Link(1, path(first)) + Link(2, path(second));
+  EXPECT_EQ(appended(lunch), GetParam().linksAppended ? lunchLinks : "");
+  EXPECT_EQ(count(lunch), 2);
+  EXPECT_EQ(ModeOf(path(lunch)) & 0222, 0u);
+  EXPECT_EQ(appended(dinner), "<hr>\r\n" + Link(1, path(toDinner)));
+  EXPECT_EQ(ModeOf(path(dinner)) & 0222, 0u);
+  EXPECT_TRUE(observer.boxes.empty());
+}
+
+const FaultCase kFaultCases[] = {
+    {"OpenForAppending", Op::Append, false},
+    {"Write", Op::Write, false},
+    {"Close", Op::Close, true},
+    {"MakingNormal", Op::SetReadOnly, true},
+    {"ReadingTimes", Op::GetTimes, true},
+    {"SettingTimes", Op::SetTimes, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Threading, FaultTest, ::testing::ValuesIn(kFaultCases),
+                         CaseName<FaultCase>);
+
+// The link line beside an index page: the reply's name, relative.
+std::string RelativeLink(int n, const std::string& replyPath) {
+  const std::string name = replyPath.substr(replyPath.rfind('/') + 1);
+  const std::string href = Href(replyPath).substr(Href(replyPath).rfind('/') + 1);
+  return "Reply  " + std::to_string(n) + " to this message can be found in: <a href=\"" + href +
+         "\" > " + name + "</a><br>\r\n";
+}
+
+struct RewriteFaultCase {
+  const char* name;
+  Op op;
+  bool replaced;  // the step fails after the new file took the old one's place
+};
+
+class RewriteFaultTest : public ThreadingTest, public ::testing::WithParamInterface<RewriteFaultCase> {};
+
+// Beside an index page the links go in by rewriting the file whole. A step
+// of rewriting the first answered file fails: that file stands as it
 // was (bytes, mode and times; never a half-written file) or, when only the
 // report of closing failed, whole with its links; its count is raised all
 // the same, and the next answered file still gets its link.
-TEST_P(FaultTest, FailingStepLeavesTheOldFileAndThePassGoesOn) {
+TEST_P(RewriteFaultTest, FailingStepLeavesTheOldFileAndThePassGoesOn) {
   options.setOn(Option::readonly, true);
+  options.setOn(Option::makeindex, true);
   auto lunch = add("Lunch.htm", "Subject: Lunch");
   auto dinner = add("Dinner.htm", "Subject: Dinner");
   auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
@@ -370,32 +421,34 @@ TEST_P(FaultTest, FailingStepLeavesTheOldFileAndThePassGoesOn) {
   EXPECT_EQ(st.st_mtim.tv_sec, 826021230);
   EXPECT_EQ(st.st_mtim.tv_nsec, 5);
   if (GetParam().replaced) {
-    EXPECT_EQ(appended(lunch), "<hr>\r\n" + Link(1, path(first)) + Link(2, path(second)));
+    EXPECT_EQ(appended(lunch), "<hr>\r\n" + RelativeLink(1, path(first)) +
+                                   RelativeLink(2, path(second)));
     EXPECT_EQ(st.st_mode & 0222, 0u);
   } else {
     EXPECT_EQ(st.st_mode, modeBefore);
     EXPECT_EQ(test::ReadWholeFile(path(lunch)), kBody);
   }
   EXPECT_EQ(count(lunch), 2);
-  EXPECT_EQ(appended(dinner), "<hr>\r\n" + Link(1, path(toDinner)));
+  EXPECT_EQ(appended(dinner), "<hr>\r\n" + RelativeLink(1, path(toDinner)));
   EXPECT_EQ(ModeOf(path(dinner)) & 0222, 0u);
   // No temporary file is left beside them.
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp.path()))
     ++entries;
   EXPECT_EQ(entries, 5u);
+  EXPECT_EQ(platform.calls(Op::Append), 0);  // nothing is appended in place
   EXPECT_TRUE(observer.boxes.empty());
 }
 
-const FaultCase kFaultCases[] = {
+const RewriteFaultCase kRewriteFaultCases[] = {
     {"Opening", Op::OpenRead, false},       {"Reading", Op::Read, false},
     {"Creating", Op::Create, false},        {"Writing", Op::Write, false},
     {"SettingTimes", Op::SetTimes, false},  {"MakingReadOnly", Op::SetReadOnly, false},
     {"ReportingTheClose", Op::Close, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Threading, FaultTest, ::testing::ValuesIn(kFaultCases),
-                         CaseName<FaultCase>);
+INSTANTIATE_TEST_SUITE_P(Threading, RewriteFaultTest, ::testing::ValuesIn(kRewriteFaultCases),
+                         CaseName<RewriteFaultCase>);
 
 TEST_F(ThreadingTest, TimesThatCannotBeReadAreNotWrittenBack) {
   add("Lunch.htm", "Subject: Lunch");
@@ -404,7 +457,7 @@ TEST_F(ThreadingTest, TimesThatCannotBeReadAreNotWrittenBack) {
 
   ThreadReplies(ctx);
 
-  EXPECT_EQ(platform.calls(Op::Create), 1);
+  EXPECT_EQ(platform.calls(Op::Append), 1);
   EXPECT_EQ(platform.calls(Op::SetTimes), 0);
 }
 
@@ -493,10 +546,8 @@ TEST_F(ThreadingTest, LargeMailboxLinksInTheOrderOfTheNestedLoop) {
   // nested loop.
   std::vector<std::pair<std::size_t, std::size_t>> actual;
   std::set<std::size_t> appendedTo;
-  for (const auto& [target, content] : platform.writes) {
+  for (const auto& [target, lines] : platform.appends) {
     EXPECT_TRUE(appendedTo.insert(positionOf.at(target)).second) << target;
-    ASSERT_EQ(content.substr(0, kBody.size()), kBody) << target;
-    const std::string lines = content.substr(kBody.size());
     for (std::size_t at = 0; at < lines.size(); at = lines.find("\r\n", at) + 2) {
       std::string line = lines.substr(at, lines.find("\r\n", at) - at);
       if (line != "<hr>")
