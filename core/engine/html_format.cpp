@@ -10,6 +10,7 @@
 #include "core/engine/markup.h"
 #include "core/engine/mime_names.h"
 #include "core/engine/output_format.h"
+#include "core/engine/page_style.h"
 #include "core/engine/part_saver.h"
 #include "core/engine/writer.h"
 
@@ -45,9 +46,16 @@ class HtmlFormat final : public OutputFormat {
   void appendPrologue(std::string& out, const MessageRecord& message, bool utf8) const override {
     AppendLine(out, "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">");
     AppendLine(out, "<HTML>");
-    out += utf8 ? "<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
-                  "charset=UTF-8\"><TITLE>"
-                : "<HEAD><TITLE>";
+    out += "<HEAD>";
+    if (utf8) out += "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
+    // Beside an index page: the security policy and the style sheet.
+    if (options_.isOn(Option::makeindex)) {
+      AppendLine(out, kSecurityPolicy);
+      AppendLine(out, "<STYLE>");
+      out += kMessagePageStyle;
+      out += "</STYLE>";
+    }
+    out += "<TITLE>";
     appendMailText(out, message.subjectLine);
     AppendLine(out, "</TITLE></HEAD>");
     AppendLine(out, "");

@@ -12,6 +12,8 @@
 #include "core/engine/file_uri.h"
 #include "core/engine/html_escape.h"
 #include "core/engine/index_threads.h"
+#include "core/engine/message_navigation.h"
+#include "core/engine/page_style.h"
 #include "core/engine/run_texts.h"
 #include "core/engine/shown_text.h"
 #include "core/engine/thread_headers.h"
@@ -26,11 +28,6 @@ constexpr std::string_view kStem = ".index";
 constexpr std::string_view kExtension = ".htm";
 
 constexpr std::string_view kDatesStem = ".dates";
-
-// Pages open no outside resource and run nothing, whatever slipped through.
-constexpr std::string_view kSecurityPolicy =
-    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-    "style-src 'unsafe-inline'; img-src 'self' file:\">";
 
 constexpr std::string_view kPageStyle =
     ":root{color-scheme:light dark}\r\n"
@@ -263,16 +260,8 @@ std::string RenderDatesPage(const std::string& mailboxName, const std::vector<In
   page += "<p>" + CountText(entries.size()) + ", written " + writtenAt +
           ", oldest first; times as each message gives them.</p>";
   page += kLineEnd;
-  std::vector<std::size_t> order(entries.size());
-  std::vector<std::int64_t> keys(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    order[i] = i;
-    keys[i] = UtcKey(entries[i]);
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   std::string month;
-  for (std::size_t i : order) {
+  for (std::size_t i : DateOrder(entries)) {
     std::string itsMonth = MonthOf(entries[i]);
     if (itsMonth != month) {
       if (!month.empty()) {
@@ -319,6 +308,7 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
   IndexPageNames names;
   names.threads = FreePageName(ctx, mailboxName, kStem);
   names.dates = FreePageName(ctx, mailboxName, kDatesStem);
+  if (NavigatesMessages(ctx)) AddNavigation(ctx, names);
   const std::vector<std::int64_t> sizes = FileSizes(ctx);
   const std::string writtenAt = FormatLocalDateTime(ctx.run.started);
   const std::vector<IndexEntry>& entries = ctx.box.indexEntries;

@@ -91,4 +91,16 @@ std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
   return order;
 }
 
+std::vector<std::size_t> DateOrder(const std::vector<IndexEntry>& entries) {
+  std::vector<std::size_t> order(entries.size());
+  std::vector<std::int64_t> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    order[i] = i;
+    keys[i] = UtcKey(entries[i]);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
 }  // namespace parlune

@@ -29,4 +29,8 @@ struct ThreadedEntry {
 // writing order.
 std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries);
 
+// Every entry's position once, oldest first by UtcKey; undated ones last,
+// ties in writing order.
+std::vector<std::size_t> DateOrder(const std::vector<IndexEntry>& entries);
+
 }  // namespace parlune

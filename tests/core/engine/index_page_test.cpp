@@ -378,9 +378,28 @@ TEST(IndexPageRun, SubjectsAreShownWhole) {
     EXPECT_NE(f.page(page).find(subject + " end</a>"), std::string::npos) << page;
 }
 
-// Everything but the page is as a run without the option leaves it.
-// Beside an index page the reply links are relative; nothing else of the
-// message files changes.
+// A message page beside an index page less what that adds: the security
+// policy and style sheet in its head and its two navigation lines (counted
+// into `navigationLines`).
+std::string WithoutPageAdditions(std::string text, std::size_t& navigationLines) {
+  const std::string policy = "<meta http-equiv=\"Content-Security-Policy\"";
+  const std::string styleEnd = "</STYLE>";
+  const auto head = text.find(policy);
+  const auto end = text.find(styleEnd);
+  if (head != std::string::npos && end != std::string::npos && end > head)
+    text.erase(head, end + styleEnd.size() - head);
+  const std::string nav = "<DIV class=\"nav\">";
+  for (auto at = text.find(nav); at != std::string::npos; at = text.find(nav, at)) {
+    text.erase(at, text.find("</DIV>\r\n", at) + 8 - at);
+    ++navigationLines;
+  }
+  return text;
+}
+
+// Everything but the pages is as a run without the option leaves it.
+// Beside an index page the reply links are relative, and each message page
+// has its policy, style and navigation lines; nothing else of the message
+// files changes.
 TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWereButForRelativeReplyLinks) {
   const fs::path lkml = test::SharedCorpusFile("notmuch-lkml.mbx");
   PARLUNE_SKIP_WITHOUT_CORPUS_FILE(lkml);
@@ -396,6 +415,9 @@ TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWereButForRelativeReply
     for (const auto& name : FilesIn(f.destDir, "lkml.mbx.index.htm")) {
       std::string text = Replace(ReadWholeFile(f.destDir + "/" + name), f.destDir, "{DEST}");
       if (!on) text = Replace(Replace(text, "href=\"file://{DEST}/", "href=\""), "> {DEST}/", "> ");
+      std::size_t navigationLines = 0;
+      if (on) text = WithoutPageAdditions(text, navigationLines);
+      EXPECT_EQ(navigationLines, on ? 2u : 0u) << name;
       trees[on][name] = text;
     }
     for (const auto& line : f.observer.status)
