@@ -2,6 +2,7 @@
 // fields as headings of the chosen level, "<br>" at every stored line's end,
 // links for saved parts and replies. Every mail text that enters the file
 // here has its angle brackets escaped, so that none becomes markup.
+#include <cctype>
 #include <memory>
 
 #include "core/base/numbers.h"
@@ -19,6 +20,13 @@ namespace {
 
 constexpr std::string_view kBodyLineEnd = "<br>\r\n";
 constexpr std::string_view kNoDate = "No Date";
+
+// The image types every browser shows.
+bool IsShownImage(std::string_view contentType) {
+  std::string type(contentType);
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return type == "image/png" || type == "image/jpeg" || type == "image/gif" || type == "image/webp";
+}
 
 void AppendLine(std::string& out, std::string_view text) {
   out += text;
@@ -48,9 +56,11 @@ class HtmlFormat final : public OutputFormat {
     AppendLine(out, "<HTML>");
     out += "<HEAD>";
     if (utf8) out += "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
-    // Beside an index page: the security policy and the style sheet.
-    if (options_.isOn(Option::makeindex)) {
+    // Beside an index page, and in decoded mail (which may show images):
+    // the security policy; beside an index page the style sheet too.
+    if (options_.isOn(Option::makeindex) || options_.isOn(Option::decodemime))
       AppendLine(out, kSecurityPolicy);
+    if (options_.isOn(Option::makeindex)) {
       AppendLine(out, "<STYLE>");
       out += kMessagePageStyle;
       out += "</STYLE>";
@@ -115,6 +125,7 @@ class HtmlFormat final : public OutputFormat {
       out += EscapeHtmlText(ContentSummary(part));
       AppendLine(out, "<br>");
     }
+    appendImages(out, message);
   }
 
   void appendClosing(std::string& out) const override {
@@ -150,6 +161,23 @@ class HtmlFormat final : public OutputFormat {
   }
 
  private:
+  // The saved images a browser shows (and the security policy lets load,
+  // from the page's own folder), each as wide as the page at most and
+  // leading to its file.
+  void appendImages(std::string& out, const MessageRecord& message) const {
+    for (const MessagePart& part : message.parts) {
+      if (!part.missing.empty() || !IsShownImage(part.contentType)) continue;
+      const std::string href = PercentEncoded(message.partsFolder + "/" + part.fileName);
+      out += "<p><a href=\"";
+      out += href;
+      out += "\"><img src=\"";
+      out += href;
+      out += "\" alt=\"";
+      out += EscapeHtmlText(part.fileName);
+      AppendLine(out, "\" style=\"max-width:100%\"></a></p>");
+    }
+  }
+
   // Headings of the level the options choose.
   void openHeading(std::string& out) const {
     out += "<h";
