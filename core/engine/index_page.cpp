@@ -9,6 +9,7 @@
 
 #include "core/base/numbers.h"
 #include "core/base/text.h"
+#include "core/engine/destination_index.h"
 #include "core/engine/file_uri.h"
 #include "core/engine/html_escape.h"
 #include "core/engine/index_threads.h"
@@ -309,6 +310,7 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
   names.threads = FreePageName(ctx, mailboxName, kStem);
   names.dates = FreePageName(ctx, mailboxName, kDatesStem);
   if (NavigatesMessages(ctx)) AddNavigation(ctx, names);
+  NoteArchiveRow(ctx, mailboxName, names);
   const std::vector<std::int64_t> sizes = FileSizes(ctx);
   const std::string writtenAt = FormatLocalDateTime(ctx.run.started);
   const std::vector<IndexEntry>& entries = ctx.box.indexEntries;
