@@ -3,8 +3,8 @@
 // and date orders and each page's neighbours.
 //
 // Properties: no fault and no undefined behaviour; an identifier holds no
-// blank and no angle bracket; a message never answers itself; the parents
-// form a forest (following them from any message ends within as many steps
+// blank, and a referenced one no angle bracket either; a message never
+// answers itself; the parents form a forest (following them from any message ends within as many steps
 // as there are messages); the thread order lists every message once, each
 // one at most one level below the one before it; a page answers the
 // message its thread says, and lists it among that message's replies; the
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.fileName = std::to_string(i) + ".htm";
     entry.subjectLine = headers[i].subjectLine;
     entry.threadKeys = ThreadKeysOf(headers[i].fields);
-    for (const std::string* id : {&entry.threadKeys.messageId})
-      for (char c : *id) Require(c != '<' && c != '>' && c != ' ' && c != '\t', "a bare id", *id);
+    // A Message-ID without brackets is taken as it stands, blanks removed.
+    for (char c : entry.threadKeys.messageId) Require(c != ' ' && c != '\t', "no blank in an id");
     for (const std::string& id : entry.threadKeys.references) {
       Require(!id.empty() && id != entry.threadKeys.messageId, "a reference to another message", id);
       for (char c : id) Require(c != '<' && c != '>' && c != ' ' && c != '\t', "a bare id", id);

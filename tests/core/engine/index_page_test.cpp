@@ -184,12 +184,14 @@ std::vector<std::string> LinkedNames(const std::string& page,
   return names;
 }
 
-// The files in `dir` but the page `except` and its by-date twin.
+// The files in `dir` but the page `except`, its by-date twin and the
+// destination's index.htm.
 std::vector<std::string> FilesIn(const std::string& dir, const std::string& except) {
   const std::string twin = Replace(except, ".index", ".dates");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename() != except && e.path().filename() != twin)
+    if (e.path().filename() != except && e.path().filename() != twin &&
+        e.path().filename() != "index.htm")
       names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;

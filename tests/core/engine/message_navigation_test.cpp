@@ -116,7 +116,8 @@ std::vector<Page> MessagePages(const std::string& dir) {
   std::vector<Page> pages;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename();
-    if (name.ends_with(".index.htm") || name.ends_with(".dates.htm") || !name.ends_with(".htm"))
+    if (name == "index.htm" || name.ends_with(".index.htm") || name.ends_with(".dates.htm") ||
+        !name.ends_with(".htm"))
       continue;
     pages.push_back({name, ReadWholeFile(e.path())});
   }
