@@ -248,7 +248,7 @@ TEST(NavigationRun, PageThatCannotBeRewrittenStaysWholeAndTheOthersGetTheirLines
   }
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(f.destDir)) ++entries;
-  EXPECT_EQ(entries, 6u);  // four pages and two index pages, no leftover
+  EXPECT_EQ(entries, 7u);  // four pages, two index pages and index.htm, no leftover
 }
 
 }  // namespace
