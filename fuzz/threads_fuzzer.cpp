@@ -4,11 +4,11 @@
 //
 // Properties: no fault and no undefined behaviour; an identifier holds no
 // blank, and a referenced one no angle bracket either; a message never
-// answers itself; the parents form a forest (following them from any message ends within as many steps
-// as there are messages); the thread order lists every message once, each
-// one at most one level below the one before it; a page answers the
-// message its thread says, and lists it among that message's replies; the
-// orders by date and by thread each give every page a chain of neighbours.
+// answers itself; the parents form a forest (following them from any message ends within as many
+// steps as there are messages); the thread order lists every message once, each one at most one
+// level below the one before it; a page answers the message its thread says, and lists it among
+// that message's replies; the orders by date and by thread each give every page a chain of
+// neighbours.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A Message-ID without brackets is taken as it stands, blanks removed.
     for (char c : entry.threadKeys.messageId) Require(c != ' ' && c != '\t', "no blank in an id");
     for (const std::string& id : entry.threadKeys.references) {
-      Require(!id.empty() && id != entry.threadKeys.messageId, "a reference to another message", id);
+      Require(!id.empty() && id != entry.threadKeys.messageId, "a reference to another message",
+              id);
       for (char c : id) Require(c != '<' && c != '>' && c != ' ' && c != '\t', "a bare id", id);
     }
     // Dates from the input's own bytes, so that orders by date vary.

@@ -37,8 +37,8 @@ constexpr std::string_view kStyle =
     "th,td{border-color:#444}}\r\n";
 
 bool IsPlainByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '.' || c == '_' || c == '~' || c == '/' || c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '~' || c == '/' || c == '-';
 }
 
 void AppendField(std::string& out, std::string_view text) {
@@ -219,8 +219,9 @@ std::string RenderDestinationIndex(const std::vector<ArchiveRow>& rows,
                                    const std::string& writtenAt) {
   std::vector<const ArchiveRow*> sorted;
   for (const ArchiveRow& row : rows) sorted.push_back(&row);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const ArchiveRow* a, const ArchiveRow* b) { return a->mailbox < b->mailbox; });
+  std::stable_sort(sorted.begin(), sorted.end(), [](const ArchiveRow* a, const ArchiveRow* b) {
+    return a->mailbox < b->mailbox;
+  });
   std::string page;
   auto line = [&page](std::string_view text) {
     page += text;
@@ -252,8 +253,8 @@ std::string RenderDestinationIndex(const std::vector<ArchiveRow>& rows,
 
 void NoteArchiveRow(RunContext& ctx, const std::string& mailboxName, const IndexPageNames& names) {
   const std::vector<IndexEntry>& entries = ctx.box.indexEntries;
-  ArchiveRow row{names.threads, names.dates, mailboxName,
-                 static_cast<std::int64_t>(entries.size()), "", ""};
+  ArchiveRow row{
+      names.threads, names.dates, mailboxName, static_cast<std::int64_t>(entries.size()), "", ""};
   const std::vector<std::size_t> byDate = DateOrder(entries);
   auto dated = [&](std::size_t i) { return UtcKey(entries[i]) != kNoDate; };
   const auto last = std::find_if(byDate.rbegin(), byDate.rend(), dated);

@@ -29,10 +29,12 @@ std::vector<ArchiveRow> ReadArchiveBlock(std::string_view page);
 bool HoldsArchiveBlock(std::string_view page);
 
 // `rows` with each of `added` in place of a row for the same page, or after them.
-std::vector<ArchiveRow> MergedRows(std::vector<ArchiveRow> rows, const std::vector<ArchiveRow>& added);
+std::vector<ArchiveRow> MergedRows(std::vector<ArchiveRow> rows,
+                                   const std::vector<ArchiveRow>& added);
 
 // The whole page: a table of the rows by mailbox name, then the block.
-std::string RenderDestinationIndex(const std::vector<ArchiveRow>& rows, const std::string& writtenAt);
+std::string RenderDestinationIndex(const std::vector<ArchiveRow>& rows,
+                                   const std::string& writtenAt);
 
 // Notes the mailbox whose pages were just written (from ctx.box.indexEntries).
 void NoteArchiveRow(RunContext& ctx, const std::string& mailboxName, const IndexPageNames& names);

@@ -28,8 +28,8 @@ int ReadWholeFile(Platform& platform, const std::string& path, std::string& cont
 }  // namespace
 
 int RewriteFile(Platform& platform, const std::string& path,
-                const std::function<void(std::string& content)>& edit,
-                std::optional<bool> readOnly, std::int64_t* newSize) {
+                const std::function<void(std::string& content)>& edit, std::optional<bool> readOnly,
+                std::int64_t* newSize) {
   // The times first: reading the file may move its last-access time.
   FileTimes times;
   const bool timesRead = platform.getFileTimes(path, times) == 0;

@@ -179,10 +179,9 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   const ThreadFieldTexts& fields = message.threadFields;
   const int zone = message.dateFromSeparator ? 0 : ZoneMinutesOf(fields.date).value_or(0);
   std::string labels(TrimBlanks(fields.gmailLabels));
-  ctx.box.indexEntries.push_back({fileName, message.subjectText, message.senderName,
-                                  message.subjectLine, message.messageDate, size,
-                                  ThreadKeysOf(fields), zone, message.parts.size(),
-                                  std::move(labels)});
+  ctx.box.indexEntries.push_back(
+      {fileName, message.subjectText, message.senderName, message.subjectLine, message.messageDate,
+       size, ThreadKeysOf(fields), zone, message.parts.size(), std::move(labels)});
 }
 
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
@@ -316,10 +315,8 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
   const std::vector<std::int64_t> sizes = FileSizes(ctx);
   const std::string writtenAt = FormatLocalDateTime(ctx.run.started);
   const std::vector<IndexEntry>& entries = ctx.box.indexEntries;
-  WritePage(ctx, names.threads,
-            RenderIndexPage(mailboxName, entries, sizes, writtenAt, names));
-  WritePage(ctx, names.dates,
-            RenderDatesPage(mailboxName, entries, sizes, writtenAt, names));
+  WritePage(ctx, names.threads, RenderIndexPage(mailboxName, entries, sizes, writtenAt, names));
+  WritePage(ctx, names.dates, RenderDatesPage(mailboxName, entries, sizes, writtenAt, names));
 }
 
 }  // namespace parlune

@@ -64,8 +64,8 @@ bool MayHoldAddress(std::string_view text, bool decoded = false) {
 // rather than the address; a ")" stays when the address opened it.
 std::size_t TidyEnd(std::string_view line, std::size_t start, std::size_t stop) {
   std::string_view address = line.substr(start, stop - start);
-  for (std::string_view ender : {std::string_view("&gt;"), std::string_view("&lt;"),
-                                 std::string_view("\"")})
+  for (std::string_view ender :
+       {std::string_view("&gt;"), std::string_view("&lt;"), std::string_view("\"")})
     address = address.substr(0, std::min(address.size(), address.find(ender)));
   while (!address.empty()) {
     const char last = address.back();

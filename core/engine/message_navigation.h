@@ -34,8 +34,8 @@ std::vector<PageNeighbours> NeighboursOf(const std::vector<IndexEntry>& entries)
 
 // The navigation line of a page with these neighbours (one line of HTML,
 // ending in CR LF).
-std::string NavigationLine(const std::vector<IndexEntry>& entries,
-                           const PageNeighbours& neighbours, const IndexPageNames& names);
+std::string NavigationLine(const std::vector<IndexEntry>& entries, const PageNeighbours& neighbours,
+                           const IndexPageNames& names);
 
 // Adds the lines to every page of ctx.box.indexEntries and notes each
 // page's new size there. A page that cannot be rewritten keeps what it had.

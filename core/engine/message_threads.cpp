@@ -142,7 +142,8 @@ std::vector<std::size_t> ThreadParents(const std::vector<ThreadInput>& messages)
   }
   for (std::size_t i = 0; i < n; ++i) {
     const std::vector<std::string>& refs = messages[i].keys->references;
-    for (std::size_t k = 0; k + 1 < refs.size(); ++k) c.link(c.of(refs[k]), c.of(refs[k + 1]), false);
+    for (std::size_t k = 0; k + 1 < refs.size(); ++k)
+      c.link(c.of(refs[k]), c.of(refs[k + 1]), false);
     if (refs.empty())
       c.unlink(own[i]);
     else

@@ -22,8 +22,8 @@ bool IsFoldedLine(std::string_view line) {
 
 // The field the line opens, and where its value begins; the first
 // occurrence of each field counts.
-std::string ThreadFieldTexts::* OpenedField(const ThreadFieldTexts& fields, std::string_view line,
-                                            std::size_t& start) {
+std::string ThreadFieldTexts::*OpenedField(const ThreadFieldTexts& fields, std::string_view line,
+                                           std::size_t& start) {
   struct Field {
     std::string_view name;
     std::string ThreadFieldTexts::*text;
@@ -109,9 +109,8 @@ std::optional<int> ZoneMinutesOf(std::string_view date) {
   }
   // The zone names of older mail.
   static constexpr std::pair<std::string_view, int> kNamed[] = {
-      {"UT", 0},       {"GMT", 0},      {"Z", 0},        {"EST", -300}, {"EDT", -240},
-      {"CST", -360},   {"CDT", -300},   {"MST", -420},   {"MDT", -360}, {"PST", -480},
-      {"PDT", -420}};
+      {"UT", 0},     {"GMT", 0},    {"Z", 0},      {"EST", -300}, {"EDT", -240}, {"CST", -360},
+      {"CDT", -300}, {"MST", -420}, {"MDT", -360}, {"PST", -480}, {"PDT", -420}};
   for (const auto& [name, minutes] : kNamed)
     if (zone == name) return minutes;
   return std::nullopt;

@@ -111,7 +111,8 @@ std::vector<std::vector<std::size_t>> RepliesByIdentifier(RunContext& ctx, std::
   const std::vector<WrittenFile>& files = ctx.box.writtenFiles;
   std::vector<ThreadInput> inputs;
   inputs.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) inputs.push_back({&files[i].threadKeys, files[i].subjectLine});
+  for (std::size_t i = 0; i < count; ++i)
+    inputs.push_back({&files[i].threadKeys, files[i].subjectLine});
   std::vector<std::size_t> parents = ThreadParents(inputs);
   std::vector<std::vector<std::size_t>> repliesTo(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -138,8 +139,8 @@ void ThreadReplies(RunContext& ctx) {
   std::size_t written = static_cast<std::size_t>(std::max(ctx.box.messagesWritten, 0));
   std::size_t count = std::min(files.size(), written);
   std::vector<std::vector<std::size_t>> repliesTo = RepliesFollowIdentifiers(ctx)
-                                                         ? RepliesByIdentifier(ctx, count)
-                                                         : RepliesBySubject(ctx, count);
+                                                        ? RepliesByIdentifier(ctx, count)
+                                                        : RepliesBySubject(ctx, count);
 
   std::string lines;
   for (std::size_t j = 0; j < count; ++j) {

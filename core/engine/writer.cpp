@@ -285,11 +285,9 @@ bool WriteMessageFile(RunContext& ctx, std::optional<int> firstWrite) {
   // Only reply threading reads the files before the last one; without it the
   // list stays one entry long, so memory does not grow with the mailbox.
   if (!WillThreadReplies(ctx)) ctx.box.writtenFiles.clear();
-  ctx.box.writtenFiles.push_back({output.path, ctx.message.subjectLine, 0,
-                                  static_cast<std::int64_t>(output.content.size()),
-                                  RepliesFollowIdentifiers(ctx)
-                                      ? ThreadKeysOf(ctx.message.threadFields)
-                                      : ThreadKeys{}});
+  ctx.box.writtenFiles.push_back(
+      {output.path, ctx.message.subjectLine, 0, static_cast<std::int64_t>(output.content.size()),
+       RepliesFollowIdentifiers(ctx) ? ThreadKeysOf(ctx.message.threadFields) : ThreadKeys{}});
   return true;
 }
 

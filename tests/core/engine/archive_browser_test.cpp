@@ -85,8 +85,8 @@ std::string RunHarness(const std::string& harness, const std::string& profile) {
   std::string command = Browser() +
                         " --headless --no-sandbox --disable-gpu --allow-file-access-from-files"
                         " --user-data-dir='" +
-                        profile + "' --virtual-time-budget=20000 --dump-dom '" +
-                        FileUrl(harness) + "' 2>/dev/null";
+                        profile + "' --virtual-time-budget=20000 --dump-dom '" + FileUrl(harness) +
+                        "' 2>/dev/null";
   std::string dom;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "";
@@ -101,7 +101,8 @@ std::string RunHarness(const std::string& harness, const std::string& profile) {
 
 // A 1x1 PNG.
 constexpr const char* kDotPng =
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg"
+    "==";
 
 std::string ListMailbox() {
   auto message = [](const std::string& subject, const std::string& time,
@@ -119,9 +120,10 @@ std::string ListMailbox() {
          message("Re: Plan #1 100%", "11:00:00",
                  {"Message-ID: <b@l>", "In-Reply-To: <a@l>", "MIME-Version: 1.0",
                   "Content-Type: multipart/mixed; boundary=\"XX\""},
-                 {"--XX", "Content-Type: text/plain", "", "A picture, and <img src=\"http://example.org/t.png\">",
-                  "--XX", "Content-Type: image/png; name=\"dot.png\"",
-                  "Content-Transfer-Encoding: base64", "", kDotPng, "--XX--"}) +
+                 {"--XX", "Content-Type: text/plain", "",
+                  "A picture, and <img src=\"http://example.org/t.png\">", "--XX",
+                  "Content-Type: image/png; name=\"dot.png\"", "Content-Transfer-Encoding: base64",
+                  "", kDotPng, "--XX--"}) +
          message("Other caf\xC3\xA9", "12:00:00", {"Message-ID: <c@l>"}, {"body"}) +
          message("Re: Plan #1 100%", "13:00:00", {"Message-ID: <d@l>", "References: <a@l> <b@l>"},
                  {"body"});

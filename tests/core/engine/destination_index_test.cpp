@@ -18,15 +18,16 @@ const ArchiveRow kRow{"box.index.htm", "box.dates.htm", "box", 12, "2001-02-03",
 TEST(ArchiveBlock, RowsComeBackAsTheyWent) {
   const std::vector<ArchiveRow> rows = {
       kRow,
-      {"Work/Projects.index.htm", "Work/Projects.dates.htm", "Work/Projects \"x\" <y> caf\xC3\xA9 -->",
-       0, "", ""},
+      {"Work/Projects.index.htm", "Work/Projects.dates.htm",
+       "Work/Projects \"x\" <y> caf\xC3\xA9 -->", 0, "", ""},
   };
   const std::string page = RenderDestinationIndex(rows, "2026-01-02 03:04:05");
   EXPECT_EQ(ReadArchiveBlock(page), rows);
   // The block holds one comment end, its own, and the mailbox name shows escaped.
   const auto open = page.find("<!-- parlune-archive");
   EXPECT_EQ(page.find("-->", open), page.rfind("-->"));
-  EXPECT_NE(page.find("Work/Projects &quot;x&quot; &lt;y&gt; caf\xC3\xA9 --&gt;"), std::string::npos);
+  EXPECT_NE(page.find("Work/Projects &quot;x&quot; &lt;y&gt; caf\xC3\xA9 --&gt;"),
+            std::string::npos);
 }
 
 struct TamperCase {
@@ -109,7 +110,8 @@ TEST(DestinationIndexRun, PageThatIsNotOursIsLeftAlone) {
   ASSERT_EQ(f.run(), RunResult::Completed);
   EXPECT_EQ(ReadWholeFile(f.destDir + "/index.htm"), "<p>my own page</p>");
   bool said = false;
-  for (const std::string& line : f.observer.status) said = said || line.find("index.htm") != std::string::npos;
+  for (const std::string& line : f.observer.status)
+    said = said || line.find("index.htm") != std::string::npos;
   EXPECT_TRUE(said);
 }
 

@@ -214,7 +214,6 @@ const GoldenCase kGoldenCases[] = {
 
 class IndexGolden : public testing::TestWithParam<GoldenCase> {};
 
-
 TEST_P(IndexGolden, PageMatchesTheExpectedFileAndLinksEveryFileWritten) {
   const GoldenCase& c = GetParam();
   const fs::path mailbox = test::SharedCorpusFile(c.mailbox);
@@ -313,8 +312,8 @@ TEST(IndexPageRun, ReplyChainNestsInThePage) {
 // References line whose middle message is missing, an In-Reply-To under a
 // subject of its own, and a reply without identifiers placed by subject.
 TEST(IndexPageRun, RepliesSitUnderTheMessagesTheirHeadersName) {
-  auto message = [](const std::string& from, const std::string& subject,
-                    const std::string& time, std::vector<std::string> fields) {
+  auto message = [](const std::string& from, const std::string& subject, const std::string& time,
+                    std::vector<std::string> fields) {
     std::vector<std::string> lines = {"From a@b.c Tue Mar  5 10:20:30 1996", "From: " + from,
                                       "Subject: " + subject,
                                       "Date: Tue, 5 Mar 1996 " + time + " +0000"};
@@ -374,7 +373,8 @@ TEST(IndexPageRun, DatesPageOrdersByMomentUnderMonthHeadings) {
 TEST(IndexPageRun, SubjectsAreShownWhole) {
   const std::string subject(120, 'x');
   IndexRun f;
-  f.addMailbox("long.mbx", Message("Ann <a@b.c>", subject + " end", "Mon, 31 Mar 1997 12:46:00 +0000"));
+  f.addMailbox("long.mbx",
+               Message("Ann <a@b.c>", subject + " end", "Mon, 31 Mar 1997 12:46:00 +0000"));
   ASSERT_EQ(f.run(), RunResult::Completed);
   for (const char* page : {"long.mbx.index.htm", "long.mbx.dates.htm"})
     EXPECT_NE(f.page(page).find(subject + " end</a>"), std::string::npos) << page;

@@ -31,8 +31,8 @@ enum class Output { Text, TextStripped, Html, HtmlConverted, HtmlDecoded };
 
 OptionSet OptionsFor(Output output) {
   OptionSet options;
-  const bool html = output == Output::Html || output == Output::HtmlConverted ||
-                    output == Output::HtmlDecoded;
+  const bool html =
+      output == Output::Html || output == Output::HtmlConverted || output == Output::HtmlDecoded;
   options.setOn(Option::addhtml, html);
   options.setOn(Option::decodemime, output == Output::HtmlDecoded);
   options.setOn(Option::collapseETF, output == Output::TextStripped);

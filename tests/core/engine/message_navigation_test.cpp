@@ -40,21 +40,19 @@ IndexEntry Entry(const std::string& subject, int day, const std::string& id,
 // is the message its references name, not the one listed before it.
 TEST(PageNeighbours, FollowTheDateAndThreadOrders) {
   const std::vector<IndexEntry> entries = {
-      Entry("Plan", 1, "a@x", {}),             // 0
-      Entry("Re: Plan", 3, "b@x", {"a@x"}),    // 1 answers 0
-      Entry("Other", 2, "o@x", {}),            // 2
+      Entry("Plan", 1, "a@x", {}),                  // 0
+      Entry("Re: Plan", 3, "b@x", {"a@x"}),         // 1 answers 0
+      Entry("Other", 2, "o@x", {}),                 // 2
       Entry("Re: Plan", 4, "c@x", {"a@x", "b@x"}),  // 3 answers 1
-      Entry("Re: Plan", 5, "d@x", {"a@x"}),    // 4 answers 0
+      Entry("Re: Plan", 5, "d@x", {"a@x"}),         // 4 answers 0
   };
   struct Expected {
     std::size_t earlier, later, previousInThread, nextInThread, answers;
     std::vector<std::size_t> replies;
   };
   const Expected expected[] = {
-      {kNone, 2, kNone, 1, kNone, {1, 4}},
-      {2, 3, 0, 3, 0, {3}},
-      {0, 1, kNone, kNone, kNone, {}},
-      {1, 4, 1, 4, 1, {}},
+      {kNone, 2, kNone, 1, kNone, {1, 4}}, {2, 3, 0, 3, 0, {3}},
+      {0, 1, kNone, kNone, kNone, {}},     {1, 4, 1, 4, 1, {}},
       {3, kNone, 3, kNone, 0, {}},
   };
   const std::vector<PageNeighbours> all = NeighboursOf(entries);
@@ -210,8 +208,9 @@ TEST(NavigationRun, ThreadLinksFollowTheIdentifiers) {
     lineOf[page.name] = NavigationLines(page.content).at(0);
   ASSERT_EQ(lineOf.count("Plan(Ann).htm"), 1u);
   ASSERT_EQ(lineOf.count("Re  Plan(Ann)1.htm"), 1u);
-  EXPECT_NE(lineOf["Plan(Ann).htm"].find("<span>Replies: <a href=\"Re%20%20Plan%28Ann%29.htm\">1</a>"),
-            std::string::npos);
+  EXPECT_NE(
+      lineOf["Plan(Ann).htm"].find("<span>Replies: <a href=\"Re%20%20Plan%28Ann%29.htm\">1</a>"),
+      std::string::npos);
   EXPECT_EQ(lineOf["Plan(Ann).htm"].find("Re%20%20Plan%28Ann%291.htm\">2"), std::string::npos);
   EXPECT_NE(lineOf["Re  Plan(Ann)1.htm"].find("<a href=\"Re%20%20Plan%28Ann%29.htm\">In reply to"),
             std::string::npos);

@@ -65,15 +65,11 @@ TEST_P(ThreadParentsCase, PlacesEachMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ThreadParentsCase,
     ::testing::Values(
-        Case{"chain_out_of_order",
-             {{"c", {"a", "b"}}, {"a", {}}, {"b", {"a"}}},
-             {2, kRoot, 1}},
+        Case{"chain_out_of_order", {{"c", {"a", "b"}}, {"a", {}}, {"b", {"a"}}}, {2, kRoot, 1}},
         Case{"missing_parent_is_passed_over",
              {{"a", {}}, {"c", {"a", "b"}}, {"d", {"a", "b"}}},
              {kRoot, 0, 0}},
-        Case{"missing_root_leaves_roots",
-             {{"b", {"a"}}, {"c", {"a"}}},
-             {kRoot, kRoot}},
+        Case{"missing_root_leaves_roots", {{"b", {"a"}}, {"c", {"a"}}}, {kRoot, kRoot}},
         Case{"in_reply_to_only_is_a_one_long_chain",
              {{"a", {}}, {"b", {"a"}}, {"c", {"b"}}},
              {kRoot, 0, 1}},
@@ -82,18 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"broken_references_own_parent_wins",
              {{"a", {}}, {"x", {}}, {"m", {"a", "b"}}, {"n", {"x", "b"}}, {"b", {"x"}}},
              {kRoot, kRoot, 4, 4, 1}},
-        Case{"two_messages_naming_each_other",
-             {{"a", {"b"}}, {"b", {"a"}}},
-             {1, kRoot}},
-        Case{"three_long_loop",
-             {{"a", {"c"}}, {"b", {"a"}}, {"c", {"b"}}},
-             {2, 0, kRoot}},
-        Case{"loop_inside_one_references_list",
-             {{"a", {}}, {"b", {"a", "b2", "a"}}},
-             {kRoot, 0}},
-        Case{"duplicate_id_first_holds_it",
-             {{"a", {}}, {"a", {}}, {"b", {"a"}}},
-             {kRoot, kRoot, 0}},
+        Case{"two_messages_naming_each_other", {{"a", {"b"}}, {"b", {"a"}}}, {1, kRoot}},
+        Case{"three_long_loop", {{"a", {"c"}}, {"b", {"a"}}, {"c", {"b"}}}, {2, 0, kRoot}},
+        Case{"loop_inside_one_references_list", {{"a", {}}, {"b", {"a", "b2", "a"}}}, {kRoot, 0}},
+        Case{
+            "duplicate_id_first_holds_it", {{"a", {}}, {"a", {}}, {"b", {"a"}}}, {kRoot, kRoot, 0}},
         Case{"duplicate_reply_hangs_on_its_own_parent",
              {{"a", {}}, {"b", {"a"}}, {"b", {"a"}}, {"c", {"a", "b"}}},
              {kRoot, 0, 0, 1}},
@@ -253,10 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZoneMinutesOf, ReadsNumericAndNamedZones) {
   const std::vector<std::pair<std::string, std::optional<int>>> cases = {
-      {" Tue, 5 Mar 1996 10:20:30 +0000", 0},    {" Tue, 5 Mar 1996 10:20:30 -0430  ", -270},
-      {" Tue, 5 Mar 1996 10:20:30 +1345", 825},  {" Tue, 5 Mar 1996 10:20:30 EDT", -240},
-      {" Tue, 5 Mar 1996 10:20:30 GMT", 0},      {" Tue, 5 Mar 1996 10:20:30", std::nullopt},
-      {" Tue, 5 Mar 1996 10:20:30 +01x0", std::nullopt}, {"", std::nullopt},
+      {" Tue, 5 Mar 1996 10:20:30 +0000", 0},
+      {" Tue, 5 Mar 1996 10:20:30 -0430  ", -270},
+      {" Tue, 5 Mar 1996 10:20:30 +1345", 825},
+      {" Tue, 5 Mar 1996 10:20:30 EDT", -240},
+      {" Tue, 5 Mar 1996 10:20:30 GMT", 0},
+      {" Tue, 5 Mar 1996 10:20:30", std::nullopt},
+      {" Tue, 5 Mar 1996 10:20:30 +01x0", std::nullopt},
+      {"", std::nullopt},
       {"+0100", 60}};
   for (const auto& [date, minutes] : cases) EXPECT_EQ(ZoneMinutesOf(date), minutes) << date;
 }

@@ -394,7 +394,8 @@ struct RewriteFaultCase {
   bool replaced;  // the step fails after the new file took the old one's place
 };
 
-class RewriteFaultTest : public ThreadingTest, public ::testing::WithParamInterface<RewriteFaultCase> {};
+class RewriteFaultTest : public ThreadingTest,
+                         public ::testing::WithParamInterface<RewriteFaultCase> {};
 
 // Beside an index page the links go in by rewriting the file whole. A step
 // of rewriting the first answered file fails: that file stands as it
@@ -421,8 +422,8 @@ TEST_P(RewriteFaultTest, FailingStepLeavesTheOldFileAndThePassGoesOn) {
   EXPECT_EQ(st.st_mtim.tv_sec, 826021230);
   EXPECT_EQ(st.st_mtim.tv_nsec, 5);
   if (GetParam().replaced) {
-    EXPECT_EQ(appended(lunch), "<hr>\r\n" + RelativeLink(1, path(first)) +
-                                   RelativeLink(2, path(second)));
+    EXPECT_EQ(appended(lunch),
+              "<hr>\r\n" + RelativeLink(1, path(first)) + RelativeLink(2, path(second)));
     EXPECT_EQ(st.st_mode & 0222, 0u);
   } else {
     EXPECT_EQ(st.st_mode, modeBefore);
