@@ -1,7 +1,7 @@
 // The index pages of a mailbox: NAME.index.htm in the destination, a table
 // of contents of the message files written from the mailbox, grouped into
-// threads, and NAME.dates.htm, the same by date. Written after the mailbox's summary lines and
-// threading when the option makeindex is on.
+// threads, and NAME.dates.htm, the same by date. Written after the
+// mailbox's summary lines and threading when the option makeindex is on.
 #pragma once
 
 #include <cstdint>
