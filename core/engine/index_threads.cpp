@@ -27,8 +27,8 @@ std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
 std::int64_t UtcKey(const IndexEntry& entry) {
   const DateParts& d = entry.date;
   if (!HasIsoForm(d)) return kNoDate;
-  const std::int64_t local =
-      DaysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
+  const std::int64_t local = DaysFromCivil(d.year, d.month, d.day) * 86400 +
+                             std::int64_t{d.hour} * 3600 + std::int64_t{d.minute} * 60 + d.second;
   return local - static_cast<std::int64_t>(entry.zoneMinutes) * 60;
 }
 

@@ -67,17 +67,13 @@ std::size_t TidyEnd(std::string_view line, std::size_t start, std::size_t stop) 
   for (std::string_view ender :
        {std::string_view("&gt;"), std::string_view("&lt;"), std::string_view("\"")})
     address = address.substr(0, std::min(address.size(), address.find(ender)));
-  while (!address.empty()) {
-    const char last = address.back();
-    if (std::string_view(".,;:!?").find(last) != kNone) {
-      address.remove_suffix(1);
-    } else if (last == ')' && std::count(address.begin(), address.end(), '(') <
-                                  std::count(address.begin(), address.end(), ')')) {
-      address.remove_suffix(1);
-    } else {
-      break;
-    }
-  }
+  auto closesNothing = [](std::string_view text) {
+    return text.back() == ')' &&
+           std::count(text.begin(), text.end(), '(') < std::count(text.begin(), text.end(), ')');
+  };
+  while (!address.empty() &&
+         (std::string_view(".,;:!?").find(address.back()) != kNone || closesNothing(address)))
+    address.remove_suffix(1);
   return start + address.size();
 }
 
