@@ -14,6 +14,7 @@
 #include "core/engine/attachments.h"
 #include "core/engine/companion_files.h"
 #include "core/engine/compressed_input.h"
+#include "core/engine/destination_index.h"
 #include "core/engine/index_page.h"
 #include "core/engine/mailbox_kinds.h"
 #include "core/engine/mailbox_tree.h"
@@ -410,6 +411,9 @@ RunResult WorkThroughMailboxes(RunContext& ctx) {
     }
   }
   if (ctx.observer.cancelRequested()) result = RunResult::EndedEarly;
+  // The mailboxes whose pages were written are listed, even in a run that ended early.
+  ctx.run.destinationDir = ctx.run.destinationRoot;  // left in the last output folder
+  if (ctx.options.isOn(Option::makeindex)) WriteDestinationIndex(ctx);
   FinishRun(ctx);
   return result;
 }

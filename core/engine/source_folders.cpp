@@ -76,6 +76,13 @@ void ExpandSourceFolders(RunContext& ctx, RunInputs& inputs) {
   ctx.run.outputFolders = std::move(selection.outputs);
 }
 
+std::string OutputFolderOf(const RunContext& ctx) {
+  const std::string& root = ctx.run.destinationRoot;
+  const std::string& dir = ctx.run.destinationDir;
+  if (root.empty() || !dir.starts_with(root)) return "";
+  return dir.substr(root.size());
+}
+
 bool EnterOutputFolder(RunContext& ctx, std::size_t index) {
   if (index >= ctx.run.outputFolders.size()) return true;
   // The names found taken are those of the folder left.

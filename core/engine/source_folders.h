@@ -19,4 +19,8 @@ void ExpandSourceFolders(RunContext& ctx, RunInputs& inputs);
 // made or something other than a folder stands in its way.
 bool EnterOutputFolder(RunContext& ctx, std::size_t index);
 
+// The open mailbox's output folder relative to the destination, ending with
+// "/" ("" when its files go to the destination itself).
+std::string OutputFolderOf(const RunContext& ctx);
+
 }  // namespace parlune

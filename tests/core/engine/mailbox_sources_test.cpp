@@ -340,6 +340,25 @@ TEST_F(SameMessages, FolderTreesGiveTheSameFiles) {
   EXPECT_TRUE(run.saidLine("Finished Extraction, processed 5 mailbox(es)"));
 }
 
+// With index pages, each mailbox found has its pages in its own folder and
+// the destination's index.htm links them there.
+TEST_F(SameMessages, TreeIndexLinksEachFoldersPages) {
+  MailRun run;
+  run.fixture.options.set(Option::makeindex, "1");
+  const std::string root = run.fixture.temp.file("profile");
+  MakeDirs(root + "/Work.sbd");
+  WriteWholeFile(root + "/Inbox", mbox);
+  WriteWholeFile(root + "/Work.sbd/Projects", mbox);
+  ASSERT_EQ(run.run({root}, true), RunResult::Completed);
+  const auto files = Written(run, "");
+  for (const char* page : {"Inbox/Inbox.index.htm", "Work/Projects/Projects.index.htm"})
+    ASSERT_EQ(files.count(page), 1u) << page << ::testing::PrintToString(files);
+  ASSERT_EQ(files.count("index.htm"), 1u);
+  const std::string& index = files.at("index.htm");
+  EXPECT_NE(index.find("href=\"Inbox/Inbox.index.htm\""), std::string::npos) << index;
+  EXPECT_NE(index.find("href=\"Work/Projects/Projects.index.htm\""), std::string::npos) << index;
+}
+
 TEST_F(SameMessages, CompressedMailboxesGiveWhatThePlainOneGives) {
   for (const Compressor& c : kCompressors) {
     MailRun run;
