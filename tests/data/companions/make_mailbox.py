@@ -3,7 +3,10 @@
 images, quoted "From " lines and a long body, for the .eml and PDF files.
 
     tests/data/companions/make_mailbox.py
-page.jpg beside it is a page of a Parlune PDF rendered by pdftoppm at 8 DPI.
+page.jpg beside it is a page of a Parlune PDF rendered by pdftoppm at 8 DPI;
+pattern.gif is pattern.ppm (12 x 8 pixels in five colours, written by this
+script once) made an interlaced GIF with white transparent by netpbm:
+    ppmtogif -interlace -transparent rgb:ff/ff/ff pattern.ppm > pattern.gif
 The texts are this project's own.
 """
 import base64, os, quopri, struct, zlib
@@ -58,6 +61,8 @@ messages.append(sep(3) + b'From: Layla <layla@example.org>\nTo: all@example.org\
                 b'Content-Transfer-Encoding: base64\n\n' + b64(png(40, 30)) +
                 b'--' + boundary + b'\nContent-Type: image/jpeg\nContent-Disposition: inline; filename="page.jpg"\n'
                 b'Content-Transfer-Encoding: base64\n\n' + b64(open(os.path.join(here, 'page.jpg'), 'rb').read()) +
+                b'--' + boundary + b'\nContent-Type: image/gif\nContent-Disposition: inline; filename="pattern.gif"\n'
+                b'Content-Transfer-Encoding: base64\n\n' + b64(open(os.path.join(here, 'pattern.gif'), 'rb').read()) +
                 b'--' + boundary + b'--\n\n')
 data = b''.join(messages)
 open(os.path.join(here, 'scripts.mbx'), 'wb').write(data)
