@@ -155,6 +155,19 @@ def check_gif(pdf, title):
             return
 
 
+def check_right_to_left(pdf, title):
+    """A line without letters after Arabic lines is right to left as they
+    are: it ends at the right margin."""
+    page = subprocess.run(['pdftotext', '-bbox', '-f', '1', '-l', '1', pdf, '-'], check=True,
+                          capture_output=True).stdout.decode()
+    width = float(re.search(r'<page width="([\d.]+)"', page).group(1))
+    words = re.findall(r'yMin="([\d.]+)" xMax="([\d.]+)" [^>]*>([^<]*)<', page)
+    line = [y for y, _, word in words if word == '6789']
+    ends = [float(x) for y, x, _ in words if y in line]
+    check(len(line) == 1 and max(ends) > width - 60,
+          '%s: the phone number\'s line ends at %r of %r' % (title, ends, width))
+
+
 def check_manifest(manifest, mailbox, out):
     """A row for each PDF after its message file's, with the message's offset."""
     raw = open(mailbox, 'rb').read()
@@ -214,6 +227,7 @@ def check_pdfs():
             if images:
                 check(any(' jpeg ' in row for row in listed), '%s: the JPEG is not embedded as such' % title)
                 check_gif(pdf, title)
+                check_right_to_left(pdf, title)
         check(seen == set(expected), 'titles %r' % seen)
     # Letter where the locale's paper is 216 mm wide; needs the en_US locale data.
     with tempfile.TemporaryDirectory() as locales, tempfile.TemporaryDirectory() as out:

@@ -33,7 +33,8 @@ japanese = ('東京の会議は来週の月曜日に開かれます。資料を�
             '日本語の文章を正しく表示できるかどうかを確認します。\n')
 chinese = '这是一封测试邮件，用来检查中文字符是否能够正确显示。\n'
 arabic = ('مرحبا بكم في الاجتماع السنوي للجمعية.\n'
-          'نرجو منكم إرسال التقارير قبل نهاية الأسبوع.\n')
+          'نرجو منكم إرسال التقارير قبل نهاية الأسبوع.\n'
+          '+966 12 345 6789\n')  # no letter: right to left as the line before
 long_lines = ''.join('Line %d of a long message, so that its text runs over several pages '
                      'and the page numbers show.\n' % i for i in range(1, 181))
 
