@@ -1,5 +1,6 @@
-// Images for the PDF decoded into Cairo surfaces: a real GIF's first frame
-// with its transparent colour, and GIFs that are not shown.
+// Images for the PDF decoded into Cairo surfaces: a real GIF (and the first
+// frame of an animated one) with its transparent colour, and GIFs that are
+// not shown.
 #include "pdf/pdf_images.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,13 @@ std::uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
   return pixel;
 }
 
+class GifImage : public testing::TestWithParam<const char*> {};
+
 // pattern.gif is pattern.ppm with white transparent: every pixel of the
 // surface is the PPM's colour, opaque, or nothing where the PPM is white.
-TEST(GifImage, FirstFrameWithItsTransparentColour) {
-  Surface surface(ImageSurface("image/gif", Fixture("pattern.gif")));
+// pattern-animated.gif shows it first, then other colours.
+TEST_P(GifImage, FirstFrameWithItsTransparentColour) {
+  Surface surface(ImageSurface("image/gif", Fixture(GetParam())));
   ASSERT_TRUE(surface);
   ASSERT_EQ(cairo_image_surface_get_format(surface.get()), CAIRO_FORMAT_ARGB32);
   const std::string ppm = Fixture("pattern.ppm");
@@ -61,6 +65,11 @@ TEST(GifImage, FirstFrameWithItsTransparentColour) {
   }
   EXPECT_EQ(transparent, 16);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, GifImage, testing::Values("pattern.gif", "pattern-animated.gif"),
+                         [](const testing::TestParamInfo<const char*>& file) {
+                           return file.index == 0 ? std::string("Still") : std::string("Animated");
+                         });
 
 struct RefusedCase {
   const char* name;
