@@ -24,12 +24,15 @@ std::string CsvField(std::string_view text) {
   return out;
 }
 
-std::string ManifestRow(const WrittenMessage& m) {
+namespace {
+
+std::string ManifestRow(const WrittenMessage& m, const std::string& filePath,
+                        int attachmentsSaved) {
   std::string row = CsvField(ShownAsUtf8(m.mailboxPath));
   row += ',';
   row += std::to_string(m.mailboxOffset);
   row += ',';
-  row += CsvField(ShownAsUtf8(m.filePath));
+  row += CsvField(ShownAsUtf8(filePath));
   row += ',';
   row += IsoDateText(m.date, 'T');
   row += ',';
@@ -37,9 +40,18 @@ std::string ManifestRow(const WrittenMessage& m) {
   row += ',';
   row += CsvField(ShownAsUtf8(m.subject));
   row += ',';
-  row += std::to_string(m.attachmentsSaved);
+  row += std::to_string(attachmentsSaved);
   row += "\r\n";
   return row;
+}
+
+}  // namespace
+
+std::string ManifestRows(const WrittenMessage& message) {
+  std::string rows = ManifestRow(message, message.filePath, message.attachmentsSaved);
+  for (const std::string& companion : message.companionPaths)
+    rows += ManifestRow(message, companion, 0);
+  return rows;
 }
 
 std::unique_ptr<ManifestWriter> ManifestWriter::Create(Platform& platform, const std::string& path,
@@ -57,7 +69,7 @@ std::unique_ptr<ManifestWriter> ManifestWriter::Create(Platform& platform, const
 }
 
 void ManifestWriter::add(const WrittenMessage& message) {
-  if (error_ == 0) error_ = file_->write(ManifestRow(message));
+  if (error_ == 0) error_ = file_->write(ManifestRows(message));
 }
 
 int ManifestWriter::finish() {

@@ -19,11 +19,12 @@ extern const char* const kManifestHeader;
 // does not run it as a formula.
 std::string CsvField(std::string_view text);
 
-// The row of one written message, CR LF ended: mailbox, byte offset, file
-// path, ISO 8601 date (empty when none), sender, subject, attachment files
-// saved (copied attachments and saved MIME parts).
-// Texts are UTF-8 (see ShownAsUtf8).
-std::string ManifestRow(const WrittenMessage& message);
+// The rows of one written message, each CR LF ended: mailbox, byte offset,
+// file path, ISO 8601 date (empty when none), sender, subject, attachment
+// files saved (copied attachments and saved MIME parts). The message file's
+// row comes first, then one for each of its .eml and PDF files, which has
+// that file's path and no attachment files. Texts are UTF-8 (see ShownAsUtf8).
+std::string ManifestRows(const WrittenMessage& message);
 
 // Writes the manifest as the run goes: every row goes to the file as soon as
 // its message file is complete, so the file holds the rows of the files that

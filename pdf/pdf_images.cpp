@@ -1,5 +1,7 @@
 #include "pdf/pdf_images.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -32,6 +34,16 @@ unsigned Byte(const std::string& bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]);
 }
 
+// Decoded pictures larger than this are not shown: their pixels alone
+// would take hundreds of megabytes.
+constexpr int kLargestSide = 20000;
+constexpr std::int64_t kMostPixels = 25'000'000;
+
+bool FitsInMemory(int width, int height) {
+  return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide &&
+         std::int64_t{width} * height <= kMostPixels;
+}
+
 // Width and height from the JPEG's start-of-frame segment.
 bool JpegSize(const std::string& bytes, int& width, int& height) {
   if (bytes.size() < 4 || Byte(bytes, 0) != 0xFF || Byte(bytes, 1) != 0xD8) return false;
@@ -58,7 +70,6 @@ bool JpegSize(const std::string& bytes, int& width, int& height) {
 // Cairo keeps the JPEG's bytes for the PDF; the surface's own pixels are
 // never drawn into it. The copy lives as long as the surface.
 cairo_surface_t* JpegSurface(const std::string& bytes) {
-  constexpr int kLargestSide = 20000;
   int width = 0, height = 0;
   if (!JpegSize(bytes, width, height) || width > kLargestSide || height > kLargestSide)
     return nullptr;
@@ -75,12 +86,83 @@ cairo_surface_t* JpegSurface(const std::string& bytes) {
   return surface;
 }
 
+// Width and height of the GIF's logical screen, from its header.
+bool GifSize(const std::string& bytes, int& width, int& height) {
+  if (bytes.size() < 10 ||
+      (bytes.compare(0, 6, "GIF87a") != 0 && bytes.compare(0, 6, "GIF89a") != 0))
+    return false;
+  width = static_cast<int>(Byte(bytes, 6) | Byte(bytes, 7) << 8);
+  height = static_cast<int>(Byte(bytes, 8) | Byte(bytes, 9) << 8);
+  return true;
+}
+
+// (value * alpha) / 255, rounded: Cairo's pixels carry their colour
+// multiplied by their alpha.
+std::uint32_t Premultiplied(unsigned value, unsigned alpha) {
+  const unsigned product = value * alpha + 128;
+  return (product + (product >> 8)) >> 8;
+}
+
+// The pixbuf's 8-bit RGB or RGBA pixels as a Cairo image surface.
+cairo_surface_t* SurfaceOfPixbuf(GdkPixbuf* pixbuf) {
+  const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  if (!FitsInMemory(width, height) || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+      gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || channels != (alpha ? 4 : 3))
+    return nullptr;
+  cairo_surface_t* surface =
+      cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  const auto rowstride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    const guint8* from = pixels + y * rowstride;
+    auto* to = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x, from += channels) {
+      const unsigned a = alpha ? from[3] : 0xFF;
+      to[x] = a << 24 | Premultiplied(from[0], a) << 16 | Premultiplied(from[1], a) << 8 |
+              Premultiplied(from[2], a);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+// The GIF's first frame, decoded by gdk-pixbuf's GIF loader and no other.
+cairo_surface_t* GifSurface(const std::string& bytes) {
+  int width = 0, height = 0;
+  if (!GifSize(bytes, width, height) || !FitsInMemory(width, height)) return nullptr;
+  GError* error = nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("gif", &error);
+  if (loader == nullptr) {
+    g_clear_error(&error);
+    return nullptr;
+  }
+  const bool written = gdk_pixbuf_loader_write(
+      loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
+  g_clear_error(&error);
+  // A GIF cut short is not shown: closing reports it.
+  const bool closed = gdk_pixbuf_loader_close(loader, &error);
+  g_clear_error(&error);
+  GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  cairo_surface_t* surface = pixbuf != nullptr ? SurfaceOfPixbuf(pixbuf) : nullptr;
+  g_object_unref(loader);
+  return surface;
+}
+
 }  // namespace
 
 cairo_surface_t* ImageSurface(const std::string& contentType, const std::string& bytes) {
   if (contentType == "image/png") return PngSurface(bytes);
   if (contentType == "image/jpeg" || contentType == "image/jpg" || contentType == "image/pjpeg")
     return JpegSurface(bytes);
+  if (contentType == "image/gif") return GifSurface(bytes);
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fribidi.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <pango/pangocairo.h>
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "core/base/utf8.h"
 #include "pdf/pdf_images.h"
@@ -77,6 +80,19 @@ using Layout = std::unique_ptr<PangoLayout, Freed<void, Unref>>;
 using FontDescription =
     std::unique_ptr<PangoFontDescription, Freed<PangoFontDescription, pango_font_description_free>>;
 
+// A layout for the surface in `font`. Glyphs stay where the font's own
+// advances put them: Pango would round each position to a whole point,
+// which on paper spaces letters unevenly and costs every glyph its own
+// offset in the page's content.
+Layout NewLayout(cairo_t* cr, const char* font) {
+  Layout layout(pango_cairo_create_layout(cr));
+  pango_context_set_round_glyph_positions(pango_layout_get_context(layout.get()), FALSE);
+  pango_layout_context_changed(layout.get());
+  FontDescription description(pango_font_description_from_string(font));
+  pango_layout_set_font_description(layout.get(), description.get());
+  return layout;
+}
+
 // Lays the pages out one after another on the surface.
 class Pages {
  public:
@@ -97,9 +113,7 @@ class Pages {
   // The number at the foot of the page, then the page itself.
   void finishPage() {
     ++number_;
-    Layout footer(pango_cairo_create_layout(cr_));
-    FontDescription font(pango_font_description_from_string(kFooterFont));
-    pango_layout_set_font_description(footer.get(), font.get());
+    Layout footer = NewLayout(cr_, kFooterFont);
     const std::string text = std::to_string(number_);
     pango_layout_set_text(footer.get(), text.c_str(), -1);
     int width = 0, height = 0;
@@ -118,16 +132,39 @@ class Pages {
   int number_ = 0;
 };
 
-// The text in lines broken at words, each line on the page where it fits.
-void ShowText(cairo_t* cr, Pages& pages, const std::string& text) {
-  Layout layout(pango_cairo_create_layout(cr));
-  FontDescription font(pango_font_description_from_string(kTextFont));
-  pango_layout_set_font_description(layout.get(), font.get());
-  pango_layout_set_width(layout.get(), static_cast<int>(pages.contentWidth() * PANGO_SCALE));
-  pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+// A paragraph whose direction is its own: one with a strong character.
+// Pango gives a paragraph without one the direction of the paragraph before.
+bool HasStrongCharacter(std::string_view paragraph) {
+  const char* end = paragraph.data() + paragraph.size();
+  for (const char* p = paragraph.data(); p < end; p = g_utf8_next_char(p))
+    if (FRIBIDI_IS_STRONG(fribidi_get_bidi_type(g_utf8_get_char(p)))) return true;
+  return false;
+}
 
-  PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+// The text cut into runs of whole paragraphs, each run after the first
+// beginning with a paragraph of its own direction, so that every paragraph
+// is laid out as in one layout of the whole text. Pango lays out each
+// paragraph of a layout in time that grows with the whole text; runs keep
+// a long message linear.
+std::vector<std::string_view> ParagraphRuns(std::string_view text) {
+  std::vector<std::string_view> runs;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+       end = text.find('\n', end + 1)) {
+    const std::size_t next = text.find('\n', end + 1);
+    const std::string_view paragraph =
+        text.substr(end + 1, next == std::string_view::npos ? next : next - end - 1);
+    if (!HasStrongCharacter(paragraph)) continue;
+    runs.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  runs.push_back(text.substr(start));
+  return runs;
+}
+
+// Each line of the layout on the page where it fits.
+void ShowLines(cairo_t* cr, Pages& pages, PangoLayout* layout) {
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
   do {
     PangoRectangle logical;
     pango_layout_iter_get_line_extents(iter, nullptr, &logical);
@@ -139,6 +176,17 @@ void ShowText(cairo_t* cr, Pages& pages, const std::string& text) {
     pages.advance(height);
   } while (pango_layout_iter_next_line(iter));
   pango_layout_iter_free(iter);
+}
+
+// The text in lines broken at words.
+void ShowText(cairo_t* cr, Pages& pages, const std::string& text) {
+  Layout layout = NewLayout(cr, kTextFont);
+  pango_layout_set_width(layout.get(), static_cast<int>(pages.contentWidth() * PANGO_SCALE));
+  pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  for (std::string_view run : ParagraphRuns(text)) {
+    pango_layout_set_text(layout.get(), run.data(), static_cast<int>(run.size()));
+    ShowLines(cr, pages, layout.get());
+  }
 }
 
 // An image scaled down to the text's width and the page's height, never up.

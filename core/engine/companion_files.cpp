@@ -210,6 +210,7 @@ bool WritePdf(RunContext& ctx) {
     return true;
   }
   if (!WriteCompanion(ctx, path, pdf)) return false;
+  ctx.output.companionPaths.push_back(path);
   ++ctx.box.pdfWritten;
   return true;
 }
@@ -217,8 +218,11 @@ bool WritePdf(RunContext& ctx) {
 }  // namespace
 
 bool WriteCompanionFiles(RunContext& ctx) {
+  ctx.output.companionPaths.clear();
   if (WantsEml(ctx)) {
-    if (!WriteCompanion(ctx, CompanionPath(ctx, kEmlExtension), ctx.message.ownBytes)) return false;
+    const std::string path = CompanionPath(ctx, kEmlExtension);
+    if (!WriteCompanion(ctx, path, ctx.message.ownBytes)) return false;
+    ctx.output.companionPaths.push_back(path);
     ++ctx.box.emlWritten;
   }
   return !WantsPdf(ctx) || WritePdf(ctx);

@@ -93,7 +93,8 @@ void ReportWrittenMessage(RunContext& ctx, const std::string& fileName, int atta
   if (ctx.options.isOn(Option::makeindex)) RecordForIndex(ctx, fileName);
   const MessageRecord& m = ctx.message;
   ctx.observer.messageFileWritten({ctx.box.path, m.mailboxOffset, ctx.output.path, m.messageDate,
-                                   m.senderName, m.subjectText, attachmentsSaved});
+                                   m.senderName, m.subjectText, attachmentsSaved,
+                                   ctx.output.companionPaths});
 }
 
 // Makes the message file's content and claims its name (which creates the

@@ -96,6 +96,8 @@ struct MessageFile {
   std::unique_ptr<OutputFile> file;  // null once closed, or when creating it failed
   int createError = 0;               // creating the file failed with this errno
   bool created = false;              // a file this run made stands at `path`
+  // The .eml and PDF files written beside it, in the order written.
+  std::vector<std::string> companionPaths;
 };
 
 struct Overlap;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/engine/date_parts.h"
 #include "core/filetime/file_times.h"
@@ -23,6 +24,7 @@ struct WrittenMessage {
   const std::string& sender;   // the sender's name, as the file name uses it
   const std::string& subject;  // the subject, as the file name uses it
   int attachmentsSaved;        // attachment files copied and MIME parts saved for this message
+  const std::vector<std::string>& companionPaths;  // its .eml / .pdf files (writeeml, writepdf)
 };
 
 // showWarning (from FileTimeWarnings): message box "Warning", critical icon, OK.

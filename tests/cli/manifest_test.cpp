@@ -292,5 +292,43 @@ TEST(ManifestDecoded, CountsSavedPartsAndCopiedAttachments) {
   EXPECT_EQ(rows[2][6], "0");
 }
 
+// The .eml file beside a message file gets a row of its own after the
+// message file's, with its mailbox, offset, date, sender and subject. (The
+// PDF's rows are checked by the companion_files test, in a process of its
+// own: fontconfig keeps its caches to the end.)
+TEST(ManifestCompanions, ListsTheEmlFileAfterItsMessageFile) {
+  TempDir src, dest;
+  const std::string first =
+      CrLf({"From ann@b.c Tue Mar  5 10:20:30 1996", "From: Ann <ann@b.c>", "Subject: One",
+            "Date: Tue, 5 Mar 1996 10:20:30 +0000", "", "first"});
+  const std::string second =
+      CrLf({"From bob@b.c Wed Mar  6 08:00:00 1996", "From: Bob <bob@b.c>", "Subject: Two",
+            "Date: Wed, 6 Mar 1996 08:00:00 +0000", "", "second"});
+  const std::string mailbox = src.write("in.mbx", first + second);
+  const std::string manifest = src.file("run.csv");
+  cli::CliEnvironment env;
+  FaultPlatform platform;
+  env.platform = &platform;
+  std::ostringstream out, err;
+  ASSERT_EQ(cli::RunCli({"-d", dest.path(), "-o", "writeeml=1", "--manifest", manifest, mailbox},
+                        out, err, env),
+            0)
+      << err.str();
+  auto rows = [&](const std::string& offset, const std::string& base, const std::string& date,
+                  const std::string& sender, const std::string& subject) {
+    const std::string file = dest.path() + "/" + base;
+    return Rows{{mailbox, offset, file + ".txt", date, sender, subject, "0"},
+                {mailbox, offset, file + ".eml", date, sender, subject, "0"}};
+  };
+  Rows expected = {kHeader};
+  for (Rows message :
+       {rows("0", "One(Ann)", "1996-03-05T10:20:30", "Ann", "One"),
+        rows(std::to_string(first.size()), "Two(Bob)", "1996-03-06T08:00:00", "Bob", "Two")})
+    expected.insert(expected.end(), message.begin(), message.end());
+  EXPECT_EQ(ParseCsv(ReadWholeFile(manifest)), expected);
+  for (std::size_t i = 1; i < expected.size(); ++i)
+    EXPECT_TRUE(std::filesystem::exists(expected[i][2])) << expected[i][2];
+}
+
 }  // namespace
 }  // namespace parlune::test

@@ -8,9 +8,10 @@ programs' readers: Python's email package and poppler's tools.
 the mboxrd rules; each .eml parses to the headers and parts (sha256 of the
 decoded bytes) of one message of the mailbox, and together they are the
 mailbox's messages. PDF: the fixture mailbox in several scripts with inline
-images: metadata, paper by LC_PAPER, page numbers, text and images.
+images: metadata, paper by LC_PAPER, page numbers, text and images (a GIF's
+pixels read back), and the manifest's row for each PDF.
 """
-import collections, email, email.policy, glob, hashlib, os, re, subprocess, sys, tempfile
+import collections, csv, email, email.policy, glob, hashlib, os, re, subprocess, sys, tempfile
 
 extract, corpus, data = sys.argv[1:4]
 failures = []
@@ -23,10 +24,12 @@ def check(condition, text):
         print('FAIL:', text)
 
 
-def run(out, mailbox, *options, extra_env=None):
+def run(out, mailbox, *options, extra_env=None, manifest=None):
     args = [extract, '-d', out]
     for option in options:
         args += ['-o', option]
+    if manifest:
+        args += ['--manifest', manifest]
     subprocess.run(args + [mailbox], check=True, stdout=subprocess.DEVNULL,
                    env=dict(env, **(extra_env or {})))
 
@@ -117,15 +120,81 @@ def share_found(expected, found):
     return sum(min(n, have[w]) for w, n in need.items()) / total if total else 1.0
 
 
+def read_ppm(path):
+    """Width, height, channels and pixel bytes of a binary PPM (P6), PGM (P5)
+    or PBM (P4: a bitmap, read as grey 0 for black and 255 for white)."""
+    raw = open(path, 'rb').read()
+    if raw.startswith(b'P4'):
+        width, height, bits = re.match(rb'P4\s+(\d+)\s+(\d+)\s(.*)', raw, re.S).groups()
+        width, height = int(width), int(height)
+        row = (width + 7) // 8
+        return width, height, 1, bytes(0 if bits[y * row + x // 8] >> (7 - x % 8) & 1 else 255
+                                       for y in range(height) for x in range(width))
+    kind, width, height, pixels = re.match(rb'(P[56])\s+(\d+)\s+(\d+)\s+255\s(.*)', raw, re.S).groups()
+    return int(width), int(height), 3 if kind == b'P6' else 1, pixels
+
+
+def check_gif(pdf, title):
+    """The GIF's pixels in the PDF: its colours where it is opaque, its white
+    transparent (the soft mask 0 there, 255 elsewhere)."""
+    width, height, _, source = read_ppm(os.path.join(data, 'companions', 'pattern.ppm'))
+    with tempfile.TemporaryDirectory() as images:
+        subprocess.run(['pdfimages', pdf, os.path.join(images, 'i')], check=True)
+        found = [read_ppm(path) for path in sorted(glob.glob(os.path.join(images, 'i-*')))]
+    colour = [p for w, h, c, p in found if (w, h, c) == (width, height, 3)]
+    mask = [p for w, h, c, p in found if (w, h, c) == (width, height, 1)]
+    check(len(colour) == 1 and len(mask) == 1, '%s: the GIF and its mask are not in the PDF' % title)
+    if len(colour) != 1 or len(mask) != 1:
+        return
+    for i in range(width * height):
+        pixel = source[3 * i:3 * i + 3]
+        opaque = pixel != b'\xff\xff\xff'
+        if mask[0][i] != (255 if opaque else 0) or (opaque and colour[0][3 * i:3 * i + 3] != pixel):
+            check(False, '%s: GIF pixel %d is %r, mask %d, for %r' %
+                  (title, i, colour[0][3 * i:3 * i + 3], mask[0][i], pixel))
+            return
+
+
+def check_right_to_left(pdf, title):
+    """A line without letters after Arabic lines is right to left as they
+    are: it ends at the right margin."""
+    page = subprocess.run(['pdftotext', '-bbox', '-f', '1', '-l', '1', pdf, '-'], check=True,
+                          capture_output=True).stdout.decode()
+    width = float(re.search(r'<page width="([\d.]+)"', page).group(1))
+    words = re.findall(r'yMin="([\d.]+)" xMax="([\d.]+)" [^>]*>([^<]*)<', page)
+    line = [y for y, _, word in words if word == '6789']
+    ends = [float(x) for y, x, _ in words if y in line]
+    check(len(line) == 1 and max(ends) > width - 60,
+          '%s: the phone number\'s line ends at %r of %r' % (title, ends, width))
+
+
+def check_manifest(manifest, mailbox, out):
+    """A row for each PDF after its message file's, with the message's offset."""
+    raw = open(mailbox, 'rb').read()
+    rows = list(csv.reader(open(manifest, newline='', encoding='utf-8')))[1:]
+    pdf_rows = [row for row in rows if row[2].endswith('.pdf')]
+    check(sorted(row[2] for row in pdf_rows) == sorted(glob.glob(os.path.join(out, '*.pdf'))),
+          'manifest: PDF rows %r' % [row[2] for row in pdf_rows])
+    for before, row in zip(rows, rows[1:]):
+        if row[2].endswith('.pdf'):
+            check(before[2] == row[2][:-4] + '.txt' and before[:2] == row[:2] and before[3:6] == row[3:6],
+                  'manifest: %r does not follow its message file\'s row %r' % (row, before))
+            check(row[6] == '0', 'manifest: %r counts attachment files' % row)
+            check(raw[int(row[1]):int(row[1]) + 5] == b'From ', 'manifest: offset of %r' % row)
+
+
 def check_pdfs():
     mailbox = os.path.join(data, 'companions', 'scripts.mbx')
     expected = {  # subject: author, date, least pages, images
         'Grüße aus Köln': ('Jurgen Muller', '1996-03-05T10:20:01', 1, 0),
         '来週の会議': ('山田 太郎', '1996-03-06T09:15:30', 3, 0),
-        'الاجتماع السنوي': ('Layla', '1996-03-07T18:45:00', 1, 2),
+        'الاجتماع السنوي': ('Layla', '1996-03-07T18:45:00', 1, 3),
     }
-    with tempfile.TemporaryDirectory() as out:
-        run(out, mailbox, 'writepdf=1', 'decodemime=1', extra_env={'LC_ALL': 'C.UTF-8'})
+    with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as lists:
+        manifest = os.path.join(lists, 'run.csv')
+        run(out, mailbox, 'writepdf=1', 'decodemime=1', extra_env={'LC_ALL': 'C.UTF-8'},
+            manifest=manifest)
+        check_manifest(manifest, mailbox, out)
         pdfs = sorted(glob.glob(os.path.join(out, '*.pdf')))
         check(len(pdfs) == 3, 'scripts.mbx: %d PDF files' % len(pdfs))
         seen = set()
@@ -151,11 +220,14 @@ def check_pdfs():
             numbers = re.findall(r'^(\d+)$', text, re.M)
             check(numbers[-int(info['Pages']):] == [str(n) for n in range(1, int(info['Pages']) + 1)],
                   '%s: page numbers %r' % (title, numbers))
-            listed = subprocess.run(['pdfimages', '-list', pdf], check=True,
-                                    capture_output=True).stdout.decode().splitlines()[2:]
+            listed = [row for row in subprocess.run(['pdfimages', '-list', pdf], check=True,
+                                                    capture_output=True).stdout.decode().splitlines()[2:]
+                      if row.split()[2] == 'image']  # not the soft masks
             check(len(listed) == images, '%s: %d images' % (title, len(listed)))
             if images:
                 check(any(' jpeg ' in row for row in listed), '%s: the JPEG is not embedded as such' % title)
+                check_gif(pdf, title)
+                check_right_to_left(pdf, title)
         check(seen == set(expected), 'titles %r' % seen)
     # Letter where the locale's paper is 216 mm wide; needs the en_US locale data.
     with tempfile.TemporaryDirectory() as locales, tempfile.TemporaryDirectory() as out:
