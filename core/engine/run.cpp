@@ -214,7 +214,8 @@ void AppendSummaryLines(RunContext& ctx, const std::string& name) {
     if (ctx.options.isOn(Option::copyrecatt))
       attachmentLine(box.receivedCopied, box.receivedMissing, box.receivedRepeated, "received");
   }
-  if (ctx.options.isOn(Option::decodemime)) ctx.observer.appendStatus(PartsSummaryLine(box, name));
+  if (ctx.options.isOn(Option::decodemime))
+    ctx.observer.appendStatus(PartsSummaryLine(box.partsSaved, box.partsFailed, name));
   if (ctx.options.isOn(Option::writeeml)) ctx.observer.appendStatus(EmlSummaryLine(box, name));
   if (ctx.options.isOn(Option::writepdf) && ctx.inputs.documentWriter != nullptr)
     ctx.observer.appendStatus(PdfSummaryLine(box, name));

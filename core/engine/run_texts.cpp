@@ -167,6 +167,24 @@ std::string MalformedMimeLine(const std::string& messagePath,
 
 std::string SavingPartLine(const std::string& path) { return "Saving part '" + path + "'"; }
 
+std::string PartSaveFailedLine(const std::string& failedPath, const std::string& messagePath,
+                               const std::string& reason, std::int64_t missing,
+                               std::int64_t total) {
+  return "Saving part '" + failedPath + "' of '" + messagePath + "' failed (" + reason +
+         "): " + Plain(missing) + " of its " + Plain(total) +
+         " parts not saved, listed as missing in the message file";
+}
+
+std::string NestedTooDeepLine(const std::string& messagePath) {
+  return "Parts nested too deep in '" + messagePath +
+         "': the deepest are kept as text in the message file";
+}
+
+std::string PartsSummaryLine(int saved, int failed, const std::string& mailboxName) {
+  return SignColumn(saved) + " message parts saved for " + mailboxName + " (" +
+         SignColumn(failed) + " failed)";
+}
+
 std::string IndexPageFailureLine(const std::string& path, int error) {
   return "Could not write index page '" + path + "' (error " + Plain(FailureCode(error)) + ")";
 }
