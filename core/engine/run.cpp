@@ -216,9 +216,10 @@ void AppendSummaryLines(RunContext& ctx, const std::string& name) {
   }
   if (ctx.options.isOn(Option::decodemime))
     ctx.observer.appendStatus(PartsSummaryLine(box.partsSaved, box.partsFailed, name));
-  if (ctx.options.isOn(Option::writeeml)) ctx.observer.appendStatus(EmlSummaryLine(box, name));
+  if (ctx.options.isOn(Option::writeeml))
+    ctx.observer.appendStatus(EmlSummaryLine(box.emlWritten, name));
   if (ctx.options.isOn(Option::writepdf) && ctx.inputs.documentWriter != nullptr)
-    ctx.observer.appendStatus(PdfSummaryLine(box, name));
+    ctx.observer.appendStatus(PdfSummaryLine(box.pdfWritten, box.pdfFailed, name));
 }
 
 // The strict rule probably misread a mailbox that the Unix rule would split

@@ -181,8 +181,21 @@ std::string NestedTooDeepLine(const std::string& messagePath) {
 }
 
 std::string PartsSummaryLine(int saved, int failed, const std::string& mailboxName) {
-  return SignColumn(saved) + " message parts saved for " + mailboxName + " (" +
-         SignColumn(failed) + " failed)";
+  return SignColumn(saved) + " message parts saved for " + mailboxName + " (" + SignColumn(failed) +
+         " failed)";
+}
+
+std::string NoPdfLine(const std::string& messagePath, const std::string& error) {
+  return "No PDF made for '" + messagePath + "': " + error;
+}
+
+std::string EmlSummaryLine(int written, const std::string& mailboxName) {
+  return SignColumn(written) + " .eml files written for " + mailboxName;
+}
+
+std::string PdfSummaryLine(int written, int failed, const std::string& mailboxName) {
+  return SignColumn(written) + " PDF files written for " + mailboxName + " (" + SignColumn(failed) +
+         " failed)";
 }
 
 std::string IndexPageFailureLine(const std::string& path, int error) {

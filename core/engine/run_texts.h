@@ -70,11 +70,17 @@ std::string SavingPartLine(const std::string& path);
 // Saving the part at `failedPath` failed for `reason`: `missing` of the
 // message's `total` parts are listed as missing in its file.
 std::string PartSaveFailedLine(const std::string& failedPath, const std::string& messagePath,
-                               const std::string& reason, std::int64_t missing,
-                               std::int64_t total);
+                               const std::string& reason, std::int64_t missing, std::int64_t total);
 std::string NestedTooDeepLine(const std::string& messagePath);
 // " 3 message parts saved for IN.MBX ( 0 failed)"
 std::string PartsSummaryLine(int saved, int failed, const std::string& mailboxName);
+
+// Companion files: no PDF for the message file at `messagePath`, and the
+// summary lines " 12 .eml files written for IN.MBX",
+// " 12 PDF files written for IN.MBX ( 0 failed)".
+std::string NoPdfLine(const std::string& messagePath, const std::string& error);
+std::string EmlSummaryLine(int written, const std::string& mailboxName);
+std::string PdfSummaryLine(int written, int failed, const std::string& mailboxName);
 
 // The index page at `path` could not be written (`error` an errno).
 std::string IndexPageFailureLine(const std::string& path, int error);
