@@ -190,9 +190,8 @@ void TakeSubject(RunContext& ctx, GMimeMessage* message, GMimeParserOptions* opt
     ctx.message.subjectText = AsUtf8(ctx.message.subjectText);
     return;
   }
-  int trun = std::max(0, static_cast<int>(ToInt16(NumericValue(ctx.options.text(Option::trun)))));
-  ctx.message.subjectText =
-      TrimBlanks(Utf8FirstCharacters(subject, static_cast<std::size_t>(trun)));
+  const auto length = static_cast<std::size_t>(ctx.run.numbers.subjectLength);
+  ctx.message.subjectText = TrimBlanks(Utf8FirstCharacters(subject, length));
   ctx.message.subjectLine = "Subject: " + subject;
 }
 

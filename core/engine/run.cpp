@@ -31,9 +31,13 @@ namespace {
 // How the processing of one mailbox ended.
 enum class MailboxEnd { Done, ReadFailed, WriteAbandoned, Cancelled };
 
-std::int32_t RangeDay(const OptionSet& options, Option year, Option month, Option day) {
-  auto number = [&](Option o) { return ToInt16(NumericValue(options.text(o))); };
-  return DayNumber(number(year), number(month), number(day));
+std::int32_t RangeDay(const RangeDate& date) { return DayNumber(date.year, date.month, date.day); }
+
+// The numeric options, read once for the run.
+void TakeNumericValues(const OptionSet& options, RunValues& run) {
+  run.numbers = ReadNumericOptions(options);
+  run.rangeStartDay = RangeDay(run.numbers.rangeStart);
+  run.rangeEndDay = RangeDay(run.numbers.rangeEnd);
 }
 
 // Steps before anything is read: the two refusals and the two questions.
@@ -50,7 +54,7 @@ bool CheckPreconditions(RunContext& ctx) {
     return false;
   }
   std::int64_t totalK = TotalMailboxSizeK(ctx.inputs, ctx.platform);
-  if (NumericValue(ctx.options.text(Option::warnconv)) < static_cast<double>(totalK)) {
+  if (ctx.run.numbers.sizeWarningK < static_cast<double>(totalK)) {
     obs.beep();
     if (!obs.askOkCancel(SizeQuestionText(totalK))) return false;
   }
@@ -241,7 +245,7 @@ void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::
                      std::size_t index) {
   ctx.observer.appendStatus(statusText + " on " + ctx.now());
   if (!ctx.options.isOn(Option::alldates)) {
-    if (auto range = DateRangeLine(ctx.options)) ctx.observer.appendStatus(*range);
+    if (auto range = DateRangeLine(ctx.run.numbers)) ctx.observer.appendStatus(*range);
   }
   ctx.observer.setProgressStatus(statusText);
   ctx.observer.setProgressFraction(0);
@@ -331,8 +335,6 @@ void FinishRun(RunContext& ctx) {
 
 RunResult WorkThroughMailboxes(RunContext& ctx) {
   ctx.observer.setBusyPointer(true);
-  ctx.run.rangeStartDay = RangeDay(ctx.options, Option::syear, Option::smonth, Option::sday);
-  ctx.run.rangeEndDay = RangeDay(ctx.options, Option::eyear, Option::emonth, Option::eday);
   if (ctx.options.isOn(Option::makeindex)) ctx.run.started = ctx.platform.now();
   RunResult result = RunResult::Completed;
   const auto& names = ctx.inputs.selectedMailboxes;
@@ -381,6 +383,7 @@ RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver&
   ctx.format();  // chosen once, before a second thread may run
   observer.setCommandsEnabled(false);
   TakeNamingValues(options, ctx.run);
+  TakeNumericValues(options, ctx.run);
   RunResult result = RunResult::Refused;
   if (CheckPreconditions(ctx)) result = WorkThroughMailboxes(ctx);
   observer.setBusyPointer(false);

@@ -12,6 +12,7 @@
 
 #include "core/engine/message_record.h"
 #include "core/engine/message_source.h"
+#include "core/engine/numeric_options.h"
 #include "core/engine/output_format.h"
 #include "core/engine/run.h"
 #include "core/engine/run_observer.h"
@@ -22,6 +23,7 @@ namespace parlune {
 
 // Fixed once per run.
 struct RunValues {
+  NumericOptions numbers;
   std::string extension;
   std::string dateOpen, dateClose;
   std::string senderOpen, senderClose;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/options/option_set.h"
+#include "core/engine/numeric_options.h"
 
 namespace parlune {
 
@@ -21,7 +21,7 @@ std::string SizeQuestionText(std::int64_t totalK);
 
 // "that fall on or between Jan  1, 1980 and Jan  1, 2001"; nothing when a
 // month of the range lies outside 1 to 12.
-std::optional<std::string> DateRangeLine(const OptionSet& options);
+std::optional<std::string> DateRangeLine(const NumericOptions& numbers);
 
 // "Converting: IN.MBX [2. K] - Mailbox 1 of 3"
 std::string ProgressCaption(const std::string& name, std::int64_t mailboxSize, std::size_t index,

@@ -131,8 +131,8 @@ bool EndsHeader(const OptionSet& options, std::string_view line) {
 void TakeSubject(RunContext& ctx, std::string_view line) {
   MessageRecord& message = ctx.message;
   if (message.subjectFound || !StartsWith(line, "Subject: ")) return;
-  int trun = std::max(0, static_cast<int>(ToInt16(NumericValue(ctx.options.text(Option::trun)))));
-  message.subjectText = TrimBlanks(Mid(line, 10, static_cast<std::size_t>(trun)));
+  const auto length = static_cast<std::size_t>(ctx.run.numbers.subjectLength);
+  message.subjectText = TrimBlanks(Mid(line, 10, length));
   message.subjectLine = line;
   message.subjectFound = true;
 }

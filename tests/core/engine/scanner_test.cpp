@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/numeric_options.h"
 #include "core/engine/sender_date.h"
 #include "support/case_names.h"
 #include "support/memory_file.h"
@@ -84,6 +85,7 @@ std::int64_t CountedBytes(const Lines& lines) {
 class ScanTest : public ::testing::Test {
  protected:
   void Open(const std::string& content, std::size_t chunk = 1 << 20, std::size_t block = 1 << 20) {
+    ctx.run.numbers = ReadNumericOptions(options);  // as the run does when it starts
     reader = test::ReaderOver(content, chunk, block);
     StartMailbox(ctx, *reader);
     ctx.box = MailboxValues{};
