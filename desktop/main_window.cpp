@@ -3,7 +3,9 @@
 #include "desktop/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,6 +200,7 @@ void MainWindow::startRun(const RunInputs& inputs) {
   runPlatform_.clearNotes();
   const RunResult result = RunExtraction(inputs, options_, *this, runPlatform_);
   finishRunSummary(result);
+  if (endRequested_) close();
 }
 
 RunInputs MainWindow::runInputs() const {
@@ -223,6 +226,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   SaveOptions(options_, store_);
   closeLongLivedWindows();
   event->accept();
+}
+
+void MainWindow::endBySignal() {
+  dismissModalDialogs();
+  if (running_) {
+    endRequested_ = true;
+    progress_->requestCancel();
+    return;
+  }
+  close();
+}
+
+// Each modal dialog's own loop must end before the window's can.
+void MainWindow::dismissModalDialogs() {
+  QWidget* last = nullptr;
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (dialog == nullptr || dialog == last) break;
+    dialog->reject();
+    last = dialog;
+  }
 }
 
 // The dialogs belong to this window, so the program ends with it; they are
