@@ -31,7 +31,9 @@ using test::MemoryPlatform;
 constexpr std::string_view kDestination = "/out/";
 constexpr std::string_view kFolderSuffix = ".files";
 constexpr std::string_view kMetaHead =
-    "<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><TITLE>";
+    "<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "style-src 'unsafe-inline'; img-src 'self' file:\">";
 
 void CheckName(std::string_view name, std::string_view path) {
   Require(!name.empty() && name != "." && name != ".." && name.size() <= 255 &&
@@ -63,6 +65,26 @@ void CheckPartLink(std::string_view line) {
           "no markup in a part link's text", line);
 }
 
+// «<p><a href="ENCODED"><img src="ENCODED" alt="TEXT" style="max-width:100%"></a></p>»,
+// the same target twice, percent-encoded, and no markup in the text.
+void CheckImageLine(std::string_view line) {
+  constexpr std::string_view kOpen = "<p><a href=\"";
+  Require(line.starts_with(kOpen), "an image line", line);
+  std::string_view rest = line.substr(kOpen.size());
+  const std::size_t quote = rest.find('"');
+  Require(quote != std::string_view::npos, "a closed href", line);
+  const std::string_view target = rest.substr(0, quote);
+  for (char c : target) Require(IsHrefByte(c), "an encoded href", line);
+  const std::string img = "\"><img src=\"" + std::string(target) + "\" alt=\"";
+  rest = rest.substr(quote);
+  Require(rest.starts_with(img), "the image of the linked file", line);
+  rest = rest.substr(img.size());
+  constexpr std::string_view kClose = "\" style=\"max-width:100%\"></a></p>";
+  Require(rest.ends_with(kClose), "an image line's end", line);
+  const std::string_view alt = rest.substr(0, rest.size() - kClose.size());
+  Require(alt.find_first_of("<>\"") == std::string_view::npos, "no markup in the alt text", line);
+}
+
 // The HTML file without the lines this feature adds (checked here), for
 // the strict check of everything else.
 std::string WithoutPartsList(std::string_view file) {
@@ -73,10 +95,13 @@ std::string WithoutPartsList(std::string_view file) {
     if (end == std::string_view::npos) end = file.size();
     std::string_view line = file.substr(start, end - start);
     start = end + 2;
-    if (line.starts_with(kMetaHead)) {
-      rest += "<HEAD><TITLE>";
-      rest += line.substr(kMetaHead.size());
+    if (line == kMetaHead) {
+      const std::size_t titleEnd = file.find("\r\n", start);
+      Require(titleEnd != std::string_view::npos, "a title line after the head", file);
+      rest += "<HEAD>";
+      rest += file.substr(start, titleEnd - start);
       rest += "\r\n";
+      start = titleEnd + 2;
       continue;
     }
     if (line == "Saved parts:<br>") {
@@ -86,6 +111,10 @@ std::string WithoutPartsList(std::string_view file) {
     }
     if (inList && line.starts_with("<a href=\"")) {
       CheckPartLink(line);
+      continue;
+    }
+    if (inList && line.starts_with("<p><a href=\"")) {
+      CheckImageLine(line);
       continue;
     }
     inList = false;

@@ -18,7 +18,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${PARLUNE_FUZZ_BUILD:-$ROOT/build-fuzz}"
-TARGETS_ALL=(run date sender markup file_name mime)
+TARGETS_ALL=(run date sender markup file_name mime threads)
 
 libfuzzer_works() {
   command -v clang++ >/dev/null 2>&1 || return 1

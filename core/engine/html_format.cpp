@@ -2,6 +2,7 @@
 // fields as headings of the chosen level, "<br>" at every stored line's end,
 // links for saved parts and replies. Every mail text that enters the file
 // here has its angle brackets escaped, so that none becomes markup.
+#include <cctype>
 #include <memory>
 
 #include "core/base/numbers.h"
@@ -10,6 +11,7 @@
 #include "core/engine/markup.h"
 #include "core/engine/mime_names.h"
 #include "core/engine/output_format.h"
+#include "core/engine/page_style.h"
 #include "core/engine/part_saver.h"
 #include "core/engine/writer.h"
 
@@ -18,6 +20,13 @@ namespace {
 
 constexpr std::string_view kBodyLineEnd = "<br>\r\n";
 constexpr std::string_view kNoDate = "No Date";
+
+// The image types every browser shows.
+bool IsShownImage(std::string_view contentType) {
+  std::string type(contentType);
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return type == "image/png" || type == "image/jpeg" || type == "image/gif" || type == "image/webp";
+}
 
 void AppendLine(std::string& out, std::string_view text) {
   out += text;
@@ -45,9 +54,18 @@ class HtmlFormat final : public OutputFormat {
   void appendPrologue(std::string& out, const MessageRecord& message, bool utf8) const override {
     AppendLine(out, "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">");
     AppendLine(out, "<HTML>");
-    out += utf8 ? "<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
-                  "charset=UTF-8\"><TITLE>"
-                : "<HEAD><TITLE>";
+    out += "<HEAD>";
+    if (utf8) out += "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
+    // Beside an index page, and in decoded mail (which may show images):
+    // the security policy; beside an index page the style sheet too.
+    if (options_.isOn(Option::makeindex) || options_.isOn(Option::decodemime))
+      AppendLine(out, kSecurityPolicy);
+    if (options_.isOn(Option::makeindex)) {
+      AppendLine(out, "<STYLE>");
+      out += kMessagePageStyle;
+      out += "</STYLE>";
+    }
+    out += "<TITLE>";
     appendMailText(out, message.subjectLine);
     AppendLine(out, "</TITLE></HEAD>");
     AppendLine(out, "");
@@ -107,6 +125,7 @@ class HtmlFormat final : public OutputFormat {
       out += EscapeHtmlText(ContentSummary(part));
       AppendLine(out, "<br>");
     }
+    appendImages(out, message);
   }
 
   void appendClosing(std::string& out) const override {
@@ -117,20 +136,48 @@ class HtmlFormat final : public OutputFormat {
   bool isMarkup() const override { return true; }
   bool linksReplies() const override { return true; }
 
-  // A rule before a file's first link, then the numbered link itself.
+  // A rule before a file's first link, then the numbered link itself. Beside
+  // an index page the link is relative (answered and reply files share the
+  // folder), so that the folder can be moved; else it is the reply's
+  // absolute location.
   void appendReplyLink(std::string& out, int replyCount,
                        const std::string& replyPath) const override {
     if (replyCount == 1) out += "<hr>\r\n";
     out += "Reply ";
     out += SignColumn(replyCount);
-    out += " to this message can be found in: <a href=\"file://";
-    AppendPercentEncoded(out, replyPath);
-    out += "\" > ";
-    out += replyPath;
+    out += " to this message can be found in: <a href=\"";
+    if (options_.isOn(Option::makeindex)) {
+      const std::string name = replyPath.substr(replyPath.rfind('/') + 1);
+      AppendPercentEncoded(out, name);
+      out += "\" > ";
+      AppendEscapedAngleBrackets(out, name);
+    } else {
+      out += "file://";
+      AppendPercentEncoded(out, replyPath);
+      out += "\" > ";
+      out += replyPath;
+    }
     out += "</a><br>\r\n";
   }
 
  private:
+  // The saved images a browser shows (and the security policy lets load,
+  // from the page's own folder), each as wide as the page at most and
+  // leading to its file.
+  void appendImages(std::string& out, const MessageRecord& message) const {
+    for (const MessagePart& part : message.parts) {
+      if (!part.missing.empty() || !IsShownImage(part.contentType)) continue;
+      const std::string href = PercentEncoded(message.partsFolder + "/" + part.fileName);
+      out += "<p><a href=\"";
+      out += href;
+      out += "\"><img src=\"";
+      out += href;
+      out += "\" alt=\"";
+      out += EscapeHtmlText(part.fileName);
+      AppendLine(out, "\" style=\"max-width:100%\"></a></p>");
+    }
+  }
+
   // Headings of the level the options choose.
   void openHeading(std::string& out) const {
     out += "<h";

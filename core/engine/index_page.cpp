@@ -4,14 +4,20 @@
 // appear only percent-encoded in links.
 #include "core/engine/index_page.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/base/numbers.h"
+#include "core/base/text.h"
+#include "core/engine/destination_index.h"
 #include "core/engine/file_uri.h"
 #include "core/engine/html_escape.h"
 #include "core/engine/index_threads.h"
+#include "core/engine/message_navigation.h"
+#include "core/engine/page_style.h"
 #include "core/engine/run_texts.h"
 #include "core/engine/shown_text.h"
+#include "core/engine/thread_headers.h"
 #include "core/engine/threading.h"
 #include "core/engine/writer.h"
 
@@ -22,32 +28,63 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kStem = ".index";
 constexpr std::string_view kExtension = ".htm";
 
-constexpr std::string_view kPageStyle =
-    "body{font-family:sans-serif;margin:1em 2em;color:#222}\r\n"
-    "ul{list-style:none;margin:0;padding-left:1.6em}\r\n"
-    "ul.threads{padding-left:0}\r\n"
-    "ul.threads>li{border-top:1px solid #ddd;padding:.3em 0}\r\n"
-    "li{margin:.15em 0}\r\n"
-    ".date{font-family:monospace;color:#555;margin-right:1em}\r\n"
-    ".sender{display:inline-block;min-width:14em;margin-right:1em}\r\n"
-    ".size{color:#777;margin-left:1em;font-size:90%}\r\n";
+constexpr std::string_view kDatesStem = ".dates";
 
-// One list item's line: date, sender, the subject as the link, the size.
+constexpr std::string_view kPageStyle =
+    ":root{color-scheme:light dark}\r\n"
+    "body{font-family:system-ui,sans-serif;max-width:72em;margin:1em auto;padding:0 1em;"
+    "line-height:1.4;color:#222;background:#fff}\r\n"
+    "a{color:#0645ad}\r\n"
+    "ul{list-style:none;margin:0;padding-left:1.6em}\r\n"
+    "ul.threads,ul.dates{padding-left:0}\r\n"
+    "ul.threads>li{border-top:1px solid #ddd;padding:.3em 0}\r\n"
+    "li{margin:.15em 0;display:flex;flex-wrap:wrap;align-items:baseline}\r\n"
+    "li>ul{flex-basis:100%}\r\n"
+    ".date{font-family:monospace;color:#555;margin-right:1em;white-space:nowrap}\r\n"
+    ".sender{width:14em;margin-right:1em;overflow:hidden;text-overflow:ellipsis;"
+    "white-space:nowrap}\r\n"
+    ".subject{flex:1;min-width:14em;overflow-wrap:anywhere}\r\n"
+    ".size,.parts,.labels{color:#777;margin-left:1em;font-size:90%}\r\n"
+    "@media (prefers-color-scheme:dark){body{color:#ddd;background:#1b1b1d}a{color:#8ab4f8}"
+    ".date{color:#aaa}.size,.parts,.labels{color:#999}ul.threads>li{border-color:#444}}\r\n";
+
+// The whole subject: the file name's text may be cut short.
+std::string_view FullSubject(const IndexEntry& entry) {
+  std::string_view line = entry.subjectLine;
+  if (!line.starts_with("Subject: ")) return entry.subject;
+  line.remove_prefix(9);
+  const std::size_t first = line.find_first_not_of(' ');
+  const std::size_t last = line.find_last_not_of(' ');
+  return first == std::string_view::npos ? entry.subject : line.substr(first, last - first + 1);
+}
+
+// One list item's line: date, sender, the whole subject as the link, the
+// size, the saved parts and the labels.
 void AppendItem(std::string& page, const IndexEntry& entry, std::int64_t size) {
   std::string date = IsoDateText(entry.date, ' ');
   page += "<li><span class=\"date\">";
   page += date.empty() ? "(no date)" : date;
   page += "</span><span class=\"sender\">";
   AppendEscapedForPage(page, entry.sender);
-  page += "</span><a href=\"";
+  page += "</span><span class=\"subject\"><a href=\"";
   AppendPercentEncoded(page, entry.fileName);
   page += "\">";
-  AppendEscapedForPage(page, entry.subject);
-  page += "</a>";
+  AppendEscapedForPage(page, FullSubject(entry));
+  page += "</a></span>";
   if (size >= 0) {
     page += "<span class=\"size\">";
     page += Plain(size);
     page += " bytes</span>";
+  }
+  if (entry.savedParts > 0) {
+    page += "<span class=\"parts\">\xF0\x9F\x93\x8E ";  // U+1F4CE paperclip
+    page += Plain(static_cast<std::int64_t>(entry.savedParts));
+    page += "</span>";
+  }
+  if (!entry.labels.empty()) {
+    page += "<span class=\"labels\">";
+    AppendEscapedForPage(page, entry.labels);
+    page += "</span>";
   }
 }
 
@@ -93,11 +130,12 @@ std::string CountText(std::size_t count) {
   return Plain(static_cast<std::int64_t>(count)) + (count == 1 ? " message" : " messages");
 }
 
-// NAME.index.htm, then NAME.index1.htm, NAME.index2.htm, ... as message file
+// NAME.index.htm, then NAME.index1.htm, NAME.index2.htm, ... (and so for
+// NAME.dates.htm) as message file
 // names are numbered, with the same status line for each name found taken.
-std::string FreePageName(RunContext& ctx, const std::string& mailboxName) {
+std::string FreePageName(RunContext& ctx, const std::string& mailboxName, std::string_view kind) {
   const std::string& dir = ctx.run.destinationDir;
-  std::string stem = mailboxName + std::string(kStem);
+  std::string stem = mailboxName + std::string(kind);
   std::string name = stem + std::string(kExtension);
   for (std::uint64_t n = 1; ctx.platform.entryExists(dir, name); ++n) {
     ctx.observer.appendStatus(AlreadyExistsLine(dir + name));
@@ -138,15 +176,29 @@ void FinishPageFile(RunContext& ctx, const std::string& path) {
 void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   const MessageRecord& message = ctx.message;
   const std::int64_t size = ctx.box.writtenFiles.empty() ? -1 : ctx.box.writtenFiles.back().size;
-  ctx.box.indexEntries.push_back({fileName, message.subjectText, message.senderName,
-                                  message.subjectLine, message.messageDate, size});
+  const ThreadFieldTexts& fields = message.threadFields;
+  const int zone = message.dateFromSeparator ? 0 : ZoneMinutesOf(fields.date).value_or(0);
+  std::string labels(TrimBlanks(fields.gmailLabels));
+  ctx.box.indexEntries.push_back(
+      {fileName, message.subjectText, message.senderName, message.subjectLine, message.messageDate,
+       size, ThreadKeysOf(fields), zone, message.parts.size(), std::move(labels)});
 }
 
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
                             const std::vector<std::int64_t>& sizes, const std::string& writtenAt) {
-  const std::string name = EscapedForPage(mailboxName);
-  std::string page;
-  page.reserve(1024 + entries.size() * 256);
+  return RenderIndexPage(mailboxName, entries, sizes, writtenAt, IndexPageNames::of(mailboxName));
+}
+
+IndexPageNames IndexPageNames::of(const std::string& mailboxName) {
+  return {mailboxName + std::string(kStem) + std::string(kExtension),
+          mailboxName + std::string(kDatesStem) + std::string(kExtension)};
+}
+
+namespace {
+
+// The page up to its heading, and the line that leads to the other page.
+void AppendPageHead(std::string& page, const std::string& name, std::string_view what,
+                    std::string_view otherName, std::string_view otherText) {
   auto line = [&page](std::string_view text) {
     page += text;
     page += kLineEnd;
@@ -155,26 +207,91 @@ std::string RenderIndexPage(const std::string& mailboxName, const std::vector<In
   line("<html lang=\"en\">");
   line("<head>");
   line("<meta charset=\"utf-8\">");
-  line("<title>" + name + ": index</title>");
+  line(kSecurityPolicy);
+  line("<title>" + name + ": " + std::string(what) + "</title>");
   line("<style>");
   page += kPageStyle;
   line("</style>");
   line("</head>");
   line("<body>");
   line("<h1>" + name + "</h1>");
-  line("<p>" + CountText(entries.size()) + ", written " + writtenAt +
-       ". Replies stand under the message they answer.</p>");
+  page += "<p class=\"nav\"><a href=\"";
+  AppendPercentEncoded(page, std::string(otherName));
+  page += "\">";
+  page += otherText;
+  line("</a></p>");
+}
+
+void AppendPageEnd(std::string& page) {
+  page += "</body>";
+  page += kLineEnd;
+  page += "</html>";
+  page += kLineEnd;
+}
+
+// "1996-03" of a dated entry, "No date" for the others.
+std::string MonthOf(const IndexEntry& entry) {
+  if (UtcKey(entry) == kNoDate) return "No date";
+  return IsoDateText(entry.date, ' ').substr(0, 7);
+}
+
+}  // namespace
+
+std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names) {
+  const std::string name = EscapedForPage(mailboxName);
+  std::string page;
+  page.reserve(2048 + entries.size() * 256);
+  AppendPageHead(page, name, "index", names.dates, "Messages by date");
+  page += "<p>" + CountText(entries.size()) + ", written " + writtenAt +
+          ". Replies stand under the message they answer.</p>";
+  page += kLineEnd;
   AppendThreads(page, entries, sizes);
-  line("</body>");
-  line("</html>");
+  AppendPageEnd(page);
   return page;
 }
 
-void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
-  const std::string pageName = FreePageName(ctx, mailboxName);
-  std::string path = ctx.run.destinationDir + pageName;
-  std::string content = RenderIndexPage(mailboxName, ctx.box.indexEntries, FileSizes(ctx),
-                                        FormatLocalDateTime(ctx.run.started));
+std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names) {
+  const std::string name = EscapedForPage(mailboxName);
+  std::string page;
+  page.reserve(2048 + entries.size() * 256);
+  AppendPageHead(page, name, "by date", names.threads, "Messages by thread");
+  page += "<p>" + CountText(entries.size()) + ", written " + writtenAt +
+          ", oldest first; times as each message gives them.</p>";
+  page += kLineEnd;
+  std::string month;
+  for (std::size_t i : DateOrder(entries)) {
+    std::string itsMonth = MonthOf(entries[i]);
+    if (itsMonth != month) {
+      if (!month.empty()) {
+        page += "</ul>";
+        page += kLineEnd;
+      }
+      month = std::move(itsMonth);
+      page += "<h2>" + month + "</h2>";
+      page += kLineEnd;
+      page += "<ul class=\"dates\">";
+      page += kLineEnd;
+    }
+    AppendItem(page, entries[i], i < sizes.size() ? sizes[i] : -1);
+    page += "</li>";
+    page += kLineEnd;
+  }
+  if (!month.empty()) {
+    page += "</ul>";
+    page += kLineEnd;
+  }
+  AppendPageEnd(page);
+  return page;
+}
+
+namespace {
+
+void WritePage(RunContext& ctx, const std::string& pageName, const std::string& content) {
+  const std::string path = ctx.run.destinationDir + pageName;
   std::string saving = SavingText(ctx.run.destinationDir, pageName);
   ctx.observer.setProgressStatus(saving);
   if (ctx.traceAll()) ctx.observer.appendStatus(saving);
@@ -185,6 +302,21 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
     return;
   }
   FinishPageFile(ctx, path);
+}
+
+}  // namespace
+
+void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
+  IndexPageNames names;
+  names.threads = FreePageName(ctx, mailboxName, kStem);
+  names.dates = FreePageName(ctx, mailboxName, kDatesStem);
+  if (NavigatesMessages(ctx)) AddNavigation(ctx, names);
+  NoteArchiveRow(ctx, mailboxName, names);
+  const std::vector<std::int64_t> sizes = FileSizes(ctx);
+  const std::string writtenAt = FormatLocalDateTime(ctx.run.started);
+  const std::vector<IndexEntry>& entries = ctx.box.indexEntries;
+  WritePage(ctx, names.threads, RenderIndexPage(mailboxName, entries, sizes, writtenAt, names));
+  WritePage(ctx, names.dates, RenderDatesPage(mailboxName, entries, sizes, writtenAt, names));
 }
 
 }  // namespace parlune

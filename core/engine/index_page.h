@@ -1,7 +1,7 @@
-// The index page of a mailbox: NAME.index.htm in the destination, a table of
-// contents of the message files written from the mailbox, grouped into
-// threads. Written after the mailbox's summary lines and threading when the
-// option makeindex is on.
+// The index pages of a mailbox: NAME.index.htm in the destination, a table
+// of contents of the message files written from the mailbox, grouped into
+// threads, and NAME.dates.htm, the same by date. Written after the
+// mailbox's summary lines and threading when the option makeindex is on.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +19,28 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName);
 // of entry i's file, negative when unknown; `writtenAt` is the run's date.
 // Every text from mail or the file system is shown as UTF-8 and escaped;
 // links are relative to the destination and percent-encoded.
+// The file names of a mailbox's two pages, each linking the other.
+struct IndexPageNames {
+  std::string threads;  // NAME.index.htm
+  std::string dates;    // NAME.dates.htm
+  static IndexPageNames of(const std::string& mailboxName);
+};
+
+std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names);
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
                             const std::vector<std::int64_t>& sizes, const std::string& writtenAt);
 
-// EscapedForPage (html_escape.h) escapes every text the page shows.
+// The same messages by date, oldest first (by the moment each names, its
+// zone included), under a heading for each month; undated ones last.
+std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names);
 
-// Writes the page of the mailbox `mailboxName` from ctx.box.indexEntries,
+// EscapedForPage (html_escape.h) escapes every text the pages show.
+
+// Writes the pages of the mailbox `mailboxName` from ctx.box.indexEntries,
 // under a free name, dated and made read-only like the message files. A
 // failure is not asked about: the page is left out (an incomplete one is
 // removed) and a status line says so.

@@ -1,62 +1,45 @@
-// Threads for the index page. The answered message's subject line is always
-// shorter than the reply's, so the parent links form a forest. Subject lines
-// are indexed once and the tree is walked with an explicit stack, so long
-// reply chains cost neither quadratic time nor deep recursion.
+// Threads for the index page. The parent links form a forest (see
+// ThreadParents), walked with an explicit stack, so long reply chains cost
+// neither quadratic time nor deep recursion.
 #include "core/engine/index_threads.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
+#include "core/engine/message_threads.h"
 #include "core/engine/shown_text.h"
-#include "core/engine/threading.h"
 
 namespace parlune {
 namespace {
 
-constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
-
-// Two passes over the subject lines, one look-up each: the first file of
-// each subject line, then, in writing order, the latest one so far.
-std::vector<std::size_t> Parents(const std::vector<IndexEntry>& entries) {
-  std::unordered_map<std::string_view, std::size_t> first, latest;
-  first.reserve(entries.size());
-  latest.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) first.emplace(entries[i].subjectLine, i);
-  std::vector<std::size_t> parents(entries.size(), kNoParent);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (auto answered = AnsweredSubjectLineOf(entries[i].subjectLine)) {
-      if (auto before = latest.find(*answered); before != latest.end())
-        parents[i] = before->second;
-      else if (auto after = first.find(*answered); after != first.end())
-        parents[i] = after->second;
-    }
-    latest[entries[i].subjectLine] = i;
-  }
-  return parents;
-}
-
-// A date as one number that sorts as the date (YYYYMMDDhhmmss); no date
-// (nor one without the ISO form) sorts last.
-constexpr std::int64_t kNoDate = std::numeric_limits<std::int64_t>::max();
-
-std::int64_t DateKey(const DateParts& d) {
-  if (!HasIsoForm(d)) return kNoDate;
-  std::int64_t key = d.year;
-  for (int part : {d.month, d.day, d.hour, d.minute, d.second}) key = key * 100 + part;
-  return key;
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
 }
 
 }  // namespace
 
+std::int64_t UtcKey(const IndexEntry& entry) {
+  const DateParts& d = entry.date;
+  if (!HasIsoForm(d)) return kNoDate;
+  const std::int64_t local = DaysFromCivil(d.year, d.month, d.day) * 86400 +
+                             std::int64_t{d.hour} * 3600 + std::int64_t{d.minute} * 60 + d.second;
+  return local - static_cast<std::int64_t>(entry.zoneMinutes) * 60;
+}
+
 std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
   const std::size_t n = entries.size();
-  std::vector<std::size_t> parents = Parents(entries);
+  std::vector<ThreadInput> inputs;
+  inputs.reserve(n);
+  for (const IndexEntry& entry : entries) inputs.push_back({&entry.threadKeys, entry.subjectLine});
+  std::vector<std::size_t> parents = ThreadParents(inputs);
   std::vector<std::int64_t> dates(n);
-  for (std::size_t i = 0; i < n; ++i) dates[i] = DateKey(entries[i].date);
+  for (std::size_t i = 0; i < n; ++i) dates[i] = UtcKey(entries[i]);
 
   std::vector<std::vector<std::size_t>> children(n);
   std::vector<std::size_t> roots;
@@ -105,6 +88,18 @@ std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
         stack.push_back({*kid, current.depth + 1});
     }
   }
+  return order;
+}
+
+std::vector<std::size_t> DateOrder(const std::vector<IndexEntry>& entries) {
+  std::vector<std::size_t> order(entries.size());
+  std::vector<std::int64_t> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    order[i] = i;
+    keys[i] = UtcKey(entries[i]);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   return order;
 }
 

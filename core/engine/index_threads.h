@@ -3,11 +3,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/engine/message_record.h"
 
 namespace parlune {
+
+// A message's moment as one number that sorts as time goes (seconds, UTC,
+// by the zone its Date names); no date (nor one without the ISO form) sorts
+// last.
+inline constexpr std::int64_t kNoDate = std::numeric_limits<std::int64_t>::max();
+std::int64_t UtcKey(const IndexEntry& entry);
 
 struct ThreadedEntry {
   std::size_t entry;  // position in the entries
@@ -15,12 +23,14 @@ struct ThreadedEntry {
 };
 
 // Every entry once, in page order: each thread in pre-order, a message
-// followed by the replies to it. A reply hangs under the nearest message
-// written before it that carries the subject line it answers, else under
-// the first such message written after it; a reply that answers no listed
-// message starts a thread. Threads are ordered by their earliest date,
+// followed by the replies to it, as ThreadParents relates them; a message
+// that answers no listed message starts a thread. Threads are ordered by their earliest date,
 // siblings by their own date; undated ones come last, and ties keep the
 // writing order.
 std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries);
+
+// Every entry's position once, oldest first by UtcKey; undated ones last,
+// ties in writing order.
+std::vector<std::size_t> DateOrder(const std::vector<IndexEntry>& entries);
 
 }  // namespace parlune

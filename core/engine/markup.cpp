@@ -22,6 +22,10 @@ constexpr std::size_t kNone = std::string_view::npos;
 // The three link passes, in the order they run.
 constexpr std::string_view kBareWebMarker = " www.";
 constexpr std::array<std::string_view, 3> kLinkMarkers = {"http://", "ftp://", kBareWebMarker};
+// Decoded mail: secure web and mail addresses as well; "https://" first, so
+// that a web address inside it is not linked on its own.
+constexpr std::array<std::string_view, 5> kDecodedLinkMarkers = {"https://", "http://", "ftp://",
+                                                                 "mailto:", kBareWebMarker};
 
 constexpr std::string_view kLinkOpen = "<a href=\"";
 constexpr std::string_view kLinkClose = "</a>";
@@ -50,8 +54,27 @@ void AppendLink(std::string& out, std::string_view hrefPrefix, std::string_view 
 // False when no link marker can be in the text: "http://" and "ftp://" hold
 // "://", " www." holds "www.", and these are quick to look for, where the
 // markers' own first characters (a blank, an "h") are everywhere.
-bool MayHoldAddress(std::string_view text) {
-  return Contains(text, "://") || Contains(text, "www.");
+bool MayHoldAddress(std::string_view text, bool decoded = false) {
+  return Contains(text, "://") || Contains(text, "www.") || (decoded && Contains(text, "mailto:"));
+}
+
+// Where a decoded mail's address that could run from `start` to `stop`
+// ends: before an angle bracket ("<" and ">" are escaped by now) or a
+// double quote, and before trailing punctuation that closes the sentence
+// rather than the address; a ")" stays when the address opened it.
+std::size_t TidyEnd(std::string_view line, std::size_t start, std::size_t stop) {
+  std::string_view address = line.substr(start, stop - start);
+  for (std::string_view ender :
+       {std::string_view("&gt;"), std::string_view("&lt;"), std::string_view("\"")})
+    address = address.substr(0, std::min(address.size(), address.find(ender)));
+  auto closesNothing = [](std::string_view text) {
+    return text.back() == ')' &&
+           std::count(text.begin(), text.end(), '(') < std::count(text.begin(), text.end(), ')');
+  };
+  while (!address.empty() &&
+         (std::string_view(".,;:!?").find(address.back()) != kNone || closesNothing(address)))
+    address.remove_suffix(1);
+  return start + address.size();
 }
 
 // Just past the "</a>" of the link that begins at `link`.
@@ -91,7 +114,7 @@ std::string MarkUpHtmlBrackets(const OptionSet& options, std::string_view line) 
 // nested in a link, whose quotes would let address text be read as
 // attributes. Any "<a href=\"" in the line is such a link: mail text reaches
 // these passes with its own "<" escaped.
-std::string LinkPass(std::string_view line, std::string_view marker) {
+std::string LinkPass(std::string_view line, std::string_view marker, bool tidyEnds) {
   if (marker.empty()) return std::string(line);  // an empty marker would match without end
   const bool bareWeb = marker == kBareWebMarker;
   std::string out;
@@ -112,8 +135,12 @@ std::string LinkPass(std::string_view line, std::string_view marker) {
     // For " www." the blank stays in front of the link.
     const std::size_t start = bareWeb ? at + 1 : at;
     if (blank < start) blank = line.find(' ', start);
-    const std::size_t stop =
-        EndBeforeUnfinishedTag(line, start, std::min({blank, link, line.size()}));
+    std::size_t stop = EndBeforeUnfinishedTag(line, start, std::min({blank, link, line.size()}));
+    if (tidyEnds) stop = TidyEnd(line, start, stop);
+    if (tidyEnds && stop <= start + marker.size() - (bareWeb ? 1 : 0)) {  // the marker alone
+      at = line.find(marker, at + 1);
+      continue;
+    }
     if (stop == start) {  // only a marker that begins with "<" can leave no address
       at = line.find(marker, at + 1);
       continue;
@@ -130,7 +157,13 @@ std::string LinkPass(std::string_view line, std::string_view marker) {
 // A pass whose marker is not in the line would only copy it.
 std::string MarkUpHtmlLine(const OptionSet& options, std::string_view line) {
   std::string marked = MarkUpHtmlBrackets(options, line);
-  if (!MayHoldAddress(marked)) return marked;
+  const bool decoded = options.isOn(Option::decodemime);
+  if (!MayHoldAddress(marked, decoded)) return marked;
+  if (decoded) {
+    for (std::string_view marker : kDecodedLinkMarkers)
+      if (Contains(marked, marker)) marked = LinkPass(marked, marker, true);
+    return marked;
+  }
   for (std::string_view marker : kLinkMarkers)
     if (Contains(marked, marker)) marked = LinkPass(marked, marker);
   return marked;
@@ -140,7 +173,7 @@ std::string MarkUpHtmlLine(const OptionSet& options, std::string_view line) {
 // copied with its angle brackets escaped (or as it stands when enriched text
 // is converted and it holds no "<"). Any other line is marked up in full.
 void AppendMarkedUpHtmlLine(const OptionSet& options, std::string_view line, std::string& out) {
-  if (!MayHoldAddress(line)) {
+  if (!MayHoldAddress(line, options.isOn(Option::decodemime))) {
     if (!options.isOn(Option::ETFtoHTML)) {
       AppendEscapedAngleBrackets(out, line);
       return;

@@ -22,7 +22,10 @@ std::string MarkUpTextLine(const OptionSet& options, std::string_view line);
 void AppendMarkedUpTextLine(const OptionSet& options, std::string_view line, std::string& out);
 
 // Turns every address that begins with `marker` ("http://", "ftp://" or
-// " www.") into a link.
-std::string LinkPass(std::string_view line, std::string_view marker);
+// " www."; for decoded mail also "https://" and "mailto:") into a link.
+// `tidyEnds` (decoded mail): an address also ends before an escaped angle
+// bracket or a double quote, and trailing ".,;:!?" and a ")" that opens
+// nothing in it are left outside.
+std::string LinkPass(std::string_view line, std::string_view marker, bool tidyEnds = false);
 
 }  // namespace parlune

@@ -12,6 +12,27 @@
 
 namespace parlune {
 
+// What places a message in its thread: its own Message-ID and the ones it
+// answers, oldest first, the message it answers directly last (References,
+// or In-Reply-To where there are none). Identifiers are kept without their
+// angle brackets.
+struct ThreadKeys {
+  std::string messageId;
+  std::vector<std::string> references;
+  bool operator==(const ThreadKeys&) const = default;
+};
+
+// The three fields as read, unfolded, while a header is being scanned.
+struct ThreadFieldTexts {
+  std::string messageId;
+  std::string inReplyTo;
+  std::string references;
+  std::string date;         // the index page orders by the zone the date names
+  std::string gmailLabels;  // X-Gmail-Labels, shown on the index page
+  std::string ThreadFieldTexts::* current = nullptr;  // the field a folded line continues
+  bool headerEnded = false;
+};
+
 // One attachment to copy after the message file is written.
 struct AttachmentCopy {
   std::string source;
@@ -142,6 +163,8 @@ struct MessageRecord {
   std::string xSenderValue;
   std::string xMailerValue;
   std::array<std::string, 3> userFieldLines;
+  // Read only when threads are built from message identifiers.
+  ThreadFieldTexts threadFields;
 
   // Flags kept beside the record and reset with it.
   bool subjectFound = false;
@@ -187,6 +210,10 @@ struct IndexEntry {
   std::string subjectLine;  // the reply relation goes by it
   DateParts date;
   std::int64_t size = -1;  // bytes as written; -1 when unknown
+  ThreadKeys threadKeys{};
+  int zoneMinutes = 0;  // the date's offset from UTC; 0 when it names none
+  std::size_t savedParts = 0;
+  std::string labels;  // X-Gmail-Labels
 };
 
 // One file written from the current mailbox.
@@ -195,6 +222,7 @@ struct WrittenFile {
   std::string subjectLine;
   int replyCount = 0;
   std::int64_t size = 0;  // bytes as written, before any reply link
+  ThreadKeys threadKeys{};  // filled only when reply links follow identifiers
 };
 
 }  // namespace parlune

@@ -13,6 +13,7 @@
 #include "core/base/numbers.h"
 #include "core/engine/attachments.h"
 #include "core/engine/companion_files.h"
+#include "core/engine/destination_index.h"
 #include "core/engine/index_page.h"
 #include "core/engine/mime_decode.h"
 #include "core/engine/naming.h"
@@ -345,6 +346,8 @@ RunResult WorkThroughMailboxes(RunContext& ctx) {
     }
   }
   if (ctx.observer.cancelRequested()) result = RunResult::EndedEarly;
+  // The mailboxes whose pages were written are listed, even in a run that ended early.
+  if (ctx.options.isOn(Option::makeindex)) WriteDestinationIndex(ctx);
   FinishRun(ctx);
   return result;
 }

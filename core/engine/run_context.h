@@ -34,6 +34,17 @@ struct RunValues {
   LocalDateTime started;  // read only when index pages are written
 };
 
+// A mailbox whose index pages stand in the destination, as the
+// destination's index.htm lists it.
+struct ArchiveRow {
+  std::string threadsPage;  // relative to the destination
+  std::string datesPage;
+  std::string mailbox;  // the name the run gave the mailbox
+  std::int64_t messages = 0;
+  std::string first, last;  // "YYYY-MM-DD", or empty without dated messages
+  bool operator==(const ArchiveRow&) const = default;
+};
+
 // For each name that was found taken during the run, the first number its
 // numbered candidates have not yet tried: the lower ones were all taken, by
 // files that were there or that this run wrote, so the search for a free
@@ -98,6 +109,7 @@ struct RunContext {
 
   RunValues run;
   UniqueNames uniqueNames;
+  std::vector<ArchiveRow> archiveRows;  // the mailboxes this run wrote index pages for
   MailboxValues box;
   ScannerState scanner;
   MessageRecord message;

@@ -19,6 +19,7 @@
 #include "core/engine/mailbox_source.h"
 #include "core/engine/naming.h"
 #include "core/engine/sender_date.h"
+#include "core/engine/thread_headers.h"
 #include "core/engine/unix_separator.h"
 
 namespace parlune {
@@ -226,6 +227,7 @@ ScanOutcome ReadMessage(RunContext& ctx) {
   MessageRecord& message = ctx.message;
   message.counts = ScanCounts{};  // at once: a throw must not count the last message's again
   const OutputFormat& format = ctx.format();
+  const bool readsThreadHeaders = ReadsThreadHeaders(ctx.options);
   ResetMessage(message, ctx.scanner.spareLines, format.bodyLineEnd());
   source.beginMessage(message);
 
@@ -261,6 +263,7 @@ ScanOutcome ReadMessage(RunContext& ctx) {
       }
     }
     CloseAddressBlocks(message, line);
+    if (readsThreadHeaders) ExamineThreadHeaderLine(message, line);
     message.counts.bytesRead += static_cast<std::int64_t>(source.lineBytes());
     CountMimeVersionLine(ctx, line);
 

@@ -7,9 +7,10 @@
 // for each reply in the order the answered files were written.
 //
 // Each answered file is opened once and gets all its link lines in one
-// append. Every failure here is ignored: a step that fails is left out (a
-// failed append loses that file's links) and the pass goes on, and the
-// file's reply count has been raised all the same.
+// append (beside an index page: one rewrite). Every failure here is
+// ignored: a step that fails is left out (a failed append or rewrite loses
+// that file's links) and the pass goes on, and the file's reply count has
+// been raised all the same.
 #include "core/engine/threading.h"
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "core/base/text.h"
+#include "core/engine/file_rewrite.h"
+#include "core/engine/message_threads.h"
 #include "core/engine/run_texts.h"
 
 namespace parlune {
@@ -51,7 +54,7 @@ std::string AnsweredSubjectLine(std::string_view replyLine) {
 // read before it and written back after it, so a file dated with its
 // message's date keeps that date; the attribute is removed before and set
 // again after, once for all the file's links.
-void AppendLinks(RunContext& ctx, const WrittenFile& answered, const std::string& lines) {
+void AppendLinksInPlace(RunContext& ctx, const WrittenFile& answered, const std::string& lines) {
   Platform& platform = ctx.platform;
   const bool readOnly = ctx.options.isOn(Option::readonly);
   platform.setReadOnly(answered.path, false);
@@ -69,6 +72,58 @@ void AppendLinks(RunContext& ctx, const WrittenFile& answered, const std::string
   file->close();
 }
 
+// Beside an index page the links go in by rewriting the file whole: its old
+// bytes and the links go to a new file that takes its place only when
+// complete, so a run ended halfway leaves the old file or the linked one,
+// never half a link. The times carry over; the attribute ends as the
+// options say.
+void AppendLinks(RunContext& ctx, const WrittenFile& answered, const std::string& lines) {
+  if (!ctx.options.isOn(Option::makeindex)) {
+    AppendLinksInPlace(ctx, answered, lines);
+    return;
+  }
+  RewriteFile(
+      ctx.platform, answered.path, [&lines](std::string& content) { content += lines; },
+      ctx.options.isOn(Option::readonly));
+}
+
+// Each file's replies in writing order, by the subject relation: a reply
+// answers every file that carries the subject line it answers.
+std::vector<std::vector<std::size_t>> RepliesBySubject(RunContext& ctx, std::size_t count) {
+  const std::vector<WrittenFile>& files = ctx.box.writtenFiles;
+  SubjectIndex index = IndexBySubject(files, count);
+  std::vector<std::vector<std::size_t>> repliesTo(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view prefix = ReplyPrefix(files[i].subjectLine);
+    if (!IsReplyPrefix(prefix)) continue;
+    ctx.observer.setProgressNote(ThreadingNote(prefix));
+    ctx.observer.refreshProgress();
+    auto answered = index.find(AnsweredSubjectLine(files[i].subjectLine));
+    if (answered == index.end()) continue;
+    for (std::size_t j : answered->second) repliesTo[j].push_back(i);
+  }
+  return repliesTo;
+}
+
+// Each file's replies in writing order, by the messages' identifiers: a
+// reply answers one file.
+std::vector<std::vector<std::size_t>> RepliesByIdentifier(RunContext& ctx, std::size_t count) {
+  const std::vector<WrittenFile>& files = ctx.box.writtenFiles;
+  std::vector<ThreadInput> inputs;
+  inputs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    inputs.push_back({&files[i].threadKeys, files[i].subjectLine});
+  std::vector<std::size_t> parents = ThreadParents(inputs);
+  std::vector<std::vector<std::size_t>> repliesTo(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (parents[i] == kNoParent) continue;
+    ctx.observer.setProgressNote(ThreadingNote(ReplyPrefix(files[i].subjectLine)));
+    ctx.observer.refreshProgress();
+    repliesTo[parents[i]].push_back(i);
+  }
+  return repliesTo;
+}
+
 }  // namespace
 
 std::optional<std::string> AnsweredSubjectLineOf(std::string_view subjectLine) {
@@ -83,19 +138,9 @@ void ThreadReplies(RunContext& ctx) {
   std::vector<WrittenFile>& files = ctx.box.writtenFiles;
   std::size_t written = static_cast<std::size_t>(std::max(ctx.box.messagesWritten, 0));
   std::size_t count = std::min(files.size(), written);
-  SubjectIndex index = IndexBySubject(files, count);
-
-  std::vector<std::vector<std::size_t>> repliesTo(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const WrittenFile& reply = files[i];
-    std::string_view prefix = ReplyPrefix(reply.subjectLine);
-    if (!IsReplyPrefix(prefix)) continue;
-    ctx.observer.setProgressNote(ThreadingNote(prefix));
-    ctx.observer.refreshProgress();
-    auto answered = index.find(AnsweredSubjectLine(reply.subjectLine));
-    if (answered == index.end()) continue;
-    for (std::size_t j : answered->second) repliesTo[j].push_back(i);
-  }
+  std::vector<std::vector<std::size_t>> repliesTo = RepliesFollowIdentifiers(ctx)
+                                                        ? RepliesByIdentifier(ctx, count)
+                                                        : RepliesBySubject(ctx, count);
 
   std::string lines;
   for (std::size_t j = 0; j < count; ++j) {

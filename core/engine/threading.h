@@ -16,6 +16,14 @@ inline bool WillThreadReplies(const RunContext& ctx) {
   return ctx.options.isOn(Option::thread) && ctx.format().linksReplies();
 }
 
+// Whether a reply is found by the identifiers in its header rather than by
+// its subject line: for decoded mail, whose headers are read as MIME, beside
+// an index page (without one, the files stay as they always were).
+inline bool RepliesFollowIdentifiers(const RunContext& ctx) {
+  return WillThreadReplies(ctx) && ctx.options.isOn(Option::decodemime) &&
+         ctx.options.isOn(Option::makeindex);
+}
+
 // The subject line that files answered by a reply carry, or nothing when
 // `subjectLine` is no reply. The relation reply links are made by.
 std::optional<std::string> AnsweredSubjectLineOf(std::string_view subjectLine);

@@ -21,6 +21,7 @@
 #include "core/base/text.h"
 #include "core/engine/file_finisher.h"
 #include "core/engine/naming.h"
+#include "core/engine/thread_headers.h"
 #include "core/engine/threading.h"
 #include "core/engine/write_failure.h"
 #include "core/filetime/file_times.h"
@@ -285,7 +286,8 @@ bool WriteMessageFile(RunContext& ctx, std::optional<int> firstWrite) {
   // list stays one entry long, so memory does not grow with the mailbox.
   if (!WillThreadReplies(ctx)) ctx.box.writtenFiles.clear();
   ctx.box.writtenFiles.push_back(
-      {output.path, ctx.message.subjectLine, 0, static_cast<std::int64_t>(output.content.size())});
+      {output.path, ctx.message.subjectLine, 0, static_cast<std::int64_t>(output.content.size()),
+       RepliesFollowIdentifiers(ctx) ? ThreadKeysOf(ctx.message.threadFields) : ThreadKeys{}});
   return true;
 }
 

@@ -150,12 +150,23 @@ std::string ForeignMarkup(std::string_view html, bool enrichedTags, bool linksAl
 namespace {
 
 // The tags the index page writer makes; "<a href=" is checked apart.
-constexpr std::array<std::string_view, 25> kIndexTags = {"<!DOCTYPE html>",
+constexpr std::array<std::string_view, 33> kIndexTags = {"<!DOCTYPE html>",
                                                          "<html lang=\"en\">",
                                                          "</html>",
                                                          "<head>",
                                                          "</head>",
                                                          "<meta charset=\"utf-8\">",
+                                                         "<meta http-equiv=\"Content-Security-"
+                                                         "Policy\" content=\"default-src 'none'; "
+                                                         "style-src 'unsafe-inline'; img-src "
+                                                         "'self' file:\">",
+                                                         "<p class=\"nav\">",
+                                                         "<h2>",
+                                                         "</h2>",
+                                                         "<ul class=\"dates\">",
+                                                         "<span class=\"subject\">",
+                                                         "<span class=\"parts\">",
+                                                         "<span class=\"labels\">",
                                                          "<title>",
                                                          "</title>",
                                                          "<style>",

@@ -111,14 +111,24 @@ TEST(IndexPageInBrowser, EveryLinkOpensTheFileItNames) {
     entries.push_back(e);
   }
   WriteWholeFile(dest + "/made.index.htm", RenderIndexPage("made", entries, {}, "now"));
+  WriteWholeFile(dest + "/made.dates.htm",
+                 RenderDatesPage("made", entries, {}, "now", IndexPageNames::of("made")));
 
+  // Each page's first link leads to the other page of its mailbox.
   std::string harness = kHarness;
-  harness.replace(harness.find("PAGES"), 5, "['in.mbx.index.htm', 'made.index.htm']");
+  harness.replace(harness.find("PAGES"), 5,
+                  "['in.mbx.index.htm', 'in.mbx.dates.htm', 'made.index.htm']");
   WriteWholeFile(dest + "/harness.html", harness);
   EXPECT_EQ(RunHarness(dest + "/harness.html", temp.file("profile")),
+            "Messages by date=in.mbx: by date\n"
             "Hash #1=Subject: Hash #1\n"
             "100% sure=Subject: 100% sure\n"
             "50%41 off=Subject: 50%41 off\n"
+            "Messages by thread=in.mbx: index\n"
+            "Hash #1=Subject: Hash #1\n"
+            "100% sure=Subject: 100% sure\n"
+            "50%41 off=Subject: 50%41 off\n"
+            "Messages by date=made: by date\n"
             "file 1=file 1\n"
             "file 2=file 2\n"
             "file 3=file 3\n"

@@ -154,9 +154,20 @@ struct IndexRun : test::RunFixture {
 };
 
 // Every link of a page, decoded: the names of the files it points to.
-std::vector<std::string> LinkedNames(const std::string& page) {
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+    text.replace(p, from.size(), to);
+  return text;
+}
+
+// The message files a page links, in page order (the line that leads to
+// the other page left out); LinkedNames(page, kNavLink) gives that line's.
+const std::string kMessageLink = "<span class=\"subject\"><a href=\"";
+const std::string kNavLink = "<p class=\"nav\"><a href=\"";
+
+std::vector<std::string> LinkedNames(const std::string& page,
+                                     const std::string& open = kMessageLink) {
   std::vector<std::string> names;
-  const std::string open = "<a href=\"";
   for (auto p = page.find(open); p != std::string::npos; p = page.find(open, p + 1)) {
     auto start = p + open.size();
     std::string href = page.substr(start, page.find('"', start) - start), name;
@@ -173,10 +184,15 @@ std::vector<std::string> LinkedNames(const std::string& page) {
   return names;
 }
 
+// The files in `dir` but the page `except`, its by-date twin and the
+// destination's index.htm.
 std::vector<std::string> FilesIn(const std::string& dir, const std::string& except) {
+  const std::string twin = Replace(except, ".index", ".dates");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename() != except) names.push_back(e.path().filename());
+    if (e.path().filename() != except && e.path().filename() != twin &&
+        e.path().filename() != "index.htm")
+      names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -197,12 +213,6 @@ const GoldenCase kGoldenCases[] = {
 };
 
 class IndexGolden : public testing::TestWithParam<GoldenCase> {};
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-    text.replace(p, from.size(), to);
-  return text;
-}
 
 TEST_P(IndexGolden, PageMatchesTheExpectedFileAndLinksEveryFileWritten) {
   const GoldenCase& c = GetParam();
@@ -231,6 +241,16 @@ TEST_P(IndexGolden, PageMatchesTheExpectedFileAndLinksEveryFileWritten) {
   std::vector<std::string> linked = LinkedNames(page);
   std::sort(linked.begin(), linked.end());
   EXPECT_EQ(linked, FilesIn(f.destDir, pageName));
+
+  // The page by date lists the same files, and each page leads to the other.
+  const std::string datesName = std::string(c.mailbox) + ".dates.htm";
+  const std::string dates = f.page(datesName);
+  EXPECT_EQ(test::ForeignMarkupInIndexPage(dates), "");
+  std::vector<std::string> byDate = LinkedNames(dates);
+  std::sort(byDate.begin(), byDate.end());
+  EXPECT_EQ(byDate, linked);
+  EXPECT_EQ(LinkedNames(page, kNavLink), std::vector<std::string>{datesName});
+  EXPECT_EQ(LinkedNames(dates, kNavLink), std::vector<std::string>{pageName});
 }
 
 INSTANTIATE_TEST_SUITE_P(Index, IndexGolden, testing::ValuesIn(kGoldenCases), CaseName<GoldenCase>);
@@ -288,8 +308,101 @@ TEST(IndexPageRun, ReplyChainNestsInThePage) {
                                               "Re  Re  Plan(Ann).txt", "Re  Plan(Bob)1.txt"}));
 }
 
-// Everything but the page is as a run without the option leaves it.
-TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
+// Replies go by their identifiers whatever their subjects say: a folded
+// References line whose middle message is missing, an In-Reply-To under a
+// subject of its own, and a reply without identifiers placed by subject.
+TEST(IndexPageRun, RepliesSitUnderTheMessagesTheirHeadersName) {
+  auto message = [](const std::string& from, const std::string& subject, const std::string& time,
+                    std::vector<std::string> fields) {
+    std::vector<std::string> lines = {"From a@b.c Tue Mar  5 10:20:30 1996", "From: " + from,
+                                      "Subject: " + subject,
+                                      "Date: Tue, 5 Mar 1996 " + time + " +0000"};
+    lines.insert(lines.end(), fields.begin(), fields.end());
+    lines.insert(lines.end(), {"", "body"});
+    return test::CrLf(lines);
+  };
+  IndexRun f;
+  f.addMailbox("list.mbx",
+               message("Ann <a@b.c>", "Plan", "10:00:00", {"Message-ID: <a@list>"}) +
+                   message("Bob <b@b.c>", "[list] Re: Plan", "12:00:00",
+                           {"Message-ID: <c@list>", "References: <a@list>", " <b@list>"}) +
+                   message("Cy <c@b.c>", "Something else", "13:00:00",
+                           {"message-id: <d@list>", "In-Reply-To: <c@list>"}) +
+                   message("Dee <d@b.c>", "Other", "09:00:00", {"Message-ID: <e@list>"}) +
+                   message("Eve <e@b.c>", "Re: Plan", "14:00:00", {}));
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  const std::string page = f.page("list.mbx.index.htm");
+  std::size_t depth = 0;
+  ASSERT_EQ(test::ForeignMarkupInIndexPage(page, &depth), "");
+  EXPECT_EQ(depth, 2u);
+  std::vector<std::string> senders;
+  for (const std::string& name : LinkedNames(page))
+    senders.push_back(name.substr(name.find('(') + 1, name.find(')') - name.find('(') - 1));
+  EXPECT_EQ(senders, (std::vector<std::string>{"Dee", "Ann", "Bob", "Cy", "Eve"}));
+}
+
+// The page by date goes by the moment each message names: a reply at 10:31
+// -0400 comes after its 12:46 +0000 original, both shown at their own
+// times; months get headings. A message without a Date field goes by its
+// separator line's date, which names no zone.
+TEST(IndexPageRun, DatesPageOrdersByMomentUnderMonthHeadings) {
+  IndexRun f;
+  f.addMailbox("zones.mbx",
+               Message("Ann <a@b.c>", "Plan", "Mon, 31 Mar 1997 12:46:00 +0000") +
+                   Message("Bob <b@b.c>", "Re: Plan", "Mon, 31 Mar 1997 10:31:00 -0400") +
+                   Message("Cy <c@b.c>", "Early", "Tue, 4 Feb 1997 23:00:00 EST") +
+                   Message("Dee <d@b.c>", "Late", "Tue, 1 Apr 1997 00:30:00 +0200") +
+                   test::CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "From: Eve <e@b.c>",
+                               "Subject: No Date field", "", "body"}));
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  const std::string dates = f.page("zones.mbx.dates.htm");
+  ASSERT_EQ(test::ForeignMarkupInIndexPage(dates), "");
+  std::vector<std::string> senders;
+  for (const std::string& name : LinkedNames(dates))
+    senders.push_back(name.substr(name.find('(') + 1, name.find(')') - name.find('(') - 1));
+  EXPECT_EQ(senders, (std::vector<std::string>{"Eve", "Cy", "Ann", "Bob", "Dee"}));
+  EXPECT_NE(dates.find("1997-03-31 10:31:00"), std::string::npos);
+  std::vector<std::string> headings;
+  for (auto p = dates.find("<h2>"); p != std::string::npos; p = dates.find("<h2>", p + 1))
+    headings.push_back(dates.substr(p + 4, dates.find("</h2>", p) - p - 4));
+  // Dee's 00:30 +0200 is 22:30 UTC of March 31, headed by the month it shows.
+  EXPECT_EQ(headings, (std::vector<std::string>{"1996-03", "1997-02", "1997-03", "1997-04"}));
+}
+
+// A subject longer than the file name takes is shown whole.
+TEST(IndexPageRun, SubjectsAreShownWhole) {
+  const std::string subject(120, 'x');
+  IndexRun f;
+  f.addMailbox("long.mbx",
+               Message("Ann <a@b.c>", subject + " end", "Mon, 31 Mar 1997 12:46:00 +0000"));
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  for (const char* page : {"long.mbx.index.htm", "long.mbx.dates.htm"})
+    EXPECT_NE(f.page(page).find(subject + " end</a>"), std::string::npos) << page;
+}
+
+// A message page beside an index page less what that adds: the security
+// policy and style sheet in its head and its two navigation lines (counted
+// into `navigationLines`).
+std::string WithoutPageAdditions(std::string text, std::size_t& navigationLines) {
+  const std::string policy = "<meta http-equiv=\"Content-Security-Policy\"";
+  const std::string styleEnd = "</STYLE>";
+  const auto head = text.find(policy);
+  const auto end = text.find(styleEnd);
+  if (head != std::string::npos && end != std::string::npos && end > head)
+    text.erase(head, end + styleEnd.size() - head);
+  const std::string nav = "<DIV class=\"nav\">";
+  for (auto at = text.find(nav); at != std::string::npos; at = text.find(nav, at)) {
+    text.erase(at, text.find("</DIV>\r\n", at) + 8 - at);
+    ++navigationLines;
+  }
+  return text;
+}
+
+// Everything but the pages is as a run without the option leaves it.
+// Beside an index page the reply links are relative, and each message page
+// has its policy, style and navigation lines; nothing else of the message
+// files changes.
+TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWereButForRelativeReplyLinks) {
   const fs::path lkml = test::SharedCorpusFile("notmuch-lkml.mbx");
   PARLUNE_SKIP_WITHOUT_CORPUS_FILE(lkml);
   std::map<bool, std::map<std::string, std::string>> trees;
@@ -301,8 +414,14 @@ TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
     f.options.set(Option::thread, "1");
     f.addMailbox("lkml.mbx", ReadWholeFile(lkml.string()));
     f.run();
-    for (const auto& name : FilesIn(f.destDir, "lkml.mbx.index.htm"))
-      trees[on][name] = Replace(ReadWholeFile(f.destDir + "/" + name), f.destDir, "{DEST}");
+    for (const auto& name : FilesIn(f.destDir, "lkml.mbx.index.htm")) {
+      std::string text = Replace(ReadWholeFile(f.destDir + "/" + name), f.destDir, "{DEST}");
+      if (!on) text = Replace(Replace(text, "href=\"file://{DEST}/", "href=\""), "> {DEST}/", "> ");
+      std::size_t navigationLines = 0;
+      if (on) text = WithoutPageAdditions(text, navigationLines);
+      EXPECT_EQ(navigationLines, on ? 2u : 0u) << name;
+      trees[on][name] = text;
+    }
     for (const auto& line : f.observer.status)
       status[on].push_back(Replace(Replace(line, f.destDir, "{DEST}"), f.sourceDir, "{SRC}"));
     EXPECT_EQ(fs::exists(f.destDir + "/lkml.mbx.index.htm"), on);
@@ -310,6 +429,12 @@ TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWere) {
   EXPECT_EQ(trees[true].size(), trees[false].size());
   EXPECT_TRUE(trees[true] == trees[false]);  // not printed: megabytes of mail
   EXPECT_EQ(status[true], status[false]);
+  std::size_t links = 0;
+  for (const auto& [name, text] : trees[true]) {
+    EXPECT_EQ(text.find("file://"), std::string::npos) << name;
+    links += text.find("to this message can be found in: <a href=\"") != std::string::npos;
+  }
+  EXPECT_GT(links, 0u);
 }
 
 // A platform in a zone five hours behind UTC, captured for one test: the
@@ -339,6 +464,13 @@ TEST(IndexPageRun, TakenNameIsNumberedAndThePageIsDatedAndReadOnly) {
   EXPECT_EQ(f.page("in.mbx.index.htm"), "older");
   const std::string path = f.destDir + "/in.mbx.index1.htm";
   EXPECT_EQ(LinkedNames(f.page("in.mbx.index1.htm")), std::vector<std::string>{"Plan(Ann).txt"});
+  // The page by date had its name free, and the two lead to each other by
+  // the names they got.
+  EXPECT_EQ(LinkedNames(f.page("in.mbx.index1.htm"), kNavLink),
+            std::vector<std::string>{"in.mbx.dates.htm"});
+  EXPECT_EQ(LinkedNames(f.page("in.mbx.dates.htm"), kNavLink),
+            std::vector<std::string>{"in.mbx.index1.htm"});
+  chmod((f.destDir + "/in.mbx.dates.htm").c_str(), 0644);
   EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(),
                       "File '" + f.destDir +
                           "/in.mbx.index.htm' already exists, creating a "

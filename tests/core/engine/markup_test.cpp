@@ -27,15 +27,17 @@ using test::ForeignMarkup;
 using test::PrintTo;
 
 // The option combinations that give a line different treatment.
-enum class Output { Text, TextStripped, Html, HtmlConverted };
+enum class Output { Text, TextStripped, Html, HtmlConverted, HtmlDecoded };
 
 OptionSet OptionsFor(Output output) {
   OptionSet options;
-  const bool html = output == Output::Html || output == Output::HtmlConverted;
+  const bool html =
+      output == Output::Html || output == Output::HtmlConverted || output == Output::HtmlDecoded;
   options.setOn(Option::addhtml, html);
+  options.setOn(Option::decodemime, output == Output::HtmlDecoded);
   options.setOn(Option::collapseETF, output == Output::TextStripped);
   // With plain text the conversion option must make no difference.
-  options.setOn(Option::ETFtoHTML, output != Output::Html);
+  options.setOn(Option::ETFtoHTML, output != Output::Html && output != Output::HtmlDecoded);
   return options;
 }
 
@@ -125,6 +127,27 @@ const MarkUpCase kMarkUpCases[] = {
     {"ConvertedForeignTagEscaped", Output::HtmlConverted, "</param><script>",
      "><!/param>&lt;script>"},
     {"ConvertedNameWithBracket", Output::HtmlConverted, "<a<b>", "&lt;a&lt;b&gt;<!?>"},
+    // Decoded mail: secure web and mail addresses linked too, and an address
+    // ends before a bracket, a quote or the punctuation that closes a sentence.
+    {"DecodedSecureWeb", Output::HtmlDecoded, "see https://x/a?b=1&c=2 now",
+     "see <a href=\"https://x/a?b=1&c=2\">https://x/a?b=1&c=2</a> now"},
+    {"DecodedMailAddress", Output::HtmlDecoded, "write mailto:a@b.c",
+     "write <a href=\"mailto:a@b.c\">mailto:a@b.c</a>"},
+    {"DecodedAddressInBrackets", Output::HtmlDecoded, "<https://x/y>",
+     "&lt;<a href=\"https://x/y\">https://x/y</a>&gt;"},
+    {"DecodedAddressInQuotes", Output::HtmlDecoded, "\"http://x/y\",",
+     "\"<a href=\"http://x/y\">http://x/y</a>\","},
+    {"DecodedSentenceEnd", Output::HtmlDecoded, "Look: https://x/a. Or www.y/b!?",
+     "Look: <a href=\"https://x/a\">https://x/a</a>. Or <a href=\"http://www.y/b\">www.y/b</a>!?"},
+    {"DecodedParenthesisAround", Output::HtmlDecoded, "(see https://x/y),",
+     "(see <a href=\"https://x/y\">https://x/y</a>),"},
+    {"DecodedParenthesisInside", Output::HtmlDecoded, "https://w/Bash_(shell).",
+     "<a href=\"https://w/Bash_(shell)\">https://w/Bash_(shell)</a>."},
+    {"DecodedWebAddressInsideSecure", Output::HtmlDecoded, "https://a/?u=http://b",
+     "<a href=\"https://a/?u=http://b\">https://a/?u=http://b</a>"},
+    {"DecodedMarkerAloneNotLinked", Output::HtmlDecoded, "the https:// prefix.",
+     "the https:// prefix."},
+    {"UndecodedLeavesSecureWebAlone", Output::Html, "https://x/y.", "https://x/y."},
     {"EmptyText", Output::Text, "", ""},
     {"EmptyHtml", Output::Html, "", ""},
     {"EmptyConverted", Output::HtmlConverted, "", ""},

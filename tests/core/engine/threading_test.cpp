@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -379,6 +380,77 @@ const FaultCase kFaultCases[] = {
 INSTANTIATE_TEST_SUITE_P(Threading, FaultTest, ::testing::ValuesIn(kFaultCases),
                          CaseName<FaultCase>);
 
+// The link line beside an index page: the reply's name, relative.
+std::string RelativeLink(int n, const std::string& replyPath) {
+  const std::string name = replyPath.substr(replyPath.rfind('/') + 1);
+  const std::string href = Href(replyPath).substr(Href(replyPath).rfind('/') + 1);
+  return "Reply  " + std::to_string(n) + " to this message can be found in: <a href=\"" + href +
+         "\" > " + name + "</a><br>\r\n";
+}
+
+struct RewriteFaultCase {
+  const char* name;
+  Op op;
+  bool replaced;  // the step fails after the new file took the old one's place
+};
+
+class RewriteFaultTest : public ThreadingTest,
+                         public ::testing::WithParamInterface<RewriteFaultCase> {};
+
+// Beside an index page the links go in by rewriting the file whole. A step
+// of rewriting the first answered file fails: that file stands as it
+// was (bytes, mode and times; never a half-written file) or, when only the
+// report of closing failed, whole with its links; its count is raised all
+// the same, and the next answered file still gets its link.
+TEST_P(RewriteFaultTest, FailingStepLeavesTheOldFileAndThePassGoesOn) {
+  options.setOn(Option::readonly, true);
+  options.setOn(Option::makeindex, true);
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  auto dinner = add("Dinner.htm", "Subject: Dinner");
+  auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
+  auto second = add("Re Lunch1.htm", "Subject: Re: Lunch");
+  auto toDinner = add("Re Dinner.htm", "Subject: Re: Dinner");
+  const timespec stamp[2] = {{826021230, 5}, {826021230, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path(lunch).c_str(), stamp, 0), 0);
+  const mode_t modeBefore = ModeOf(path(lunch));
+  platform.failOn(GetParam().op, EACCES);
+
+  ThreadReplies(ctx);
+
+  struct stat st {};
+  ASSERT_EQ(::stat(path(lunch).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 826021230);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 5);
+  if (GetParam().replaced) {
+    EXPECT_EQ(appended(lunch),
+              "<hr>\r\n" + RelativeLink(1, path(first)) + RelativeLink(2, path(second)));
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+  } else {
+    EXPECT_EQ(st.st_mode, modeBefore);
+    EXPECT_EQ(test::ReadWholeFile(path(lunch)), kBody);
+  }
+  EXPECT_EQ(count(lunch), 2);
+  EXPECT_EQ(appended(dinner), "<hr>\r\n" + RelativeLink(1, path(toDinner)));
+  EXPECT_EQ(ModeOf(path(dinner)) & 0222, 0u);
+  // No temporary file is left beside them.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp.path()))
+    ++entries;
+  EXPECT_EQ(entries, 5u);
+  EXPECT_EQ(platform.calls(Op::Append), 0);  // nothing is appended in place
+  EXPECT_TRUE(observer.boxes.empty());
+}
+
+const RewriteFaultCase kRewriteFaultCases[] = {
+    {"Opening", Op::OpenRead, false},       {"Reading", Op::Read, false},
+    {"Creating", Op::Create, false},        {"Writing", Op::Write, false},
+    {"SettingTimes", Op::SetTimes, false},  {"MakingReadOnly", Op::SetReadOnly, false},
+    {"ReportingTheClose", Op::Close, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Threading, RewriteFaultTest, ::testing::ValuesIn(kRewriteFaultCases),
+                         CaseName<RewriteFaultCase>);
+
 TEST_F(ThreadingTest, TimesThatCannotBeReadAreNotWrittenBack) {
   add("Lunch.htm", "Subject: Lunch");
   add("Re Lunch.htm", "Subject: Re: Lunch");
@@ -488,6 +560,58 @@ TEST_F(ThreadingTest, LargeMailboxLinksInTheOrderOfTheNestedLoop) {
   EXPECT_EQ(actual, expected);
   for (int k = 0; k < kEntries; ++k) ASSERT_EQ(count(k), expectedCounts[k]) << path(k);
   EXPECT_EQ(observer.argsOf("setProgressNote").size(), kEntries / 2u);
+}
+
+}  // namespace
+}  // namespace parlune
+
+namespace parlune {
+namespace {
+
+// Decoded mail is threaded by its identifiers: a reply answers the one file
+// its References lead to, whatever its subject says, and a message naming
+// nothing falls back on the subject relation.
+TEST_F(ThreadingTest, DecodedMailLinksEachReplyFromTheMessageItsReferencesName) {
+  options.setOn(Option::decodemime, true);
+  options.setOn(Option::makeindex, true);
+  options.setOn(Option::thread, true);
+  auto keyed = [&](const std::string& name, const std::string& subjectLine, ThreadKeys keys) {
+    auto pos = add(name, subjectLine);
+    ctx.box.writtenFiles[pos].threadKeys = std::move(keys);
+    return pos;
+  };
+  auto first = keyed("Lunch.htm", "Subject: Lunch", {"a@x", {}});
+  auto second = keyed("Lunch1.htm", "Subject: Lunch", {"b@x", {}});
+  auto answer = keyed("Answer.htm", "Subject: [list] Re: Lunch", {"c@x", {"b@x"}});
+  auto deeper = keyed("Deeper.htm", "Subject: Re: Lunch", {"d@x", {"b@x", "c@x"}});
+  auto plain = keyed("Plain.htm", "Subject: Re: Lunch", {"e@x", {}});
+
+  ThreadReplies(ctx);
+
+  auto relative = [&](int n, std::size_t pos) {
+    const std::string name = path(pos).substr(path(pos).rfind('/') + 1);
+    return "Reply  " + std::to_string(n) + " to this message can be found in: <a href=\"" + name +
+           "\" > " + name + "</a><br>\r\n";
+  };
+  EXPECT_EQ(appended(first), "");
+  EXPECT_EQ(appended(second), "<hr>\r\n" + relative(1, answer) + relative(2, plain));
+  EXPECT_EQ(appended(answer), "<hr>\r\n" + relative(1, deeper));
+  EXPECT_EQ(appended(deeper), "");
+  EXPECT_EQ(appended(plain), "");
+}
+
+// Beside an index page the links name the reply's file alone, so that the
+// folder can be moved.
+TEST_F(ThreadingTest, RepliesBesideAnIndexPageAreLinkedRelatively) {
+  options.setOn(Option::makeindex, true);
+  auto lunch = add("Lunch.htm", "Subject: Lunch");
+  add("Re Lunch.htm", "Subject: Re: Lunch");
+
+  ThreadReplies(ctx);
+
+  EXPECT_EQ(appended(lunch),
+            "<hr>\r\nReply  1 to this message can be found in: <a href=\"Re%20Lunch.htm\" > "
+            "Re Lunch.htm</a><br>\r\n");
 }
 
 }  // namespace

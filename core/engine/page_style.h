@@ -1,0 +1,29 @@
+// What every page written beside an index page carries in its head: the
+// content security policy (nothing runs, nothing outside the folder loads,
+// whatever markup slipped through) and, for message pages, the style sheet.
+#pragma once
+
+#include <string_view>
+
+namespace parlune {
+
+// Images from the page's own folder only ('self'; file: where a browser
+// gives a page opened from disk an opaque origin), styles only inline.
+inline constexpr std::string_view kSecurityPolicy =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "style-src 'unsafe-inline'; img-src 'self' file:\">";
+
+// Message pages: a readable width, system fonts, light and dark as the
+// reader's system prefers, the navigation lines set apart.
+inline constexpr std::string_view kMessagePageStyle =
+    ":root{color-scheme:light dark}\r\n"
+    "body{font-family:system-ui,sans-serif;max-width:72em;margin:1em auto;padding:0 1em;"
+    "line-height:1.4;color:#222;background:#fff}\r\n"
+    "a{color:#0645ad}\r\n"
+    ".nav{font-size:90%;padding:.4em 0;margin:.5em 0;border-top:1px solid #ddd;"
+    "border-bottom:1px solid #ddd}\r\n"
+    ".nav a,.nav span{margin-right:1em;white-space:nowrap}\r\n"
+    "@media (prefers-color-scheme:dark){body{color:#ddd;background:#1b1b1d}a{color:#8ab4f8}"
+    ".nav{border-color:#444}}\r\n";
+
+}  // namespace parlune

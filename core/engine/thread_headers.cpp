@@ -1,0 +1,134 @@
+// Reading the thread fields costs one look at the first letter of each
+// header line, and nothing at all when the options do not ask for them.
+#include "core/engine/thread_headers.h"
+
+#include <cctype>
+#include <utility>
+
+namespace parlune {
+namespace {
+
+// A field name compared without regard to case, the colon included.
+bool HasFieldName(std::string_view line, std::string_view name) {
+  if (line.size() < name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return false;
+  return true;
+}
+
+bool IsFoldedLine(std::string_view line) {
+  return !line.empty() && (line.front() == ' ' || line.front() == '\t');
+}
+
+// The field the line opens, and where its value begins; the first
+// occurrence of each field counts.
+std::string ThreadFieldTexts::*OpenedField(const ThreadFieldTexts& fields, std::string_view line,
+                                           std::size_t& start) {
+  struct Field {
+    std::string_view name;
+    std::string ThreadFieldTexts::*text;
+  };
+  static constexpr Field kFields[] = {{"message-id:", &ThreadFieldTexts::messageId},
+                                      {"in-reply-to:", &ThreadFieldTexts::inReplyTo},
+                                      {"references:", &ThreadFieldTexts::references},
+                                      {"date:", &ThreadFieldTexts::date},
+                                      {"x-gmail-labels:", &ThreadFieldTexts::gmailLabels}};
+  for (const Field& field : kFields) {
+    if (!HasFieldName(line, field.name)) continue;
+    if (!(fields.*field.text).empty()) return nullptr;
+    start = field.name.size();
+    return field.text;
+  }
+  return nullptr;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string TrimmedId(std::string_view text) {
+  std::string id;
+  for (char c : text)
+    if (!IsBlank(c)) id += c;
+  return id;
+}
+
+}  // namespace
+
+bool ReadsThreadHeaders(const OptionSet& options) { return options.isOn(Option::makeindex); }
+
+void ExamineThreadHeaderLine(MessageRecord& message, std::string_view line) {
+  ThreadFieldTexts& fields = message.threadFields;
+  if (fields.headerEnded) return;
+  if (line.empty()) {
+    fields.headerEnded = true;
+    return;
+  }
+  if (IsFoldedLine(line)) {
+    if (fields.current != nullptr) {
+      (fields.*fields.current) += ' ';
+      (fields.*fields.current) += line;
+    }
+    return;
+  }
+  std::size_t start = 0;
+  fields.current = OpenedField(fields, line, start);
+  if (fields.current != nullptr) {
+    (fields.*fields.current) += ' ';  // an empty field still counts as seen
+    (fields.*fields.current) += line.substr(start);
+  }
+}
+
+std::vector<std::string> MessageIdsIn(std::string_view text) {
+  std::vector<std::string> ids;
+  for (std::size_t open = text.find('<'); open != std::string_view::npos;
+       open = text.find('<', open + 1)) {
+    const std::size_t close = text.find('>', open + 1);
+    if (close == std::string_view::npos) break;
+    // A "<" inside the brackets starts the identifier again.
+    const std::size_t reopened = text.rfind('<', close);
+    std::string id = TrimmedId(text.substr(reopened + 1, close - reopened - 1));
+    if (!id.empty()) ids.push_back(std::move(id));
+    open = close;
+  }
+  return ids;
+}
+
+std::optional<int> ZoneMinutesOf(std::string_view date) {
+  std::size_t end = date.find_last_not_of(" \t");
+  if (end == std::string_view::npos) return std::nullopt;
+  std::size_t start = date.find_last_of(" \t", end);
+  std::string_view zone = date.substr(start == std::string_view::npos ? 0 : start + 1,
+                                      end - (start == std::string_view::npos ? 0 : start + 1) + 1);
+  if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-')) {
+    int hhmm = 0;
+    for (char c : zone.substr(1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      hhmm = hhmm * 10 + (c - '0');
+    }
+    const int minutes = hhmm / 100 * 60 + hhmm % 100;
+    return zone[0] == '-' ? -minutes : minutes;
+  }
+  // The zone names of older mail.
+  static constexpr std::pair<std::string_view, int> kNamed[] = {
+      {"UT", 0},     {"GMT", 0},    {"Z", 0},      {"EST", -300}, {"EDT", -240}, {"CST", -360},
+      {"CDT", -300}, {"MST", -420}, {"MDT", -360}, {"PST", -480}, {"PDT", -420}};
+  for (const auto& [name, minutes] : kNamed)
+    if (zone == name) return minutes;
+  return std::nullopt;
+}
+
+ThreadKeys ThreadKeysOf(const ThreadFieldTexts& fields) {
+  ThreadKeys keys;
+  std::vector<std::string> own = MessageIdsIn(fields.messageId);
+  // Some mailers write the identifier without its brackets.
+  keys.messageId = own.empty() ? TrimmedId(fields.messageId) : own.front();
+  keys.references = MessageIdsIn(fields.references);
+  if (keys.references.empty()) {
+    std::vector<std::string> answered = MessageIdsIn(fields.inReplyTo);
+    if (!answered.empty()) keys.references.push_back(std::move(answered.front()));
+  }
+  // A message never answers itself.
+  std::erase(keys.references, keys.messageId);
+  return keys;
+}
+
+}  // namespace parlune

@@ -1,0 +1,163 @@
+// The archive in a real browser, after its folder was moved: headless
+// Chromium opens the destination's index.htm, both index pages and every
+// message page, follows every link into the folder (navigation lines,
+// reply links, saved parts), checks that every image the program wrote
+// loaded (so the security policy blocked nothing of its own) and that no
+// page asked for anything outside the folder. Skipped, with a message,
+// where Chromium is not installed (Debian package chromium).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/engine/file_uri.h"
+#include "support/run_fixture.h"
+
+namespace parlune {
+namespace {
+
+namespace fs = std::filesystem;
+using test::WriteWholeFile;
+
+// Loads each page in a frame, then each link that stays in the folder in a
+// frame of its own; reports links that reach no readable page, images that
+// did not load, and resources from outside the folder; then a summary.
+constexpr const char* kHarness = R"(<!DOCTYPE html><html><body><pre id="out"></pre>
+<script>
+const out = document.getElementById('out');
+const base = location.href.substring(0, location.href.lastIndexOf('/') + 1);
+function load(src) {
+  const f = document.createElement('iframe');
+  const loaded = new Promise(r => { f.onload = r; });
+  f.src = src;
+  document.body.appendChild(f);
+  return loaded.then(() => f);
+}
+(async () => {
+  let links = 0, images = 0;
+  for (const page of PAGES) {
+    const frame = await load(page);
+    const doc = frame.contentDocument;
+    if (!doc || !doc.title) { out.textContent += 'unreadable page ' + page + '\n'; continue; }
+    for (const img of doc.querySelectorAll('img')) {
+      if (!img.complete) await new Promise(r => { img.onload = img.onerror = r; });
+      ++images;
+      if (img.naturalWidth === 0) out.textContent += 'image not shown ' + img.src + '\n';
+    }
+    for (const entry of frame.contentWindow.performance.getEntriesByType('resource'))
+      if (!entry.name.startsWith(base)) out.textContent += 'outside ' + entry.name + '\n';
+    for (const a of doc.querySelectorAll('a')) {
+      if (!a.href.startsWith('file:')) continue;
+      if (!a.href.startsWith(base)) { out.textContent += 'leaves the folder ' + a.href + '\n'; continue; }
+      ++links;
+      const target = await load(a.href);
+      let ok = false;
+      try {
+        const d = target.contentDocument;
+        ok = d !== null && (d.title !== '' || d.contentType.startsWith('image/'));
+      } catch (e) {}
+      if (!ok) out.textContent += 'broken ' + page + ' -> ' + a.getAttribute('href') + '\n';
+      target.remove();
+    }
+    frame.remove();
+  }
+  out.textContent += 'links ' + (links > 0 ? 'followed' : 'none') + ', images ' + images + '\n';
+  out.textContent += 'DONE\n';
+})();
+</script></body></html>)";
+
+std::string Browser() {
+  for (const char* name : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+    if (fs::exists(name)) return name;
+  return "";
+}
+
+std::string FileUrl(const std::string& path) {
+  std::string url = "file://";
+  for (const auto& part : fs::path(path)) {
+    if (part == "/") continue;
+    url += "/" + PercentEncoded(part.string());
+  }
+  return url;
+}
+
+std::string RunHarness(const std::string& harness, const std::string& profile) {
+  std::string command = Browser() +
+                        " --headless --no-sandbox --disable-gpu --allow-file-access-from-files"
+                        " --user-data-dir='" +
+                        profile + "' --virtual-time-budget=20000 --dump-dom '" + FileUrl(harness) +
+                        "' 2>/dev/null";
+  std::string dom;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dom.append(buffer, n);
+  pclose(pipe);
+  auto start = dom.find("<pre id=\"out\">");
+  auto end = dom.find("</pre>");
+  if (start == std::string::npos || end == std::string::npos) return dom;
+  return dom.substr(start + 14, end - start - 14);
+}
+
+// A 1x1 PNG.
+constexpr const char* kDotPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg"
+    "==";
+
+std::string ListMailbox() {
+  auto message = [](const std::string& subject, const std::string& time,
+                    std::vector<std::string> fields, std::vector<std::string> body) {
+    std::vector<std::string> lines = {"From a@b.c Tue Mar  5 10:20:30 1996", "From: Ann <a@b.c>",
+                                      "Subject: " + subject,
+                                      "Date: Tue, 5 Mar 1996 " + time + " -0500"};
+    lines.insert(lines.end(), fields.begin(), fields.end());
+    lines.push_back("");
+    lines.insert(lines.end(), body.begin(), body.end());
+    return test::CrLf(lines);
+  };
+  return message("Plan #1 100%", "10:00:00", {"Message-ID: <a@l>"},
+                 {"See https://example.org/plan, or <http://example.org/x>."}) +
+         message("Re: Plan #1 100%", "11:00:00",
+                 {"Message-ID: <b@l>", "In-Reply-To: <a@l>", "MIME-Version: 1.0",
+                  "Content-Type: multipart/mixed; boundary=\"XX\""},
+                 {"--XX", "Content-Type: text/plain", "",
+                  "A picture, and <img src=\"http://example.org/t.png\">", "--XX",
+                  "Content-Type: image/png; name=\"dot.png\"", "Content-Transfer-Encoding: base64",
+                  "", kDotPng, "--XX--"}) +
+         message("Other caf\xC3\xA9", "12:00:00", {"Message-ID: <c@l>"}, {"body"}) +
+         message("Re: Plan #1 100%", "13:00:00", {"Message-ID: <d@l>", "References: <a@l> <b@l>"},
+                 {"body"});
+}
+
+TEST(ArchiveInBrowser, EveryLinkAndImageWorksAfterTheFolderIsMoved) {
+  if (Browser().empty()) GTEST_SKIP() << "chromium is not installed: browser archive test skipped";
+  test::RunFixture run;
+  run.options.setOn(Option::makeindex, true);
+  run.options.setOn(Option::decodemime, true);
+  run.options.setOn(Option::thread, true);
+  run.options.setOn(Option::readonly, false);
+  run.options.set(Option::addhtml, "1");
+  run.options.set(Option::extetext, "htm");
+  run.addMailbox("list #2.mbx", ListMailbox());
+  ASSERT_EQ(run.run(), RunResult::Completed);
+
+  const std::string moved = run.temp.file("moved archive %41");
+  fs::rename(run.destDir, moved);
+  std::string pages;
+  std::size_t count = 0;
+  for (const auto& e : fs::directory_iterator(moved)) {
+    const std::string name = e.path().filename();
+    if (!name.ends_with(".htm")) continue;
+    pages += (pages.empty() ? "'" : ", '") + PercentEncoded(name) + "'";
+    ++count;
+  }
+  ASSERT_EQ(count, 4u + 3u);  // four messages, two index pages, index.htm
+  std::string harness = kHarness;
+  harness.replace(harness.find("PAGES"), 5, "[" + pages + "]");
+  WriteWholeFile(moved + "/harness.html", harness);
+  EXPECT_EQ(RunHarness(moved + "/harness.html", run.temp.file("profile")),
+            "links followed, images 1\nDONE\n");
+}
+
+}  // namespace
+}  // namespace parlune
