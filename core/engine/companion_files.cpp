@@ -135,9 +135,9 @@ std::string CompanionName(const std::string& fileName, const std::string& extens
   return base;
 }
 
-bool WantsEml(const RunContext& ctx) { return ctx.options.isOn(Option::writeeml); }
+bool WantsEml(const RunContext& ctx) { return ctx.options.isOn(Option::writeEml); }
 bool WantsPdf(const RunContext& ctx) {
-  return ctx.options.isOn(Option::writepdf) && ctx.inputs.documentWriter != nullptr;
+  return ctx.options.isOn(Option::writePdf) && ctx.inputs.documentWriter != nullptr;
 }
 
 bool CompanionTaken(Platform& platform, const std::string& destinationDir,

@@ -20,10 +20,12 @@ RangeDate ReadRangeEnd(const OptionSet& options, Option year, Option month, Opti
 
 NumericOptions ReadNumericOptions(const OptionSet& options) {
   NumericOptions numbers;
-  numbers.subjectLength = std::max(0, static_cast<int>(WholeNumber(options, Option::trun)));
-  numbers.sizeWarningK = NumericValue(options.text(Option::warnconv));
-  numbers.rangeStart = ReadRangeEnd(options, Option::syear, Option::smonth, Option::sday);
-  numbers.rangeEnd = ReadRangeEnd(options, Option::eyear, Option::emonth, Option::eday);
+  numbers.subjectLength =
+      std::max(0, static_cast<int>(WholeNumber(options, Option::subjectLength)));
+  numbers.sizeWarningK = NumericValue(options.text(Option::sizeWarningK));
+  numbers.rangeStart =
+      ReadRangeEnd(options, Option::startYear, Option::startMonth, Option::startDay);
+  numbers.rangeEnd = ReadRangeEnd(options, Option::endYear, Option::endMonth, Option::endDay);
   return numbers;
 }
 

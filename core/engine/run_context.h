@@ -126,7 +126,7 @@ struct RunContext {
   }
 
   // "Everything" in the status list option: routine lines are logged too.
-  bool traceAll() const { return options.text(Option::stattext) == "Everything"; }
+  bool traceAll() const { return options.text(Option::statusDetail) == "Everything"; }
   // The current local date and time as status lines show it.
   std::string now() { return FormatLocalDateTime(platform.now()); }
 

@@ -21,14 +21,14 @@ TEST(NumericOptionsTest, StructDefaultsAreTheOptionTablesDefaults) {
 
 TEST(NumericOptionsTest, EachOptionLandsInItsOwnField) {
   OptionSet options;
-  options.set(Option::trun, "7");
-  options.set(Option::warnconv, "12.5");
-  options.set(Option::syear, "1996");
-  options.set(Option::smonth, "2");
-  options.set(Option::sday, "3");
-  options.set(Option::eyear, "1997");
-  options.set(Option::emonth, "4");
-  options.set(Option::eday, "5");
+  options.set(Option::subjectLength, "7");
+  options.set(Option::sizeWarningK, "12.5");
+  options.set(Option::startYear, "1996");
+  options.set(Option::startMonth, "2");
+  options.set(Option::startDay, "3");
+  options.set(Option::endYear, "1997");
+  options.set(Option::endMonth, "4");
+  options.set(Option::endDay, "5");
   const NumericOptions numbers = ReadNumericOptions(options);
   EXPECT_EQ(numbers.subjectLength, 7);
   EXPECT_DOUBLE_EQ(numbers.sizeWarningK, 12.5);
@@ -48,7 +48,7 @@ class SubjectLengthTest : public testing::TestWithParam<SubjectLengthCase> {};
 // from the text's leading number; the size limit is not rounded.
 TEST_P(SubjectLengthTest, IsTheTextsWholeNumber) {
   OptionSet options;
-  options.set(Option::trun, GetParam().text);
+  options.set(Option::subjectLength, GetParam().text);
   EXPECT_EQ(ReadNumericOptions(options).subjectLength, GetParam().expected);
 }
 
@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SubjectLengthTest,
 
 TEST(NumericOptionsTest, RangeDatesAreKeptAsTypedWithinSixteenBits) {
   OptionSet options;
-  options.set(Option::smonth, "13");
-  options.set(Option::eyear, "40000");
+  options.set(Option::startMonth, "13");
+  options.set(Option::endYear, "40000");
   const NumericOptions numbers = ReadNumericOptions(options);
   EXPECT_EQ(numbers.rangeStart.month, 13);
   EXPECT_EQ(numbers.rangeEnd.year, 32767);
