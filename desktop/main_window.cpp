@@ -3,9 +3,11 @@
 #include "desktop/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,14 +85,14 @@ void MainWindow::start() {
   restoreWindowState();
   show();
   LoadOptions(options_, store_, *this);
-  commands_.saveOnExit->setChecked(options_.isOn(Option::saveonexit));
-  commands_.showToolTips->setChecked(options_.isOn(Option::tooltips));
+  commands_.saveOnExit->setChecked(options_.isOn(Option::saveSettingsOnExit));
+  commands_.showToolTips->setChecked(options_.isOn(Option::showToolTips));
   toolBar_->setShowTips(commands_.showToolTips->isChecked());
   if (destinationText_->text().isEmpty()) destinationText_->setText(FromLatin1(kNoneSelected));
   if (progress_ == nullptr) progress_ = new ProgressDialog(this);
   // "Copy Attachments" starts unchecked: picAttachdir disabled and grey.
   toolBar_->setCopyAttachments(commands_.copyAttachments->isChecked());
-  toolBar_->setHtmlFormat(options_.isOn(Option::addhtml));
+  toolBar_->setHtmlFormat(options_.isOn(Option::htmlOutput));
   updateSelectionSummary();
   blinkTimer_->start(1000);
   progress_->clearCancel();
@@ -107,9 +109,9 @@ void MainWindow::connectCommands() {
   connect(commands_.exit, &QAction::triggered, this, &QWidget::close);
   connect(commands_.options, &QAction::triggered, this, &MainWindow::showOptionsDialog);
   connect(commands_.saveOnExit, &QAction::toggled, this,
-          [this](bool on) { options_.setOn(Option::saveonexit, on); });
+          [this](bool on) { options_.setOn(Option::saveSettingsOnExit, on); });
   connect(commands_.showToolTips, &QAction::toggled, this,
-          [this](bool on) { options_.setOn(Option::tooltips, on); });
+          [this](bool on) { options_.setOn(Option::showToolTips, on); });
   connect(commands_.help, &QAction::triggered, helpWindow_, &HelpWindow::showContents);
   connect(commands_.about, &QAction::triggered, this, [this] { ShowAboutBox(this); });
 
@@ -163,7 +165,7 @@ void MainWindow::connectToolBar() {
           [this](bool enabled) { toolBar_->setRunInProgress(!enabled); });
   connect(commands_.showToolTips, &QAction::toggled, toolBar_, &ToolBar::setShowTips);
   connect(optionsDialog_, &OptionsDialog::optionChanged, toolBar_, [this](Option option) {
-    if (option == Option::addhtml) toolBar_->setHtmlFormat(options_.isOn(Option::addhtml));
+    if (option == Option::htmlOutput) toolBar_->setHtmlFormat(options_.isOn(Option::htmlOutput));
   });
 }
 
@@ -203,6 +205,7 @@ void MainWindow::startRun(const RunInputs& inputs) {
   runPlatform_.clearNotes();
   const RunResult result = RunExtraction(inputs, options_, *this, runPlatform_);
   finishRunSummary(result);
+  if (endRequested_) close();
 }
 
 RunInputs MainWindow::runInputs() const {
@@ -229,6 +232,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   SaveOptions(options_, store_);
   closeLongLivedWindows();
   event->accept();
+}
+
+void MainWindow::endBySignal() {
+  dismissModalDialogs();
+  if (running_) {
+    endRequested_ = true;
+    progress_->requestCancel();
+    return;
+  }
+  close();
+}
+
+// Each modal dialog's own loop must end before the window's can.
+void MainWindow::dismissModalDialogs() {
+  QWidget* last = nullptr;
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (dialog == nullptr || dialog == last) break;
+    dialog->reject();
+    last = dialog;
+  }
 }
 
 // The dialogs belong to this window, so the program ends with it; they are

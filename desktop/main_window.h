@@ -84,6 +84,12 @@ class MainWindow : public QMainWindow,
   StatusViewer& statusViewer() const { return *statusViewer_; }
   AttachmentDirectoryDialog& attachmentDirectoryDialog() const { return *attachmentDialog_; }
 
+  // A request to end the program (SIGTERM, SIGHUP): a run is cancelled as
+  // by Cancel, with its status line, and the window closes once the run has
+  // ended; with no run, at once. A box or dialog waiting for an answer is
+  // dismissed first, as by Escape. Closing saves what closing always saves.
+  void endBySignal();
+
   // Show the options dialog and the file time dialog (modeless, state kept).
   void showOptionsDialog();
   void showFileTimeDialog();
@@ -164,6 +170,7 @@ class MainWindow : public QMainWindow,
   void makeNewDirectory();  // main_window_make_directory.cpp
   bool createDirectory(const QString& path);
   void closeLongLivedWindows();
+  void dismissModalDialogs();
   void startRun(const RunInputs& inputs);
   void finishRunSummary(RunResult result);
   QString withFailureNamed(const std::string& text);
@@ -196,6 +203,7 @@ class MainWindow : public QMainWindow,
   // cmbSentAttachments and cmbReceivedAttachments are not kept here: the
   // engine holds a message's attachment queues itself.
   bool running_ = false;
+  bool endRequested_ = false;  // endBySignal() during a run: close when it ends
   // The last run's inputs, what it counted and the message files it wrote
   // (mailbox path, file path).
   RunInputs lastInputs_;

@@ -114,7 +114,7 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   cancel_ = new QPushButton("Cancel", frame_);
   cancel_->setObjectName("cmdCancel");
   cancel_->setAutoDefault(false);
-  connect(cancel_, &QPushButton::clicked, this, [this] { cancelFlag_ = 1; });
+  connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::requestCancel);
 
   auto* bar = new QHBoxLayout;
   bar->addWidget(progressLabel);

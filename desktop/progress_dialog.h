@@ -43,6 +43,7 @@ class ProgressDialog : public QDialog {
   void setClock(Clock clock) { clock_ = std::move(clock); }
 
   bool cancelRequested() const { return cancelFlag_ != 0; }
+  void requestCancel() { cancelFlag_ = 1; }  // as Cancel does
   void clearCancel() { cancelFlag_ = 0; }
 
  private:

@@ -33,9 +33,9 @@ QString Counted(int count, const char* one, const char* many) {
 std::optional<RunHint> HintOf(const std::string& statusLine) {
   const QString line = FromStatusLine(statusLine);
   if (const auto match = kUnixHint.match(line); match.hasMatch())
-    return RunHint{Option::unixfrom, match.captured(1)};
+    return RunHint{Option::unixSeparators, match.captured(1)};
   if (const auto match = kMimeHint.match(line); match.hasMatch())
-    return RunHint{Option::decodemime, match.captured(1)};
+    return RunHint{Option::decodeMime, match.captured(1)};
   return std::nullopt;
 }
 
@@ -60,7 +60,7 @@ QString SummaryText(const RunTally& tally) {
   text += ", " + Counted(tally.failures, "failure", "failures") + ".";
   for (const RunHint& hint : tally.hints) {
     text += "\n" + hint.mailbox +
-            (hint.option == Option::unixfrom
+            (hint.option == Option::unixSeparators
                  ? QStringLiteral(" looks like a Unix mailbox that was not split into its "
                                   "messages: \"Unix mailbox separators\" would split it.")
                  : QStringLiteral(" holds MIME mail that was written undecoded: "
@@ -109,7 +109,7 @@ void RunSummary::showTally(const RunTally& tally) {
   if (!tally.hints.empty()) {
     bool separators = false, mime = false;
     for (const RunHint& hint : tally.hints)
-      (hint.option == Option::unixfrom ? separators : mime) = true;
+      (hint.option == Option::unixSeparators ? separators : mime) = true;
     const QString names = separators && mime ? QStringLiteral(
                                                    "\"Unix mailbox separators\" and "
                                                    "\"Decode MIME\"")

@@ -43,20 +43,21 @@ void ChooseItem(OptionSet& options, Option option, FuzzedDataProvider& input) {
 }
 
 void ChooseOptions(OptionSet& options, FuzzedDataProvider& input) {
-  for (Option check :
-       {Option::incldate, Option::datefrst, Option::inclsend, Option::sendfrst, Option::collille})
+  for (Option check : {Option::includeDate, Option::dateFirst, Option::includeSender,
+                       Option::senderFirst, Option::collapseIllegal})
     options.setOn(check, input.ConsumeBool());
-  for (Option choice : {Option::altechar, Option::dateencl, Option::sendencl})
+  for (Option choice :
+       {Option::illegalCharSubstitute, Option::dateEnclosure, Option::senderEnclosure})
     ChooseItem(options, choice, input);
   // A suggested extension, or any typed text (the option's rule blanks what
   // may not stand in one).
   const auto extensions = ExtensionSuggestions();
   if (input.ConsumeBool())
-    options.set(Option::extetext,
+    options.set(Option::fileExtension,
                 extensions[input.ConsumeIntegralInRange<std::size_t>(0, extensions.size() - 1)]);
   else
-    options.set(Option::extetext, input.ConsumeRandomLengthString(300));
-  options.set(Option::stattext, "Everything");
+    options.set(Option::fileExtension, input.ConsumeRandomLengthString(300));
+  options.set(Option::statusDetail, "Everything");
 }
 
 }  // namespace

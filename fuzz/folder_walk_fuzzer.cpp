@@ -139,7 +139,7 @@ void CheckRun(MemoryPlatform& platform) {
   observer.keepCalls = false;
   OptionSet options;
   options.setAlerts(&observer);
-  options.setOn(Option::alldates, true);
+  options.setOn(Option::allDates, true);
   RunInputs inputs;
   inputs.selectedMailboxes = {"tree"};
   inputs.sourceDirectory = "/in";

@@ -63,23 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
 
   OptionSet options;
-  options.setOn(Option::collapseETF, (bits & 4) != 0);
-  options.setOn(Option::addhtml, (bits & 1) != 0);
-  options.setOn(Option::ETFtoHTML, (bits & 2) != 0);
+  options.setOn(Option::stripEnrichedText, (bits & 4) != 0);
+  options.setOn(Option::htmlOutput, (bits & 1) != 0);
+  options.setOn(Option::enrichedToHtml, (bits & 2) != 0);
   const std::string marked = MarkUpLine(options, line);
 
   Require(marked.find('\r') == std::string::npos, "no line end is added");
   std::string appended = "x";
   AppendMarkedUpLine(options, line, appended);
   Require(appended == "x" + marked, "appending gives the same markup", appended);
-  if (options.isOn(Option::addhtml)) {
-    const bool converted = options.isOn(Option::ETFtoHTML);
+  if (options.isOn(Option::htmlOutput)) {
+    const bool converted = options.isOn(Option::enrichedToHtml);
     const std::string foreign = test::ForeignMarkup(marked, converted);
     Require(foreign.empty(), "only the program's own markup", foreign + "\nin: " + marked);
     if (!converted)
       Require(WithoutLinks(marked) == EscapeAngleBrackets(line), "the escaped line, linked",
               marked);
-  } else if (options.isOn(Option::collapseETF)) {
+  } else if (options.isOn(Option::stripEnrichedText)) {
     Require(IsSubsequence(marked, line), "stripping only leaves characters out", marked);
   } else {
     Require(marked == line, "text output leaves the line as it is", marked);

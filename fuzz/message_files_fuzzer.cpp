@@ -132,12 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   observer.keepCalls = false;
   OptionSet options;
   options.setAlerts(&observer);
-  options.setOn(Option::alldates, true);
-  options.setOn(Option::writeeml, true);
-  options.setOn(Option::addhtml, (bits >> 2 & 1) != 0);
-  options.setOn(Option::usefriend, (bits >> 3 & 1) != 0);
-  options.setOn(Option::keephead, (bits >> 4 & 1) != 0);
-  options.setOn(Option::thread, (bits >> 5 & 1) != 0);
+  options.setOn(Option::allDates, true);
+  options.setOn(Option::writeEml, true);
+  options.setOn(Option::htmlOutput, (bits >> 2 & 1) != 0);
+  options.setOn(Option::useFriendlyName, (bits >> 3 & 1) != 0);
+  options.setOn(Option::keepEntireHeader, (bits >> 4 & 1) != 0);
+  options.setOn(Option::threadReplies, (bits >> 5 & 1) != 0);
   RunInputs inputs;
   inputs.selectedMailboxes = {built.mailbox};
   inputs.sourceDirectory = "/in";

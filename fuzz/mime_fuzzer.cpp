@@ -175,12 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   test::RecordingObserver observer;
   OptionSet options;
   options.setAlerts(&observer);
-  options.set(Option::stattext, "Everything");
-  options.setOn(Option::decodemime, true);
-  options.setOn(Option::addhtml, html);
-  options.setOn(Option::ETFtoHTML, html);
-  options.setOn(Option::alldates, true);
-  options.set(Option::trun, "255");
+  options.set(Option::statusDetail, "Everything");
+  options.setOn(Option::decodeMime, true);
+  options.setOn(Option::htmlOutput, html);
+  options.setOn(Option::enrichedToHtml, html);
+  options.setOn(Option::allDates, true);
+  options.set(Option::subjectLength, "255");
   RunInputs inputs;
   inputs.selectedMailboxes = {"box.mbx"};
   inputs.sourceDirectory = "/in";

@@ -37,11 +37,21 @@ struct OptionBit {
 };
 
 constexpr OptionBit kOptionBits[] = {
-    {Option::collapseETF, 2}, {Option::addhtml, 0},      {Option::ETFtoHTML, 1},
-    {Option::keephead, 3},    {Option::blankline, 4},    {Option::thread, 5},
-    {Option::alldates, 7},    {Option::chanfiledate, 8}, {Option::readonly, 9},
-    {Option::usefriend, 10},  {Option::deledoma, 11},    {Option::incldate, 12},
-    {Option::collille, 13},   {Option::keepto, 16},      {Option::keepcc, 17},
+    {Option::stripEnrichedText, 2},
+    {Option::htmlOutput, 0},
+    {Option::enrichedToHtml, 1},
+    {Option::keepEntireHeader, 3},
+    {Option::blankLineEndsHeader, 4},
+    {Option::threadReplies, 5},
+    {Option::allDates, 7},
+    {Option::setFileDates, 8},
+    {Option::readOnlyFiles, 9},
+    {Option::useFriendlyName, 10},
+    {Option::deleteDomain, 11},
+    {Option::includeDate, 12},
+    {Option::collapseIllegal, 13},
+    {Option::keepTo, 16},
+    {Option::keepCc, 17},
 };
 
 // Bit 6: copy attachments; bit 14: with an attachment directory; bit 15: no
@@ -54,16 +64,16 @@ constexpr int kConserving = 18;
 bool Bit(std::uint32_t bits, int bit) { return (bits >> bit & 1) != 0; }
 
 void ChooseOptions(OptionSet& options, std::uint32_t bits) {
-  options.set(Option::stattext, "Everything");
-  options.setOn(Option::copyxatt, true);  // both kinds of attachment reference
+  options.set(Option::statusDetail, "Everything");
+  options.setOn(Option::copyTransmittedAttachments, true);  // both kinds of attachment reference
   for (const OptionBit& b : kOptionBits) options.setOn(b.option, Bit(bits, b.bit));
-  if (Bit(bits, kNoExtension)) options.set(Option::extetext, "(no extension)");
+  if (Bit(bits, kNoExtension)) options.set(Option::fileExtension, "(no extension)");
   if (Bit(bits, kConserving)) test::SetConservingOptions(options);
 }
 
 bool Conserving(const OptionSet& options) {
-  return !options.isOn(Option::addhtml) && !options.isOn(Option::collapseETF) &&
-         options.isOn(Option::keephead) && options.isOn(Option::alldates);
+  return !options.isOn(Option::htmlOutput) && !options.isOn(Option::stripEnrichedText) &&
+         options.isOn(Option::keepEntireHeader) && options.isOn(Option::allDates);
 }
 
 void CheckNothingOutside(const MemoryPlatform& platform, const std::string& mailbox) {
@@ -89,9 +99,9 @@ void CheckMessageFiles(const MemoryPlatform& platform, const OptionSet& options,
     auto file = platform.files.find(path);
     Require(file != platform.files.end(), "every saved message file exists", path);
     const std::string& content = file->second.content;
-    if (options.isOn(Option::addhtml)) {
+    if (options.isOn(Option::htmlOutput)) {
       const std::string foreign =
-          test::ForeignMarkupInFile(content, options.isOn(Option::ETFtoHTML));
+          test::ForeignMarkupInFile(content, options.isOn(Option::enrichedToHtml));
       Require(foreign.empty(), "only the program's own markup", foreign + "\n" + content);
     }
     concatenated += content;

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string line = "From: " + input.ConsumeRemainingBytesAsString();
 
   OptionSet options;
-  options.setOn(Option::usefriend, (bits & 1) != 0);
-  options.setOn(Option::deledoma, (bits & 2) != 0);
+  options.setOn(Option::useFriendlyName, (bits & 1) != 0);
+  options.setOn(Option::deleteDomain, (bits & 2) != 0);
   RunInputs inputs;
   test::RecordingObserver observer;
   test::MemoryPlatform platform;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the From value ends the line", message.fromValue);
   Require(message.fromValue.find(message.senderName) != std::string::npos,
           "the name is a piece of the From value", message.senderName);
-  if (options.isOn(Option::deledoma))
+  if (options.isOn(Option::deleteDomain))
     Require(message.senderName.find('@') == std::string::npos, "no domain left",
             message.senderName);
   return 0;

@@ -68,7 +68,7 @@ done < <(find core store pdf cli desktop -name '*.h' -o -name '*.cpp' | LC_ALL=C
 
 while IFS= read -r file; do
   [ "$file" = core/engine/output_format.cpp ] && continue
-  grep -q 'Option::addhtml' "$file" && fail "$file" "asks which output format the run writes (ask the format object)"
+  grep -q 'Option::htmlOutput' "$file" && fail "$file" "asks which output format the run writes (ask the format object)"
 done < <(find core/engine -name '*.h' -o -name '*.cpp' | LC_ALL=C sort)
 
 if [ "$failures" -gt 0 ]; then

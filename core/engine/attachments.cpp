@@ -122,7 +122,7 @@ bool CopyQueue(RunContext& ctx, const ReferenceKind& kind) {
 }  // namespace
 
 void ExamineTransmittedLine(RunContext& ctx, std::string_view line) {
-  if (!ctx.inputs.copyAttachments || !ctx.options.isOn(Option::copyxatt)) return;
+  if (!ctx.inputs.copyAttachments || !ctx.options.isOn(Option::copyTransmittedAttachments)) return;
   if (!StartsWith(line, kTransmittedPrefix) || line.size() <= kTransmittedPrefix.size()) return;
 
   std::string_view rest = line.substr(kTransmittedPrefix.size());
@@ -135,7 +135,7 @@ void ExamineTransmittedLine(RunContext& ctx, std::string_view line) {
 }
 
 void ExamineReceivedLine(RunContext& ctx, std::string_view line) {
-  if (!ctx.inputs.copyAttachments || !ctx.options.isOn(Option::copyrecatt)) return;
+  if (!ctx.inputs.copyAttachments || !ctx.options.isOn(Option::copyReceivedAttachments)) return;
   if (!StartsWith(line, kReceivedPrefix)) return;
 
   std::string path;

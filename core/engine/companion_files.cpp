@@ -15,6 +15,7 @@
 #include "core/base/text.h"
 #include "core/base/utf8.h"
 #include "core/engine/file_finisher.h"
+#include "core/engine/run_texts.h"
 #include "core/engine/write_failure.h"
 #include "core/engine/writer.h"
 
@@ -55,7 +56,7 @@ int StoreDatedFile(Platform& platform, const std::string& path, std::string_view
 
 // One companion through the run's handling of write failures.
 bool WriteCompanion(RunContext& ctx, const std::string& path, std::string_view content) {
-  if (ctx.traceAll()) ctx.observer.appendStatus("Saving '" + path + "'");
+  if (ctx.traceAll()) ctx.observer.appendStatus(SavingText(path, std::string()));
   const FinishJob job = FinishJobFor(ctx);
   bool created = false;
   if (RetryUntilWritten(ctx,
@@ -140,9 +141,9 @@ std::string CompanionName(const std::string& fileName, const std::string& extens
   return base;
 }
 
-bool WantsEml(const RunContext& ctx) { return ctx.options.isOn(Option::writeeml); }
+bool WantsEml(const RunContext& ctx) { return ctx.options.isOn(Option::writeEml); }
 bool WantsPdf(const RunContext& ctx) {
-  return ctx.options.isOn(Option::writepdf) && ctx.inputs.documentWriter != nullptr;
+  return ctx.options.isOn(Option::writePdf) && ctx.inputs.documentWriter != nullptr;
 }
 
 bool CompanionTaken(Platform& platform, const std::string& destinationDir,
@@ -206,7 +207,7 @@ bool WritePdf(RunContext& ctx) {
   std::string pdf, error;
   if (!ctx.inputs.documentWriter->write(DocumentOf(ctx), pdf, error)) {
     ++ctx.box.pdfFailed;
-    ctx.observer.appendStatus("No PDF made for '" + ctx.output.path + "': " + error);
+    ctx.observer.appendStatus(NoPdfLine(ctx.output.path, error));
     return true;
   }
   if (!WriteCompanion(ctx, path, pdf)) return false;
@@ -226,15 +227,6 @@ bool WriteCompanionFiles(RunContext& ctx) {
     ++ctx.box.emlWritten;
   }
   return !WantsPdf(ctx) || WritePdf(ctx);
-}
-
-std::string EmlSummaryLine(const MailboxValues& box, const std::string& mailboxName) {
-  return SignColumn(box.emlWritten) + " .eml files written for " + mailboxName;
-}
-
-std::string PdfSummaryLine(const MailboxValues& box, const std::string& mailboxName) {
-  return SignColumn(box.pdfWritten) + " PDF files written for " + mailboxName + " (" +
-         SignColumn(box.pdfFailed) + " failed)";
 }
 
 }  // namespace parlune

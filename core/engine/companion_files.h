@@ -42,8 +42,4 @@ std::string PlainTextOf(std::string_view content, bool html);
 // part is removed.
 bool WriteCompanionFiles(RunContext& ctx);
 
-// " 12 .eml files written for IN.MBX", " 12 PDF files written for IN.MBX ( 0 failed)"
-std::string EmlSummaryLine(const MailboxValues& box, const std::string& mailboxName);
-std::string PdfSummaryLine(const MailboxValues& box, const std::string& mailboxName);
-
 }  // namespace parlune

@@ -298,12 +298,12 @@ void WriteDestinationIndex(RunContext& ctx) {
     ctx.observer.appendStatus(IndexPageFailureLine(path, error));
     return;
   }
-  if (ctx.options.isOn(Option::chanfiledate)) {
+  if (ctx.options.isOn(Option::setFileDates)) {
     const LocalDateTime& t = ctx.run.started;
     StampFileWithDate(platform, ctx.observer, path, t.year, t.month, 0, t.day, t.hour, t.minute,
                       t.second);
   }
-  if (ctx.options.isOn(Option::readonly)) platform.setReadOnly(path, true);
+  if (ctx.options.isOn(Option::readOnlyFiles)) platform.setReadOnly(path, true);
 }
 
 }  // namespace parlune

@@ -58,9 +58,9 @@ class HtmlFormat final : public OutputFormat {
     if (utf8) out += "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
     // Beside an index page, and in decoded mail (which may show images):
     // the security policy; beside an index page the style sheet too.
-    if (options_.isOn(Option::makeindex) || options_.isOn(Option::decodemime))
+    if (options_.isOn(Option::indexPages) || options_.isOn(Option::decodeMime))
       AppendLine(out, kSecurityPolicy);
-    if (options_.isOn(Option::makeindex)) {
+    if (options_.isOn(Option::indexPages)) {
       AppendLine(out, "<STYLE>");
       out += kMessagePageStyle;
       out += "</STYLE>";
@@ -146,7 +146,7 @@ class HtmlFormat final : public OutputFormat {
     out += "Reply ";
     out += SignColumn(replyCount);
     out += " to this message can be found in: <a href=\"";
-    if (options_.isOn(Option::makeindex)) {
+    if (options_.isOn(Option::indexPages)) {
       const std::string name = replyPath.substr(replyPath.rfind('/') + 1);
       AppendPercentEncoded(out, name);
       out += "\" > ";
@@ -181,12 +181,12 @@ class HtmlFormat final : public OutputFormat {
   // Headings of the level the options choose.
   void openHeading(std::string& out) const {
     out += "<h";
-    out += options_.text(Option::HTMLheadlevel);
+    out += options_.text(Option::htmlHeadingLevel);
     out += '>';
   }
   void closeHeading(std::string& out) const {
     out += "</h";
-    out += options_.text(Option::HTMLheadlevel);
+    out += options_.text(Option::htmlHeadingLevel);
     out += '>';
   }
 

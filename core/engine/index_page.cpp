@@ -163,12 +163,12 @@ std::vector<std::int64_t> FileSizes(RunContext& ctx) {
 }
 
 void FinishPageFile(RunContext& ctx, const std::string& path) {
-  if (ctx.options.isOn(Option::chanfiledate)) {
+  if (ctx.options.isOn(Option::setFileDates)) {
     const LocalDateTime& t = ctx.run.started;
     StampFileWithDate(ctx.platform, ctx.observer, path, t.year, t.month, 0, t.day, t.hour, t.minute,
                       t.second);
   }
-  if (ctx.options.isOn(Option::readonly)) ctx.platform.setReadOnly(path, true);
+  if (ctx.options.isOn(Option::readOnlyFiles)) ctx.platform.setReadOnly(path, true);
 }
 
 }  // namespace

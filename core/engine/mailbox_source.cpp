@@ -52,7 +52,7 @@ bool IsSeparatorLine(std::string_view line) {
 // The separator test the options choose. Under the strict test the lines that
 // the Unix test would take are counted as well, for the mailbox's hint line.
 bool MailboxSource::passesSeparatorTest(ScanCounts& counts, std::string_view line) {
-  if (options_.isOn(Option::unixfrom)) return IsUnixSeparatorLine(line);
+  if (options_.isOn(Option::unixSeparators)) return IsUnixSeparatorLine(line);
   if (IsUnixSeparatorLine(line)) ++counts.unixSeparatorLines;
   bool strict = IsSeparatorLine(line);
   if (strict) ++counts.separatorLines;
@@ -62,15 +62,16 @@ bool MailboxSource::passesSeparatorTest(ScanCounts& counts, std::string_view lin
 // Where a skip stops: under the Unix rule at its separator lines, else at
 // the strict test's marks alone.
 bool MailboxSource::stopsSkip(std::string_view line) const {
-  return options_.isOn(Option::unixfrom) ? IsUnixSeparatorLine(line) : HasSeparatorMarks(line);
+  return options_.isOn(Option::unixSeparators) ? IsUnixSeparatorLine(line)
+                                               : HasSeparatorMarks(line);
 }
 
 MailboxSource::PendingSeparator MailboxSource::readSeparator(std::string_view line) const {
   PendingSeparator separator;
-  separator.date =
-      options_.isOn(Option::unixfrom) ? UnixSeparatorDate(line) : ParseDateText(MidToEnd(line, 6));
+  separator.date = options_.isOn(Option::unixSeparators) ? UnixSeparatorDate(line)
+                                                         : ParseDateText(MidToEnd(line, 6));
   if (separator.date.usable())
-    separator.dateText = FormatDateText(separator.date, options_.isOn(Option::usemmddyy));
+    separator.dateText = FormatDateText(separator.date, options_.isOn(Option::monthDayYear));
   return separator;
 }
 

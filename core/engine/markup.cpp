@@ -97,7 +97,7 @@ std::size_t EndBeforeUnfinishedTag(std::string_view line, std::size_t start, std
 // Angle brackets for HTML: escaped, or enriched-text codes converted and
 // every other tag-like "<" escaped.
 std::string MarkUpHtmlBrackets(const OptionSet& options, std::string_view line) {
-  const bool convert = options.isOn(Option::ETFtoHTML);
+  const bool convert = options.isOn(Option::enrichedToHtml);
   std::string marked(line);
   if (Contains(line, "<"))
     marked = convert ? NeutraliseForeignTags(ConvertEnrichedLine(line)) : EscapeAngleBrackets(line);
@@ -157,7 +157,7 @@ std::string LinkPass(std::string_view line, std::string_view marker, bool tidyEn
 // A pass whose marker is not in the line would only copy it.
 std::string MarkUpHtmlLine(const OptionSet& options, std::string_view line) {
   std::string marked = MarkUpHtmlBrackets(options, line);
-  const bool decoded = options.isOn(Option::decodemime);
+  const bool decoded = options.isOn(Option::decodeMime);
   if (!MayHoldAddress(marked, decoded)) return marked;
   if (decoded) {
     for (std::string_view marker : kDecodedLinkMarkers)
@@ -173,8 +173,8 @@ std::string MarkUpHtmlLine(const OptionSet& options, std::string_view line) {
 // copied with its angle brackets escaped (or as it stands when enriched text
 // is converted and it holds no "<"). Any other line is marked up in full.
 void AppendMarkedUpHtmlLine(const OptionSet& options, std::string_view line, std::string& out) {
-  if (!MayHoldAddress(line, options.isOn(Option::decodemime))) {
-    if (!options.isOn(Option::ETFtoHTML)) {
+  if (!MayHoldAddress(line, options.isOn(Option::decodeMime))) {
+    if (!options.isOn(Option::enrichedToHtml)) {
       AppendEscapedAngleBrackets(out, line);
       return;
     }
@@ -195,7 +195,7 @@ std::string MarkUpTextLine(const OptionSet& options, std::string_view line) {
 
 // A line with no enriched-text code to strip is copied.
 void AppendMarkedUpTextLine(const OptionSet& options, std::string_view line, std::string& out) {
-  if (options.isOn(Option::collapseETF) && Contains(line, "<"))
+  if (options.isOn(Option::stripEnrichedText) && Contains(line, "<"))
     out += StripEnrichedLine(line);
   else
     out += line;

@@ -45,7 +45,7 @@ void MessageFilesSource::beginMessage(MessageRecord& message) {
   message.separatorDate = LocalDateOf(platform_, file.time);
   if (message.separatorDate.usable())
     message.separatorDateText =
-        FormatDateText(message.separatorDate, options_.isOn(Option::usemmddyy));
+        FormatDateText(message.separatorDate, options_.isOn(Option::monthDayYear));
   int error = 0;
   auto input = OpenMailboxInput(platform_, file.path, error);
   if (!input) {

@@ -48,7 +48,7 @@ void InsertNavigation(std::string& content, const std::string& line) {
 }  // namespace
 
 bool NavigatesMessages(const RunContext& ctx) {
-  return ctx.options.isOn(Option::makeindex) && ctx.format().isMarkup();
+  return ctx.options.isOn(Option::indexPages) && ctx.format().isMarkup();
 }
 
 std::vector<PageNeighbours> NeighboursOf(const std::vector<IndexEntry>& entries) {

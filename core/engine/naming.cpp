@@ -100,11 +100,11 @@ std::string WithDateAndSender(const OptionSet& options, const RunValues& run,
   name.reserve(message.subjectText.size() + message.dateText.size() + message.senderName.size() +
                8);
   name = message.subjectText;
-  if (options.isOn(Option::incldate))
-    AddEnclosed(name, options.isOn(Option::datefrst), run.dateOpen, message.dateText,
+  if (options.isOn(Option::includeDate))
+    AddEnclosed(name, options.isOn(Option::dateFirst), run.dateOpen, message.dateText,
                 run.dateClose);
-  if (options.isOn(Option::inclsend))
-    AddEnclosed(name, options.isOn(Option::sendfrst), run.senderOpen, message.senderName,
+  if (options.isOn(Option::includeSender))
+    AddEnclosed(name, options.isOn(Option::senderFirst), run.senderOpen, message.senderName,
                 run.senderClose);
   return name;
 }
@@ -165,15 +165,15 @@ std::string FormatDateText(const DateParts& date, bool usemmddyy) {
 }
 
 void TakeNamingValues(const OptionSet& options, RunValues& run) {
-  const std::string& extension = options.text(Option::extetext);
+  const std::string& extension = options.text(Option::fileExtension);
   run.extension = extension == "(no extension)" ? "" : extension;
-  Enclosure date = EnclosureFor(options.text(Option::dateencl));
+  Enclosure date = EnclosureFor(options.text(Option::dateEnclosure));
   run.dateOpen = date.open;
   run.dateClose = date.close;
-  Enclosure sender = EnclosureFor(options.text(Option::sendencl));
+  Enclosure sender = EnclosureFor(options.text(Option::senderEnclosure));
   run.senderOpen = sender.open;
   run.senderClose = sender.close;
-  run.substituteChar = SubstituteFor(options.text(Option::altechar));
+  run.substituteChar = SubstituteFor(options.text(Option::illegalCharSubstitute));
 }
 
 // Any other failure than a taken name still claims it (a lookup would have
@@ -204,9 +204,9 @@ bool ClaimFileName(RunContext& ctx, const std::string& name) {
 
 std::string BuildFileName(const OptionSet& options, const RunValues& run,
                           const MessageRecord& message) {
-  const bool deleteIllegal = options.isOn(Option::collille);
+  const bool deleteIllegal = options.isOn(Option::collapseIllegal);
   std::string name =
-      options.isOn(Option::decodemime)
+      options.isOn(Option::decodeMime)
           ? WithoutIllegalUtf8Characters(WithDateAndSender(options, run, message), deleteIllegal,
                                          run.substituteChar)
           : WithoutIllegalCharacters(WithDateAndSender(options, run, message), deleteIllegal,

@@ -4,7 +4,7 @@
 namespace parlune {
 
 std::unique_ptr<OutputFormat> ChooseOutputFormat(const OptionSet& options) {
-  return options.isOn(Option::addhtml) ? MakeHtmlFormat(options) : MakeTextFormat(options);
+  return options.isOn(Option::htmlOutput) ? MakeHtmlFormat(options) : MakeTextFormat(options);
 }
 
 std::string MarkUpLine(const OptionSet& options, std::string_view line) {

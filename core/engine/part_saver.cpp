@@ -81,10 +81,8 @@ void MarkMissingParts(RunContext& ctx, const std::string& messagePath, std::size
     parts[i].missing = i == failed ? reason : "the run ended before it";
   const auto missing = static_cast<std::int64_t>(parts.size() - failed);
   ctx.box.partsMissing += static_cast<int>(missing);
-  ctx.observer.appendStatus("Saving part '" + failedPath + "' of '" + messagePath + "' failed (" +
-                            reason + "): " + Plain(missing) + " of its " +
-                            Plain(static_cast<std::int64_t>(parts.size())) +
-                            " parts not saved, listed as missing in the message file");
+  ctx.observer.appendStatus(PartSaveFailedLine(failedPath, messagePath, reason, missing,
+                                               static_cast<std::int64_t>(parts.size())));
 }
 
 // The names of one message's parts, each unique among them. For every name
@@ -129,9 +127,7 @@ bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {
   if (ctx.traceAll() && !message.mimeProblems.empty())
     ctx.observer.appendStatus(MalformedMimeLine(messagePath, message.mimeProblems));
   // Content that is not decoded is worth knowing of whatever the status setting.
-  if (message.nestedTooDeep)
-    ctx.observer.appendStatus("Parts nested too deep in '" + messagePath +
-                              "': the deepest are kept as text in the message file");
+  if (message.nestedTooDeep) ctx.observer.appendStatus(NestedTooDeepLine(messagePath));
   if (message.parts.empty()) return true;
 
   const std::string folder = ctx.run.destinationDir + message.partsFolder;
@@ -161,11 +157,6 @@ bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {
   message.parts.clear();
   message.parts.shrink_to_fit();
   return true;
-}
-
-std::string PartsSummaryLine(const MailboxValues& box, const std::string& mailboxName) {
-  return SignColumn(box.partsSaved) + " message parts saved for " + mailboxName + " (" +
-         SignColumn(box.partsFailed) + " failed)";
 }
 
 }  // namespace parlune

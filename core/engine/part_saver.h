@@ -25,7 +25,4 @@ std::string ContentSummary(const MessagePart& part);
 // once all are written, the decoded parts are let go.
 bool SaveMessageParts(RunContext& ctx, const std::string& messagePath);
 
-// " 3 message parts saved for IN.MBX ( 0 failed)"
-std::string PartsSummaryLine(const MailboxValues& box, const std::string& mailboxName);
-
 }  // namespace parlune

@@ -37,9 +37,13 @@ namespace {
 // How the processing of one mailbox ended.
 enum class MailboxEnd { Done, ReadFailed, WriteAbandoned, Cancelled };
 
-std::int32_t RangeDay(const OptionSet& options, Option year, Option month, Option day) {
-  auto number = [&](Option o) { return ToInt16(NumericValue(options.text(o))); };
-  return DayNumber(number(year), number(month), number(day));
+std::int32_t RangeDay(const RangeDate& date) { return DayNumber(date.year, date.month, date.day); }
+
+// The numeric options, read once for the run.
+void TakeNumericValues(const OptionSet& options, RunValues& run) {
+  run.numbers = ReadNumericOptions(options);
+  run.rangeStartDay = RangeDay(run.numbers.rangeStart);
+  run.rangeEndDay = RangeDay(run.numbers.rangeEnd);
 }
 
 // Steps before anything is read: the two refusals and the two questions.
@@ -56,7 +60,7 @@ bool CheckPreconditions(RunContext& ctx) {
     return false;
   }
   std::int64_t totalK = TotalMailboxSizeK(ctx.inputs, ctx.platform);
-  if (NumericValue(ctx.options.text(Option::warnconv)) < static_cast<double>(totalK)) {
+  if (ctx.run.numbers.sizeWarningK < static_cast<double>(totalK)) {
     obs.beep();
     if (!obs.askOkCancel(SizeQuestionText(totalK))) return false;
   }
@@ -90,7 +94,7 @@ int AttachmentsCopied(const MailboxValues& box) {
 // The message's file and attachments are complete: the shell and the index
 // page learn of it.
 void ReportWrittenMessage(RunContext& ctx, const std::string& fileName, int attachmentsSaved) {
-  if (ctx.options.isOn(Option::makeindex)) RecordForIndex(ctx, fileName);
+  if (ctx.options.isOn(Option::indexPages)) RecordForIndex(ctx, fileName);
   const MessageRecord& m = ctx.message;
   ctx.observer.messageFileWritten({ctx.box.path, m.mailboxOffset, ctx.output.path, m.messageDate,
                                    m.senderName, m.subjectText, attachmentsSaved,
@@ -102,7 +106,7 @@ void ReportWrittenMessage(RunContext& ctx, const std::string& fileName, int atta
 // that claiming is directly followed by writing; decoded MIME parts are named
 // after the message file, and listed in it.
 std::string PrepareMessageFile(RunContext& ctx) {
-  const bool decodeMime = ctx.options.isOn(Option::decodemime);
+  const bool decodeMime = ctx.options.isOn(Option::decodeMime);
   if (decodeMime)
     DecodeMimeMessage(ctx);
   else
@@ -136,7 +140,7 @@ bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
     CloseMessageFile(ctx);
     return false;
   }
-  if (ctx.options.isOn(Option::decodemime) && !SaveMessageParts(ctx, ctx.output.path)) {
+  if (ctx.options.isOn(Option::decodeMime) && !SaveMessageParts(ctx, ctx.output.path)) {
     // The message file stays, complete but for the parts it lists as missing.
     if (FinishWithMissingParts(ctx))
       ReportWrittenMessage(ctx, ctx.output.path.substr(ctx.run.destinationDir.size()),
@@ -217,38 +221,41 @@ void AppendSummaryLines(RunContext& ctx, const std::string& name) {
     ctx.observer.appendStatus(AttachmentsCopiedLine(copied, missing, repeated, kind, name));
   };
   if (ctx.inputs.copyAttachments) {
-    if (ctx.options.isOn(Option::copyxatt))
+    if (ctx.options.isOn(Option::copyTransmittedAttachments))
       attachmentLine(box.transmittedCopied, box.transmittedMissing, box.transmittedRepeated,
                      "transmitted");
-    if (ctx.options.isOn(Option::copyrecatt))
+    if (ctx.options.isOn(Option::copyReceivedAttachments))
       attachmentLine(box.receivedCopied, box.receivedMissing, box.receivedRepeated, "received");
   }
-  if (ctx.options.isOn(Option::decodemime)) ctx.observer.appendStatus(PartsSummaryLine(box, name));
-  if (ctx.options.isOn(Option::writeeml)) ctx.observer.appendStatus(EmlSummaryLine(box, name));
-  if (ctx.options.isOn(Option::writepdf) && ctx.inputs.documentWriter != nullptr)
-    ctx.observer.appendStatus(PdfSummaryLine(box, name));
+  if (ctx.options.isOn(Option::decodeMime))
+    ctx.observer.appendStatus(PartsSummaryLine(box.partsSaved, box.partsFailed, name));
+  if (ctx.options.isOn(Option::writeEml))
+    ctx.observer.appendStatus(EmlSummaryLine(box.emlWritten, name));
+  if (ctx.options.isOn(Option::writePdf) && ctx.inputs.documentWriter != nullptr)
+    ctx.observer.appendStatus(PdfSummaryLine(box.pdfWritten, box.pdfFailed, name));
 }
 
 // The strict rule probably misread a mailbox that the Unix rule would split
 // at two or more lines more: say so, whatever the status-list level.
 void HintAtUnixSeparators(RunContext& ctx, const std::string& name) {
   const MailboxValues& box = ctx.box;
-  if (ctx.options.isOn(Option::unixfrom) || box.unixSeparatorLines < box.separatorLines + 2) return;
+  if (ctx.options.isOn(Option::unixSeparators) || box.unixSeparatorLines < box.separatorLines + 2)
+    return;
   ctx.observer.appendStatus(
       UnixSeparatorHintText(name, box.unixSeparatorLines, box.separatorLines));
 }
 
 // Likewise a mailbox of MIME messages read without decoding them.
 void HintAtMimeMessages(RunContext& ctx, const std::string& name) {
-  if (ctx.options.isOn(Option::decodemime) || ctx.box.mimeVersionLines < 2) return;
+  if (ctx.options.isOn(Option::decodeMime) || ctx.box.mimeVersionLines < 2) return;
   ctx.observer.appendStatus(MimeHintText(name, ctx.box.mimeVersionLines));
 }
 
 void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::string& name,
                      std::size_t index) {
   ctx.observer.appendStatus(statusText + " on " + ctx.now());
-  if (!ctx.options.isOn(Option::alldates)) {
-    if (auto range = DateRangeLine(ctx.options)) ctx.observer.appendStatus(*range);
+  if (!ctx.options.isOn(Option::allDates)) {
+    if (auto range = DateRangeLine(ctx.run.numbers)) ctx.observer.appendStatus(*range);
   }
   ctx.observer.setProgressStatus(statusText);
   ctx.observer.setProgressFraction(0);
@@ -360,7 +367,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& givenName, std::si
   HintAtUnixSeparators(ctx, name);
   HintAtMimeMessages(ctx, name);
   if (WillThreadReplies(ctx)) ThreadReplies(ctx);
-  if (ctx.options.isOn(Option::makeindex))
+  if (ctx.options.isOn(Option::indexPages))
     WriteIndexPage(ctx, found ? SafeFolderName(IndexPageName(givenName)) : givenName);
   return MailboxEnd::Done;
 }
@@ -400,9 +407,7 @@ void FinishRun(RunContext& ctx) {
 
 RunResult WorkThroughMailboxes(RunContext& ctx) {
   ctx.observer.setBusyPointer(true);
-  ctx.run.rangeStartDay = RangeDay(ctx.options, Option::syear, Option::smonth, Option::sday);
-  ctx.run.rangeEndDay = RangeDay(ctx.options, Option::eyear, Option::emonth, Option::eday);
-  if (ctx.options.isOn(Option::makeindex)) ctx.run.started = ctx.platform.now();
+  if (ctx.options.isOn(Option::indexPages)) ctx.run.started = ctx.platform.now();
   RunResult result = RunResult::Completed;
   const auto& names = ctx.inputs.selectedMailboxes;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -414,7 +419,7 @@ RunResult WorkThroughMailboxes(RunContext& ctx) {
   if (ctx.observer.cancelRequested()) result = RunResult::EndedEarly;
   // The mailboxes whose pages were written are listed, even in a run that ended early.
   ctx.run.destinationDir = ctx.run.destinationRoot;  // left in the last output folder
-  if (ctx.options.isOn(Option::makeindex)) WriteDestinationIndex(ctx);
+  if (ctx.options.isOn(Option::indexPages)) WriteDestinationIndex(ctx);
   FinishRun(ctx);
   return result;
 }
@@ -457,6 +462,7 @@ RunResult RunExtraction(RunInputs inputs, const OptionSet& options, RunObserver&
   ctx.format();  // chosen once, before a second thread may run
   observer.setCommandsEnabled(false);
   TakeNamingValues(options, ctx.run);
+  TakeNumericValues(options, ctx.run);
   RunResult result = RunResult::Refused;
   if (CheckPreconditions(ctx)) {
     ExpandSourceFolders(ctx, inputs);

@@ -12,6 +12,7 @@
 
 #include "core/engine/message_record.h"
 #include "core/engine/message_source.h"
+#include "core/engine/numeric_options.h"
 #include "core/engine/output_format.h"
 #include "core/engine/run.h"
 #include "core/engine/run_observer.h"
@@ -22,6 +23,7 @@ namespace parlune {
 
 // Fixed once per run.
 struct RunValues {
+  NumericOptions numbers;
   std::string extension;
   std::string dateOpen, dateClose;
   std::string senderOpen, senderClose;
@@ -130,7 +132,7 @@ struct RunContext {
   }
 
   // "Everything" in the status list option: routine lines are logged too.
-  bool traceAll() const { return options.text(Option::stattext) == "Everything"; }
+  bool traceAll() const { return options.text(Option::statusDetail) == "Everything"; }
   // The current local date and time as status lines show it.
   std::string now() { return FormatLocalDateTime(platform.now()); }
 

@@ -11,16 +11,11 @@
 namespace parlune {
 namespace {
 
-std::int16_t OptionNumber(const OptionSet& options, Option option) {
-  return ToInt16(NumericValue(options.text(option)));
-}
-
-std::optional<std::string> RangeEnd(const OptionSet& options, Option year, Option month,
-                                    Option day) {
-  int m = OptionNumber(options, month);
+std::optional<std::string> RangeEndText(const RangeDate& date) {
+  int m = date.month;
   if (m < 1 || m > 12) return std::nullopt;
-  return std::string(kMonthNames[static_cast<std::size_t>(m - 1)]) + " " +
-         SignColumn(OptionNumber(options, day)) + "," + SignColumn(OptionNumber(options, year));
+  return std::string(kMonthNames[static_cast<std::size_t>(m - 1)]) + " " + SignColumn(date.day) +
+         "," + SignColumn(date.year);
 }
 
 }  // namespace
@@ -30,9 +25,9 @@ std::string SizeQuestionText(std::int64_t totalK) {
          "K bytes worth of mailbox files.\r\n\r\nOK to continue?";
 }
 
-std::optional<std::string> DateRangeLine(const OptionSet& options) {
-  auto start = RangeEnd(options, Option::syear, Option::smonth, Option::sday);
-  auto end = RangeEnd(options, Option::eyear, Option::emonth, Option::eday);
+std::optional<std::string> DateRangeLine(const NumericOptions& numbers) {
+  auto start = RangeEndText(numbers.rangeStart);
+  auto end = RangeEndText(numbers.rangeEnd);
   if (!start || !end) return std::nullopt;
   return "that fall on or between " + *start + " and " + *end;
 }
@@ -191,6 +186,37 @@ std::string MalformedMimeLine(const std::string& messagePath,
 }
 
 std::string SavingPartLine(const std::string& path) { return "Saving part '" + path + "'"; }
+
+std::string PartSaveFailedLine(const std::string& failedPath, const std::string& messagePath,
+                               const std::string& reason, std::int64_t missing,
+                               std::int64_t total) {
+  return "Saving part '" + failedPath + "' of '" + messagePath + "' failed (" + reason +
+         "): " + Plain(missing) + " of its " + Plain(total) +
+         " parts not saved, listed as missing in the message file";
+}
+
+std::string NestedTooDeepLine(const std::string& messagePath) {
+  return "Parts nested too deep in '" + messagePath +
+         "': the deepest are kept as text in the message file";
+}
+
+std::string PartsSummaryLine(int saved, int failed, const std::string& mailboxName) {
+  return SignColumn(saved) + " message parts saved for " + mailboxName + " (" + SignColumn(failed) +
+         " failed)";
+}
+
+std::string NoPdfLine(const std::string& messagePath, const std::string& error) {
+  return "No PDF made for '" + messagePath + "': " + error;
+}
+
+std::string EmlSummaryLine(int written, const std::string& mailboxName) {
+  return SignColumn(written) + " .eml files written for " + mailboxName;
+}
+
+std::string PdfSummaryLine(int written, int failed, const std::string& mailboxName) {
+  return SignColumn(written) + " PDF files written for " + mailboxName + " (" + SignColumn(failed) +
+         " failed)";
+}
 
 std::string IndexPageFailureLine(const std::string& path, int error) {
   return "Could not write index page '" + path + "' (error " + Plain(FailureCode(error)) + ")";

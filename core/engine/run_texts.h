@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/options/option_set.h"
+#include "core/engine/numeric_options.h"
 
 namespace parlune {
 
@@ -21,7 +21,7 @@ std::string SizeQuestionText(std::int64_t totalK);
 
 // "that fall on or between Jan  1, 1980 and Jan  1, 2001"; nothing when a
 // month of the range lies outside 1 to 12.
-std::optional<std::string> DateRangeLine(const OptionSet& options);
+std::optional<std::string> DateRangeLine(const NumericOptions& numbers);
 
 // "Converting: IN.MBX [2. K] - Mailbox 1 of 3"
 std::string ProgressCaption(const std::string& name, std::int64_t mailboxSize, std::size_t index,
@@ -75,6 +75,20 @@ std::string CopyingAttachmentLine(std::string_view kind, const std::string& sour
 std::string MalformedMimeLine(const std::string& messagePath,
                               const std::vector<std::string>& problems);
 std::string SavingPartLine(const std::string& path);
+// Saving the part at `failedPath` failed for `reason`: `missing` of the
+// message's `total` parts are listed as missing in its file.
+std::string PartSaveFailedLine(const std::string& failedPath, const std::string& messagePath,
+                               const std::string& reason, std::int64_t missing, std::int64_t total);
+std::string NestedTooDeepLine(const std::string& messagePath);
+// " 3 message parts saved for IN.MBX ( 0 failed)"
+std::string PartsSummaryLine(int saved, int failed, const std::string& mailboxName);
+
+// Companion files: no PDF for the message file at `messagePath`, and the
+// summary lines " 12 .eml files written for IN.MBX",
+// " 12 PDF files written for IN.MBX ( 0 failed)".
+std::string NoPdfLine(const std::string& messagePath, const std::string& error);
+std::string EmlSummaryLine(int written, const std::string& mailboxName);
+std::string PdfSummaryLine(int written, int failed, const std::string& mailboxName);
 
 // The index page at `path` could not be written (`error` an errno).
 std::string IndexPageFailureLine(const std::string& path, int error);

@@ -108,7 +108,7 @@ void ScanAhead::drop() {
 // runs keep to one thread.
 bool MayScanAhead(const RunContext& ctx) {
   return ctx.overlap != nullptr && !ctx.inputs.copyAttachments &&
-         !ctx.options.isOn(Option::decodemime);
+         !ctx.options.isOn(Option::decodeMime);
 }
 
 std::string NameAndFinishWhileScanningAhead(RunContext& ctx,

@@ -111,7 +111,7 @@ void CloseAddressBlocks(MessageRecord& message, std::string_view line) {
 void CountMimeVersionLine(RunContext& ctx, std::string_view line) {
   constexpr std::string_view kField = "mime-version:";
   if (line.size() < kField.size() || (line[0] | 0x20) != 'm') return;
-  if (ctx.options.isOn(Option::decodemime)) return;
+  if (ctx.options.isOn(Option::decodeMime)) return;
   for (std::size_t i = 1; i < kField.size(); ++i) {
     char c = line[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -122,18 +122,18 @@ void CountMimeVersionLine(RunContext& ctx, std::string_view line) {
 
 bool EndsHeader(const OptionSet& options, std::string_view line) {
   // A MIME header ends at its first empty line, whatever else is chosen.
-  if (options.isOn(Option::decodemime)) return line.empty();
-  if (options.isOn(Option::statline) &&
+  if (options.isOn(Option::decodeMime)) return line.empty();
+  if (options.isOn(Option::statusLineEndsHeader) &&
       (StartsWith(line, "Status: ") || StartsWith(line, "X-Attachments: ")))
     return true;
-  return options.isOn(Option::blankline) && line.empty();
+  return options.isOn(Option::blankLineEndsHeader) && line.empty();
 }
 
 void TakeSubject(RunContext& ctx, std::string_view line) {
   MessageRecord& message = ctx.message;
   if (message.subjectFound || !StartsWith(line, "Subject: ")) return;
-  int trun = std::max(0, static_cast<int>(ToInt16(NumericValue(ctx.options.text(Option::trun)))));
-  message.subjectText = TrimBlanks(Mid(line, 10, static_cast<std::size_t>(trun)));
+  const auto length = static_cast<std::size_t>(ctx.run.numbers.subjectLength);
+  message.subjectText = TrimBlanks(Mid(line, 10, length));
   message.subjectLine = line;
   message.subjectFound = true;
 }
@@ -155,7 +155,7 @@ void KeepTrimmedValue(std::string_view line, std::string_view name, bool keep, b
 }
 
 void KeepUserFields(RunContext& ctx, std::string_view line) {
-  constexpr Option kFields[] = {Option::userfield0, Option::userfield1, Option::userfield2};
+  constexpr Option kFields[] = {Option::userField0, Option::userField1, Option::userField2};
   MessageRecord& message = ctx.message;
   for (std::size_t i = 0; i < 3; ++i) {
     const std::string& field = ctx.options.text(kFields[i]);
@@ -176,13 +176,13 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
     message.headerEndLine = k;
   }
   TakeSubject(ctx, line);
-  KeepAddressBlock(line, "To: ", options.isOn(Option::keepto), message.inToBlock,
+  KeepAddressBlock(line, "To: ", options.isOn(Option::keepTo), message.inToBlock,
                    message.toBlockDone, message.toLines, ctx.scanner.spareLines);
-  KeepAddressBlock(line, "Cc: ", options.isOn(Option::keepcc), message.inCcBlock,
+  KeepAddressBlock(line, "Cc: ", options.isOn(Option::keepCc), message.inCcBlock,
                    message.ccBlockDone, message.ccLines, ctx.scanner.spareLines);
-  KeepTrimmedValue(line, "X-Sender: ", options.isOn(Option::keepxsender), message.xSenderFound,
+  KeepTrimmedValue(line, "X-Sender: ", options.isOn(Option::keepXSender), message.xSenderFound,
                    message.xSenderValue);
-  KeepTrimmedValue(line, "X-Mailer: ", options.isOn(Option::keepxmailer), message.xMailerFound,
+  KeepTrimmedValue(line, "X-Mailer: ", options.isOn(Option::keepXMailer), message.xMailerFound,
                    message.xMailerValue);
   KeepUserFields(ctx, line);
   if (!message.senderFound && StartsWith(line, "From: ")) {
@@ -231,7 +231,7 @@ ScanOutcome ReadMessage(RunContext& ctx) {
   ResetMessage(message, ctx.scanner.spareLines, format.bodyLineEnd());
   source.beginMessage(message);
 
-  const bool keepOwnBytes = ctx.options.isOn(Option::writeeml);
+  const bool keepOwnBytes = ctx.options.isOn(Option::writeEml);
   std::size_t lastLineAt = 0;  // where the last line begins in ownBytes
   for (std::size_t k = 1;; ++k) {
     std::string_view line;
@@ -275,7 +275,7 @@ ScanOutcome ReadMessage(RunContext& ctx) {
     }
     std::string& stored = message.lines.openLine();
     // Lines of a message to be decoded are marked up once decoded.
-    if (ctx.options.isOn(Option::decodemime))
+    if (ctx.options.isOn(Option::decodeMime))
       stored.append(line);
     else
       format.appendMarkedUpLine(line, stored);

@@ -144,10 +144,10 @@ void TakeSender(RunContext& ctx, std::string_view line) {
   std::string_view from = message.fromValue;
 
   std::optional<std::string_view> friendly;
-  if (ctx.options.isOn(Option::usefriend)) friendly = FriendlyName(from);
+  if (ctx.options.isOn(Option::useFriendlyName)) friendly = FriendlyName(from);
   std::string_view name = friendly ? *friendly : AddressName(from);
 
-  if (ctx.options.isOn(Option::deledoma)) {
+  if (ctx.options.isOn(Option::deleteDomain)) {
     if (std::size_t at = Find(name, "@"); at > 0) name = name.substr(0, at - 1);
   }
   message.senderName = name;
@@ -203,8 +203,8 @@ std::optional<ScanOutcome> TakeHeaderDate(RunContext& ctx, std::string_view line
   DateParts date = ParseDateText(MidToEnd(line, 7));
   message.messageDate = date;
   if (!date.usable()) return std::nullopt;
-  message.dateText = FormatDateText(date, ctx.options.isOn(Option::usemmddyy));
-  if (ctx.options.isOn(Option::alldates)) return std::nullopt;
+  message.dateText = FormatDateText(date, ctx.options.isOn(Option::monthDayYear));
+  if (ctx.options.isOn(Option::allDates)) return std::nullopt;
   if (!InRange(ctx, date)) {
     RejectMessage(ctx);
     return ctx.scanner.source->skipFromLine(line);
@@ -231,7 +231,7 @@ ScanOutcome SettleMessage(RunContext& ctx) {
   if (haveSeparatorDate && message.viaRelay) TakeSeparatorDate(message);
 
   if (!message.dateFromSeparator) return ScanOutcome::Complete;
-  if (ctx.options.isOn(Option::alldates)) {
+  if (ctx.options.isOn(Option::allDates)) {
     ctx.observer.setProgressNote("");
     return ScanOutcome::Complete;
   }

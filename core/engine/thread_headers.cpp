@@ -53,7 +53,7 @@ std::string TrimmedId(std::string_view text) {
 
 }  // namespace
 
-bool ReadsThreadHeaders(const OptionSet& options) { return options.isOn(Option::makeindex); }
+bool ReadsThreadHeaders(const OptionSet& options) { return options.isOn(Option::indexPages); }
 
 void ExamineThreadHeaderLine(MessageRecord& message, std::string_view line) {
   ThreadFieldTexts& fields = message.threadFields;

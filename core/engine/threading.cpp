@@ -56,7 +56,7 @@ std::string AnsweredSubjectLine(std::string_view replyLine) {
 // again after, once for all the file's links.
 void AppendLinksInPlace(RunContext& ctx, const WrittenFile& answered, const std::string& lines) {
   Platform& platform = ctx.platform;
-  const bool readOnly = ctx.options.isOn(Option::readonly);
+  const bool readOnly = ctx.options.isOn(Option::readOnlyFiles);
   platform.setReadOnly(answered.path, false);
   int error = 0;
   auto file = platform.openForAppending(answered.path, error);
@@ -78,13 +78,13 @@ void AppendLinksInPlace(RunContext& ctx, const WrittenFile& answered, const std:
 // never half a link. The times carry over; the attribute ends as the
 // options say.
 void AppendLinks(RunContext& ctx, const WrittenFile& answered, const std::string& lines) {
-  if (!ctx.options.isOn(Option::makeindex)) {
+  if (!ctx.options.isOn(Option::indexPages)) {
     AppendLinksInPlace(ctx, answered, lines);
     return;
   }
   RewriteFile(
       ctx.platform, answered.path, [&lines](std::string& content) { content += lines; },
-      ctx.options.isOn(Option::readonly));
+      ctx.options.isOn(Option::readOnlyFiles));
 }
 
 // Each file's replies in writing order, by the subject relation: a reply

@@ -13,15 +13,15 @@ namespace parlune {
 // Whether a mailbox's replies get linked at its end: threading, in a format
 // that links replies (HTML).
 inline bool WillThreadReplies(const RunContext& ctx) {
-  return ctx.options.isOn(Option::thread) && ctx.format().linksReplies();
+  return ctx.options.isOn(Option::threadReplies) && ctx.format().linksReplies();
 }
 
 // Whether a reply is found by the identifiers in its header rather than by
 // its subject line: for decoded mail, whose headers are read as MIME, beside
 // an index page (without one, the files stay as they always were).
 inline bool RepliesFollowIdentifiers(const RunContext& ctx) {
-  return WillThreadReplies(ctx) && ctx.options.isOn(Option::decodemime) &&
-         ctx.options.isOn(Option::makeindex);
+  return WillThreadReplies(ctx) && ctx.options.isOn(Option::decodeMime) &&
+         ctx.options.isOn(Option::indexPages);
 }
 
 // The subject line that files answered by a reply carry, or nothing when

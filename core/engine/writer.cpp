@@ -150,17 +150,17 @@ void WriteValueField(FileContent& file, bool keep, std::string_view name,
 // The header ended: the kept fields in a fixed order, whatever their order
 // in the message, then a rule.
 void WriteKeptFields(FileContent& file, const OptionSet& options, const MessageRecord& message) {
-  if (options.isOn(Option::keepdate) && message.dateText != kNoDate)
+  if (options.isOn(Option::keepDate) && message.dateText != kNoDate)
     file.format().appendFieldText(file.out(), FieldDateText(message.messageDate));
-  if (options.isOn(Option::keepto) && HasFirstLine(message.toLines))
+  if (options.isOn(Option::keepTo) && HasFirstLine(message.toLines))
     WriteBlock(file, message.toLines);
-  WriteValueField(file, options.isOn(Option::keepfrom), "From: ", message.fromValue);
-  if (options.isOn(Option::keepsubject) && message.subjectText != kNoSubject)
+  WriteValueField(file, options.isOn(Option::keepFrom), "From: ", message.fromValue);
+  if (options.isOn(Option::keepSubject) && message.subjectText != kNoSubject)
     file.mailField(message.subjectLine);
-  if (options.isOn(Option::keepcc) && HasFirstLine(message.ccLines))
+  if (options.isOn(Option::keepCc) && HasFirstLine(message.ccLines))
     WriteBlock(file, message.ccLines);
-  WriteValueField(file, options.isOn(Option::keepxsender), "X-Sender: ", message.xSenderValue);
-  WriteValueField(file, options.isOn(Option::keepxmailer), "X-Mailer: ", message.xMailerValue);
+  WriteValueField(file, options.isOn(Option::keepXSender), "X-Sender: ", message.xSenderValue);
+  WriteValueField(file, options.isOn(Option::keepXMailer), "X-Mailer: ", message.xMailerValue);
   for (const std::string& userField : message.userFieldLines)
     if (!userField.empty()) file.mailField(userField);
   file.format().appendFieldsEnd(file.out());
@@ -181,10 +181,10 @@ std::string RenderMessageFile(const OutputFormat& format, const OptionSet& optio
   FileContent file(format, ExpectedSize(message));
   std::string& out = file.out();
 
-  format.appendPrologue(out, message, options.isOn(Option::decodemime));
+  format.appendPrologue(out, message, options.isOn(Option::decodeMime));
 
   std::size_t bodyStart = 0;  // index into lines
-  if (options.isOn(Option::keephead)) {
+  if (options.isOn(Option::keepEntireHeader)) {
     if (!message.separatorInLines) format.appendSeparator(out, message);
     format.appendHeadings(out, message);
   } else if (message.headerEndLine > 0) {
@@ -261,11 +261,11 @@ FinishJob FinishJobFor(const RunContext& ctx) {
   FinishJob job;
   job.file = ctx.output.file.get();
   job.content = ctx.output.content;
-  if (ctx.options.isOn(Option::chanfiledate)) {
+  if (ctx.options.isOn(Option::setFileDates)) {
     const DateParts& d = ctx.message.messageDate;
     job.time = MessageFileTime(d.year, d.month, d.weekday, d.day, d.hour, d.minute, d.second);
   }
-  job.readOnly = ctx.options.isOn(Option::readonly);
+  job.readOnly = ctx.options.isOn(Option::readOnlyFiles);
   return job;
 }
 

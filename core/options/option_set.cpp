@@ -172,7 +172,7 @@ void OptionSet::setOn(Option option, bool on) {
 void OptionSet::resetToDefaults() {
   for (std::size_t i = 0; i < kOptionCount; ++i) {
     auto option = static_cast<Option>(i);
-    if (option == Option::saveonexit || option == Option::tooltips) continue;
+    if (option == Option::saveSettingsOnExit || option == Option::showToolTips) continue;
     set(option, kInfo[i].defaultValue);
   }
 }
@@ -188,52 +188,56 @@ bool OptionSet::store(Option option, std::string_view value) {
 
 void OptionSet::applyRules(Option changed) {
   switch (changed) {
-    case Option::copyxatt:
-    case Option::copyrecatt: {
-      Option other = changed == Option::copyxatt ? Option::copyrecatt : Option::copyxatt;
+    case Option::copyTransmittedAttachments:
+    case Option::copyReceivedAttachments: {
+      Option other = changed == Option::copyTransmittedAttachments
+                         ? Option::copyReceivedAttachments
+                         : Option::copyTransmittedAttachments;
       if (!isOn(changed) && !isOn(other)) set(other, "1");
       break;
     }
-    case Option::collapseETF:
+    case Option::stripEnrichedText:
       // Turning stripping on turns HTML off; that change of addhtml must not
       // in turn clear the stripping that caused it.
-      if (isOn(changed)) store(Option::addhtml, "0");
+      if (isOn(changed)) store(Option::htmlOutput, "0");
       break;
-    case Option::addhtml:
-      set(Option::collapseETF, "0");
+    case Option::htmlOutput:
+      set(Option::stripEnrichedText, "0");
       break;
-    case Option::statline:
-    case Option::blankline: {
+    case Option::statusLineEndsHeader:
+    case Option::blankLineEndsHeader: {
       // Exactly one of the two is True, whichever way this one moved.
-      Option other = changed == Option::statline ? Option::blankline : Option::statline;
+      Option other = changed == Option::statusLineEndsHeader ? Option::blankLineEndsHeader
+                                                             : Option::statusLineEndsHeader;
       set(other, FlagText(!isOn(changed)));
       break;
     }
-    case Option::inclsend: {
+    case Option::includeSender: {
       std::string_view enabled = FlagText(isOn(changed));
-      for (Option dependant :
-           {Option::sendenab, Option::label12enab, Option::usefriendenab, Option::deledomaenab})
+      for (Option dependant : {Option::senderEnclosureEnabled, Option::senderEnclosureLabelEnabled,
+                               Option::useFriendlyNameEnabled, Option::deleteDomainEnabled})
         set(dependant, enabled);
       break;
     }
-    case Option::incldate: {
+    case Option::includeDate: {
       std::string_view enabled = FlagText(isOn(changed));
-      for (Option dependant : {Option::dateenclenab, Option::label11enab}) set(dependant, enabled);
+      for (Option dependant : {Option::dateEnclosureEnabled, Option::dateEnclosureLabelEnabled})
+        set(dependant, enabled);
       break;
     }
-    case Option::trun:
+    case Option::subjectLength:
       if (!InRange(text(changed), 1, 255)) {
         alert(std::string(kTrunMessage));
         set(changed, "50");
       }
       break;
-    case Option::warnconv:
+    case Option::sizeWarningK:
       if (!InRange(text(changed), 1, 999999)) {
         alert(std::string(kWarnconvMessage));
         set(changed, "1000");
       }
       break;
-    case Option::extetext:
+    case Option::fileExtension:
       removeInvalidExtensionChars();
       break;
     default:
@@ -245,14 +249,14 @@ void OptionSet::applyRules(Option changed) {
 // its own message. Done in a loop, in place: a long stored text of invalid
 // characters must not recurse once per character.
 void OptionSet::removeInvalidExtensionChars() {
-  std::string& field = values_[IndexOf(Option::extetext)];
+  std::string& field = values_[IndexOf(Option::fileExtension)];
   // Positions rather than iterators: the listener may change the field.
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (!IsInvalidExtensionChar(field[i])) continue;
     alert(std::string(kExtensionMessage));
     if (i >= field.size()) break;
     field[i] = ' ';
-    if (listener_ != nullptr) listener_->optionChanged(Option::extetext);
+    if (listener_ != nullptr) listener_->optionChanged(Option::fileExtension);
   }
 }
 

@@ -1,10 +1,12 @@
 // The one record of every user option.
 //
-// Fields are named by their settings keys and listed in key order (the order
-// in which the settings store reads and writes them). Each field holds text:
-// check values "0" or "1", flags "True" or "False", choices one item of their
-// list, free text as typed. Every change of a field runs the rules that tie
-// fields together; setting a field to the value it has does nothing.
+// Fields are listed in key order (the order in which the settings store reads
+// and writes them); each field's settings key, which is also its key for
+// `parlune-extract -o`, is in the option table (InfoOf(option).key). Each
+// field holds text: check values "0" or "1", flags "True" or "False", choices
+// one item of their list, free text as typed. Every change of a field runs
+// the rules that tie fields together; setting a field to the value it has
+// does nothing.
 #pragma once
 
 #include <array>
@@ -17,64 +19,64 @@
 namespace parlune {
 
 enum class Option : int {
-  saveonexit,
-  tooltips,
-  trun,
-  inclsend,
-  sendencl,
-  sendenab,
-  label12enab,
-  usefriend,
-  usefriendenab,
-  deledoma,
-  deledomaenab,
-  incldate,
-  dateencl,
-  dateenclenab,
-  label11enab,
-  chanfiledate,
-  stattext,
-  extetext,
-  warnconv,
-  keephead,
-  copyxatt,
-  copyrecatt,
-  altechar,
-  datefrst,
-  sendfrst,
-  usemmddyy,
-  collille,
-  statline,
-  blankline,
-  addhtml,
-  thread,
-  readonly,
-  collapseETF,
-  ETFtoHTML,
-  HTMLheadlevel,
-  alldates,
-  smonth,
-  sday,
-  syear,
-  emonth,
-  eday,
-  eyear,
-  keepdate,
-  keepto,
-  keepfrom,
-  keepsubject,
-  keepcc,
-  keepxsender,
-  keepxmailer,
-  userfield0,
-  userfield1,
-  userfield2,
+  saveSettingsOnExit,
+  showToolTips,
+  subjectLength,
+  includeSender,
+  senderEnclosure,
+  senderEnclosureEnabled,
+  senderEnclosureLabelEnabled,
+  useFriendlyName,
+  useFriendlyNameEnabled,
+  deleteDomain,
+  deleteDomainEnabled,
+  includeDate,
+  dateEnclosure,
+  dateEnclosureEnabled,
+  dateEnclosureLabelEnabled,
+  setFileDates,
+  statusDetail,
+  fileExtension,
+  sizeWarningK,
+  keepEntireHeader,
+  copyTransmittedAttachments,
+  copyReceivedAttachments,
+  illegalCharSubstitute,
+  dateFirst,
+  senderFirst,
+  monthDayYear,
+  collapseIllegal,
+  statusLineEndsHeader,
+  blankLineEndsHeader,
+  htmlOutput,
+  threadReplies,
+  readOnlyFiles,
+  stripEnrichedText,
+  enrichedToHtml,
+  htmlHeadingLevel,
+  allDates,
+  startMonth,
+  startDay,
+  startYear,
+  endMonth,
+  endDay,
+  endYear,
+  keepDate,
+  keepTo,
+  keepFrom,
+  keepSubject,
+  keepCc,
+  keepXSender,
+  keepXMailer,
+  userField0,
+  userField1,
+  userField2,
   // Added later, stored after the others; a store without them loads their defaults.
-  unixfrom,    // Unix mailbox separators (From_ lines)
-  decodemime,  // decode MIME: encoded names, charsets, attachments saved
-  makeindex,   // an index page for each mailbox
-  writeeml,    // each message also as NAME.eml, its own bytes
-  writepdf,    // each message also as NAME.pdf
+  unixSeparators,  // Unix mailbox separators (From_ lines)
+  decodeMime,      // decode MIME: encoded names, charsets, attachments saved
+  indexPages,      // an index page for each mailbox
+  writeEml,        // each message also as NAME.eml, its own bytes
+  writePdf,        // each message also as NAME.pdf
 };
 inline constexpr std::size_t kOptionCount = 57;
 // The keys every store has had; the ones after them may be absent.

@@ -14,8 +14,8 @@ constexpr std::string_view kDefaultsWrittenMessage =
 Option OptionAt(std::size_t index) { return static_cast<Option>(index); }
 
 std::string_view DefaultWriterText(Option option) {
-  if (option == Option::statline) return "1";
-  if (option == Option::blankline) return "0";
+  if (option == Option::statusLineEndsHeader) return "1";
+  if (option == Option::blankLineEndsHeader) return "0";
   return InfoOf(option).defaultValue;
 }
 
@@ -58,11 +58,13 @@ bool LoadOptions(OptionSet& options, SettingsStore& store, LoadNotifier& notifie
 }
 
 void SaveOptions(const OptionSet& options, SettingsStore& store) {
-  store.write(InfoOf(Option::saveonexit).key, ExitText(options, Option::saveonexit));
-  if (!options.isOn(Option::saveonexit)) return;
+  store.write(InfoOf(Option::saveSettingsOnExit).key,
+              ExitText(options, Option::saveSettingsOnExit));
+  if (!options.isOn(Option::saveSettingsOnExit)) return;
   for (std::size_t i = 0; i < kOptionCount; ++i) {
     Option option = OptionAt(i);
-    if (option != Option::saveonexit) store.write(InfoOf(option).key, ExitText(options, option));
+    if (option != Option::saveSettingsOnExit)
+      store.write(InfoOf(option).key, ExitText(options, option));
   }
 }
 

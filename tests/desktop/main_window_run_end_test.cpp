@@ -155,11 +155,11 @@ TEST_F(RunEndTest, UnixMailboxEndsWithAnOfferToSplitItAndOneClickSplitsIt) {
   EXPECT_TRUE(summaryText().contains("tb.mbx")) << summaryText().toStdString();
   EXPECT_TRUE(summaryText().contains("\"Unix mailbox separators\" would split it"));
   ASSERT_TRUE(shown("cmdRunAgain"));
-  EXPECT_FALSE(options.isOn(Option::unixfrom));
+  EXPECT_FALSE(options.isOn(Option::unixSeparators));
 
   click("cmdRunAgain");
 
-  EXPECT_TRUE(options.isOn(Option::unixfrom));
+  EXPECT_TRUE(options.isOn(Option::unixSeparators));
   EXPECT_EQ(FilesIn(destination.path()),
             (std::vector<std::string>{"One(ann@example com).txt", "Three(ann@example com).txt",
                                       "Two(ann@example com).txt"}));
@@ -170,9 +170,9 @@ TEST_F(RunEndTest, UnixMailboxEndsWithAnOfferToSplitItAndOneClickSplitsIt) {
 
 TEST_F(RunEndTest, SummaryCountsAndOpensTheFolderAndTheIndexPage) {
   source.write("in.mbx", Message("First") + Message("Second"));
-  options.setOn(Option::makeindex, true);
+  options.setOn(Option::indexPages, true);
   startWindow();
-  options.setOn(Option::makeindex, true);
+  options.setOn(Option::indexPages, true);
   showSource(source.path());
   showDestination(destination.path());
   extractAll();
@@ -231,15 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
         HintLineCase{"UnixSeparators",
                      "Mailbox tb.mbx has 54 Unix separator lines but 0 separator lines: the option "
                      "\"Unix mailbox separators\" may split it as intended.",
-                     Option::unixfrom, "tb.mbx"},
+                     Option::unixSeparators, "tb.mbx"},
         HintLineCase{"Mime",
                      "Mailbox my mail.mbx has 7 MIME messages: the option \"Decode MIME\" may "
                      "decode their text, names and attachments.",
-                     Option::decodemime, "my mail.mbx"},
+                     Option::decodeMime, "my mail.mbx"},
         HintLineCase{"CountInASignColumn",
                      "Mailbox a.mbx has  7 MIME messages: the option \"Decode MIME\" may decode "
                      "their text, names and attachments.",
-                     Option::decodemime, "a.mbx"},
+                     Option::decodeMime, "a.mbx"},
         HintLineCase{"SummaryLineIsNoHint", " 4 messages extracted from tb.mbx at 2026-01-02",
                      std::nullopt, ""},
         HintLineCase{"QuotedHintIsNoHint",

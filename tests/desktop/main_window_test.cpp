@@ -281,7 +281,7 @@ TEST_F(MainWindowTest, CheckMarksFollowTheStoredOptions) {
   EXPECT_FALSE(window->commands().showToolTips->isChecked());
 
   window->commands().showToolTips->trigger();
-  EXPECT_EQ(options.text(Option::tooltips), "True");
+  EXPECT_EQ(options.text(Option::showToolTips), "True");
 }
 
 // "Options..." and "Change File times..." show their long-lived dialogs, and
@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, OptionAlertsAreErrorBoxesWithABeep) {
   EXPECT_EQ(prompter.boxes[0].text, "Value must be a number between 1 and 255");
   EXPECT_EQ(prompter.boxes[0].icon, MessageIcon::Exclamation);
   EXPECT_EQ(prompter.beeps, 1);
-  EXPECT_EQ(options.text(Option::trun), "50");
+  EXPECT_EQ(options.text(Option::subjectLength), "50");
 }
 
 class ExitTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
@@ -320,7 +320,7 @@ class ExitTest : public MainWindowTest, public ::testing::WithParamInterface<boo
 TEST_P(ExitTest, ExitSavesAsSaveSettingsOnExitSays) {
   const bool saveAll = GetParam();
   startWindow();
-  options.set(Option::trun, "60");
+  options.set(Option::subjectLength, "60");
   if (saveAll) window->commands().saveOnExit->trigger();
 
   window->commands().exit->trigger();
@@ -842,15 +842,15 @@ TEST_P(FormatButtonTest, SwitchesOptionsPicturesAndDialogControls) {
   store.values["collapseETF"] = c.html ? "1" : "0";
   startWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  ASSERT_EQ(options.isOn(Option::addhtml), !c.html);
+  ASSERT_EQ(options.isOn(Option::htmlOutput), !c.html);
   EXPECT_EQ(std::make_pair(pictureOf("picText"), pictureOf("picHTML")), c.picturesBefore);
 
   clickTool(c.button);
 
-  EXPECT_EQ(options.isOn(Option::addhtml), c.html);
-  EXPECT_EQ(options.isOn(Option::thread), c.html);
-  EXPECT_EQ(options.text(Option::extetext), c.extension);
-  EXPECT_EQ(options.isOn(Option::collapseETF), !c.html);
+  EXPECT_EQ(options.isOn(Option::htmlOutput), c.html);
+  EXPECT_EQ(options.isOn(Option::threadReplies), c.html);
+  EXPECT_EQ(options.text(Option::fileExtension), c.extension);
+  EXPECT_EQ(options.isOn(Option::stripEnrichedText), !c.html);
   EXPECT_EQ(std::make_pair(pictureOf("picText"), pictureOf("picHTML")), c.picturesAfter);
 
   auto* addHtml = optionsControl<QCheckBox>("chkAddhtml");
@@ -875,16 +875,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, FormatPicturesFollowTheDialogAndItsReset) {
   startWindow();
   auto formatPictures = [&] { return std::make_pair(pictureOf("picText"), pictureOf("picHTML")); };
-  ASSERT_FALSE(options.isOn(Option::addhtml));
+  ASSERT_FALSE(options.isOn(Option::htmlOutput));
   EXPECT_EQ(formatPictures(), std::make_pair(28, 29));
 
   window->commands().options->trigger();
   optionsControl<QCheckBox>("chkAddhtml")->click();
-  EXPECT_TRUE(options.isOn(Option::addhtml));
+  EXPECT_TRUE(options.isOn(Option::htmlOutput));
   EXPECT_EQ(formatPictures(), std::make_pair(27, 30));
 
   optionsControl<QPushButton>("cmdReset")->click();
-  EXPECT_FALSE(options.isOn(Option::addhtml));
+  EXPECT_FALSE(options.isOn(Option::htmlOutput));
   EXPECT_EQ(formatPictures(), std::make_pair(28, 29));
 }
 
@@ -941,7 +941,7 @@ TEST_P(ToolbarDuringRunTest, RunDisablesItsButtonsUntilItEnds) {
     clickTool("picExit");
     clickTool("picHTML");
     stillVisible = window->isVisible();
-    htmlAfterClick = options.isOn(Option::addhtml);
+    htmlAfterClick = options.isOn(Option::htmlOutput);
   });
 
   ASSERT_FALSE(enabledDuringRun.empty());

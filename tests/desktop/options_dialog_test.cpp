@@ -59,55 +59,55 @@ struct Shown {
   const char* control;
 };
 const std::vector<Shown> kShown = {
-    {Option::trun, "txtTruncateFilenames"},
-    {Option::inclsend, "chkIncludeSender"},
-    {Option::sendencl, "cmbSenderEnclose"},
-    {Option::usefriend, "chkUseFriendlyName"},
-    {Option::deledoma, "chkDeleteDomain"},
-    {Option::incldate, "chkIncludeDate"},
-    {Option::dateencl, "cmbDateEnclose"},
-    {Option::chanfiledate, "chkChangeFileDate"},
-    {Option::stattext, "cmbStatus"},
-    {Option::extetext, "cmbExtension"},
-    {Option::warnconv, "txtWarnConvert"},
-    {Option::keephead, "chkKeepEntireHeader"},
-    {Option::copyxatt, "chkCopyxattachments"},
-    {Option::copyrecatt, "chkCopyReceivedAttachments"},
-    {Option::altechar, "cmbAlternateCharacter"},
-    {Option::datefrst, "chkDateFirst"},
-    {Option::sendfrst, "chkSenderFirst"},
-    {Option::usemmddyy, "chkmmddyy"},
-    {Option::collille, "chkCollapseIllegal"},
-    {Option::statline, "optStatuslinefound"},
-    {Option::blankline, "optBlanklinefound"},
-    {Option::addhtml, "chkAddhtml"},
-    {Option::thread, "chkThread"},
-    {Option::readonly, "chkReadOnly"},
-    {Option::collapseETF, "chkcollapseETF"},
-    {Option::ETFtoHTML, "chkETFtoHTML"},
-    {Option::HTMLheadlevel, "cmbHTMLHeadingLevel"},
-    {Option::alldates, "chkAllDatedMessages"},
-    {Option::smonth, "Text1_0"},
-    {Option::sday, "Text1_1"},
-    {Option::syear, "Text1_2"},
-    {Option::emonth, "Text1_3"},
-    {Option::eday, "Text1_4"},
-    {Option::eyear, "Text1_5"},
-    {Option::keepdate, "chkKeepDate"},
-    {Option::keepto, "chkKeepTo"},
-    {Option::keepfrom, "chkKeepFrom"},
-    {Option::keepsubject, "chkKeepSubject"},
-    {Option::keepcc, "chkKeepCC"},
-    {Option::keepxsender, "chkKeepXSender"},
-    {Option::keepxmailer, "chkKeepXMailer"},
-    {Option::userfield0, "txtUserField_0"},
-    {Option::userfield1, "txtUserField_1"},
-    {Option::userfield2, "txtUserField_2"},
-    {Option::unixfrom, "chkUnixFrom"},
-    {Option::decodemime, "chkDecodeMime"},
-    {Option::makeindex, "chkMakeIndex"},
-    {Option::writeeml, "chkWriteEml"},
-    {Option::writepdf, "chkWritePdf"},
+    {Option::subjectLength, "txtTruncateFilenames"},
+    {Option::includeSender, "chkIncludeSender"},
+    {Option::senderEnclosure, "cmbSenderEnclose"},
+    {Option::useFriendlyName, "chkUseFriendlyName"},
+    {Option::deleteDomain, "chkDeleteDomain"},
+    {Option::includeDate, "chkIncludeDate"},
+    {Option::dateEnclosure, "cmbDateEnclose"},
+    {Option::setFileDates, "chkChangeFileDate"},
+    {Option::statusDetail, "cmbStatus"},
+    {Option::fileExtension, "cmbExtension"},
+    {Option::sizeWarningK, "txtWarnConvert"},
+    {Option::keepEntireHeader, "chkKeepEntireHeader"},
+    {Option::copyTransmittedAttachments, "chkCopyxattachments"},
+    {Option::copyReceivedAttachments, "chkCopyReceivedAttachments"},
+    {Option::illegalCharSubstitute, "cmbAlternateCharacter"},
+    {Option::dateFirst, "chkDateFirst"},
+    {Option::senderFirst, "chkSenderFirst"},
+    {Option::monthDayYear, "chkmmddyy"},
+    {Option::collapseIllegal, "chkCollapseIllegal"},
+    {Option::statusLineEndsHeader, "optStatuslinefound"},
+    {Option::blankLineEndsHeader, "optBlanklinefound"},
+    {Option::htmlOutput, "chkAddhtml"},
+    {Option::threadReplies, "chkThread"},
+    {Option::readOnlyFiles, "chkReadOnly"},
+    {Option::stripEnrichedText, "chkcollapseETF"},
+    {Option::enrichedToHtml, "chkETFtoHTML"},
+    {Option::htmlHeadingLevel, "cmbHTMLHeadingLevel"},
+    {Option::allDates, "chkAllDatedMessages"},
+    {Option::startMonth, "Text1_0"},
+    {Option::startDay, "Text1_1"},
+    {Option::startYear, "Text1_2"},
+    {Option::endMonth, "Text1_3"},
+    {Option::endDay, "Text1_4"},
+    {Option::endYear, "Text1_5"},
+    {Option::keepDate, "chkKeepDate"},
+    {Option::keepTo, "chkKeepTo"},
+    {Option::keepFrom, "chkKeepFrom"},
+    {Option::keepSubject, "chkKeepSubject"},
+    {Option::keepCc, "chkKeepCC"},
+    {Option::keepXSender, "chkKeepXSender"},
+    {Option::keepXMailer, "chkKeepXMailer"},
+    {Option::userField0, "txtUserField_0"},
+    {Option::userField1, "txtUserField_1"},
+    {Option::userField2, "txtUserField_2"},
+    {Option::unixSeparators, "chkUnixFrom"},
+    {Option::decodeMime, "chkDecodeMime"},
+    {Option::indexPages, "chkMakeIndex"},
+    {Option::writeEml, "chkWriteEml"},
+    {Option::writePdf, "chkWritePdf"},
 };
 
 class OptionsDialogTest : public testing::Test {
@@ -312,17 +312,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OptionsDialogTest, SenderAndDateEnabledStatesAreKeptInTheOptionSet) {
   click("chkIncludeSender");
-  for (Option kept :
-       {Option::sendenab, Option::label12enab, Option::usefriendenab, Option::deledomaenab})
+  for (Option kept : {Option::senderEnclosureEnabled, Option::senderEnclosureLabelEnabled,
+                      Option::useFriendlyNameEnabled, Option::deleteDomainEnabled})
     EXPECT_EQ(options_.text(kept), "False");
   click("chkIncludeDate");
-  EXPECT_EQ(options_.text(Option::dateenclenab), "True");
-  EXPECT_EQ(options_.text(Option::label11enab), "True");
+  EXPECT_EQ(options_.text(Option::dateEnclosureEnabled), "True");
+  EXPECT_EQ(options_.text(Option::dateEnclosureLabelEnabled), "True");
 
   // The load sets them after the check boxes: the stored states win.
-  options_.set(Option::inclsend, "1");
-  options_.set(Option::sendenab, "False");
-  options_.set(Option::label11enab, "False");
+  options_.set(Option::includeSender, "1");
+  options_.set(Option::senderEnclosureEnabled, "False");
+  options_.set(Option::dateEnclosureLabelEnabled, "False");
   EXPECT_FALSE(enabled("cmbSenderEnclose"));
   EXPECT_TRUE(enabled("Label12"));
   EXPECT_TRUE(enabled("chkSenderFirst"));
@@ -335,31 +335,31 @@ TEST_F(OptionsDialogTest, SenderAndDateEnabledStatesAreKeptInTheOptionSet) {
 TEST_F(OptionsDialogTest, ClearingTheLastAttachmentBoxChecksTheOther) {
   ASSERT_FALSE(checked("chkCopyxattachments"));
   click("chkCopyReceivedAttachments");
-  EXPECT_EQ(options_.text(Option::copyrecatt), "0");
-  EXPECT_EQ(options_.text(Option::copyxatt), "1");
+  EXPECT_EQ(options_.text(Option::copyReceivedAttachments), "0");
+  EXPECT_EQ(options_.text(Option::copyTransmittedAttachments), "1");
   EXPECT_TRUE(checked("chkCopyxattachments"));
   EXPECT_FALSE(checked("chkCopyReceivedAttachments"));
 }
 
 TEST_F(OptionsDialogTest, HtmlAndStrippingExcludeEachOther) {
   click("chkcollapseETF");
-  ASSERT_EQ(options_.text(Option::collapseETF), "1");
+  ASSERT_EQ(options_.text(Option::stripEnrichedText), "1");
 
   click("chkAddhtml");
-  EXPECT_EQ(options_.text(Option::addhtml), "1");
-  EXPECT_EQ(options_.text(Option::collapseETF), "0");
+  EXPECT_EQ(options_.text(Option::htmlOutput), "1");
+  EXPECT_EQ(options_.text(Option::stripEnrichedText), "0");
   EXPECT_FALSE(checked("chkcollapseETF"));
   EXPECT_FALSE(enabled("chkcollapseETF"));
 
   click("chkAddhtml");
-  EXPECT_EQ(options_.text(Option::addhtml), "0");
-  EXPECT_EQ(options_.text(Option::collapseETF), "0");
+  EXPECT_EQ(options_.text(Option::htmlOutput), "0");
+  EXPECT_EQ(options_.text(Option::stripEnrichedText), "0");
   EXPECT_TRUE(enabled("chkcollapseETF"));
   EXPECT_FALSE(checked("chkcollapseETF"));
 
   // Stripping turned on from outside (the load) turns HTML off in the dialog.
   click("chkAddhtml");
-  options_.set(Option::collapseETF, "1");
+  options_.set(Option::stripEnrichedText, "1");
   EXPECT_FALSE(checked("chkAddhtml"));
   EXPECT_TRUE(checked("chkcollapseETF"));
   EXPECT_FALSE(enabled("chkThread"));
@@ -367,22 +367,22 @@ TEST_F(OptionsDialogTest, HtmlAndStrippingExcludeEachOther) {
 
 TEST_F(OptionsDialogTest, EndOfHeaderButtonsAreExclusive) {
   click("optBlanklinefound");
-  EXPECT_EQ(options_.text(Option::blankline), "True");
-  EXPECT_EQ(options_.text(Option::statline), "False");
+  EXPECT_EQ(options_.text(Option::blankLineEndsHeader), "True");
+  EXPECT_EQ(options_.text(Option::statusLineEndsHeader), "False");
   EXPECT_FALSE(checked("optStatuslinefound"));
 
   click("optStatuslinefound");
-  EXPECT_EQ(options_.text(Option::statline), "True");
-  EXPECT_EQ(options_.text(Option::blankline), "False");
+  EXPECT_EQ(options_.text(Option::statusLineEndsHeader), "True");
+  EXPECT_EQ(options_.text(Option::blankLineEndsHeader), "False");
   EXPECT_FALSE(checked("optBlanklinefound"));
 
   // Clicking the chosen button again changes nothing.
   click("optStatuslinefound");
   EXPECT_TRUE(checked("optStatuslinefound"));
-  EXPECT_EQ(options_.text(Option::statline), "True");
+  EXPECT_EQ(options_.text(Option::statusLineEndsHeader), "True");
 
   // Either flag set False from outside moves the choice to the other button.
-  options_.set(Option::statline, "False");
+  options_.set(Option::statusLineEndsHeader, "False");
   EXPECT_TRUE(checked("optBlanklinefound"));
   EXPECT_FALSE(checked("optStatuslinefound"));
 }
@@ -457,21 +457,21 @@ TEST_F(OptionsDialogTest, ChoosingAnExtensionFromTheListSetsIt) {
   auto* extension = child<QComboBox>("cmbExtension");
   focus("cmbExtension");
   extension->setCurrentIndex(extension->findText("html"));
-  EXPECT_EQ(options_.text(Option::extetext), "html");
+  EXPECT_EQ(options_.text(Option::fileExtension), "html");
   QTest::keyClick(extension, Qt::Key_Down);
-  EXPECT_EQ(options_.text(Option::extetext), "(no extension)");
+  EXPECT_EQ(options_.text(Option::fileExtension), "(no extension)");
   EXPECT_TRUE(prompter_.boxes.empty());
 }
 
 TEST_F(OptionsDialogTest, OutsideChangesShowWithEachMessageOnce) {
-  options_.set(Option::trun, "300");  // as the load of a bad store does
+  options_.set(Option::subjectLength, "300");  // as the load of a bad store does
   ASSERT_EQ(prompter_.boxes.size(), 1u);
   EXPECT_EQ(prompter_.boxes[0].text, kTrunMessage);
   EXPECT_EQ(child<QLineEdit>("txtTruncateFilenames")->text(), "50");
 
-  options_.set(Option::extetext, "msg");
-  options_.set(Option::stattext, "Everything");
-  options_.set(Option::syear, "1990");
+  options_.set(Option::fileExtension, "msg");
+  options_.set(Option::statusDetail, "Everything");
+  options_.set(Option::startYear, "1990");
   expectControlsShowTheOptionSet();
   EXPECT_EQ(prompter_.boxes.size(), 1u);
 }
@@ -479,9 +479,9 @@ TEST_F(OptionsDialogTest, OutsideChangesShowWithEachMessageOnce) {
 // The dialog shows a field without writing it back: a check value of 2 is on
 // (as the engine reads it) and stays 2.
 TEST_F(OptionsDialogTest, ShowingAFieldDoesNotRewriteIt) {
-  options_.set(Option::keepxsender, "2");
+  options_.set(Option::keepXSender, "2");
   EXPECT_TRUE(checked("chkKeepXSender"));
-  EXPECT_EQ(options_.text(Option::keepxsender), "2");
+  EXPECT_EQ(options_.text(Option::keepXSender), "2");
 }
 
 TEST_F(OptionsDialogTest, EveryChangeIsForwarded) {
@@ -489,14 +489,14 @@ TEST_F(OptionsDialogTest, EveryChangeIsForwarded) {
   click("chkAddhtml");
   std::vector<Option> heard;
   for (const QList<QVariant>& signal : spy) heard.push_back(signal.at(0).value<Option>());
-  EXPECT_EQ(heard, std::vector<Option>({Option::addhtml}));  // collapseETF was already 0
+  EXPECT_EQ(heard, std::vector<Option>({Option::htmlOutput}));  // collapseETF was already 0
 
   click("chkcollapseETF");  // disabled while HTML is on: nothing happens
   EXPECT_EQ(spy.size(), 1);
-  options_.set(Option::collapseETF, "1");
+  options_.set(Option::stripEnrichedText, "1");
   ASSERT_EQ(spy.size(), 3);
-  EXPECT_EQ(spy.at(1).at(0).value<Option>(), Option::collapseETF);
-  EXPECT_EQ(spy.at(2).at(0).value<Option>(), Option::addhtml);
+  EXPECT_EQ(spy.at(1).at(0).value<Option>(), Option::stripEnrichedText);
+  EXPECT_EQ(spy.at(2).at(0).value<Option>(), Option::htmlOutput);
 }
 
 // ---- Date range ----
@@ -645,13 +645,13 @@ class OkTest : public OptionsDialogTest, public testing::WithParamInterface<OkCa
 
 TEST_P(OkTest, AsksAboutTheExtensionOnlyForHtmlAndHides) {
   const OkCase& c = GetParam();
-  options_.set(Option::addhtml, c.addhtml);
-  options_.set(Option::extetext, c.extension);
+  options_.set(Option::htmlOutput, c.addhtml);
+  options_.set(Option::fileExtension, c.extension);
   prompter_.answers.push_back(c.answer);
   click("cmdOK");
 
   EXPECT_FALSE(dialog_->isVisible());
-  EXPECT_EQ(options_.text(Option::extetext), c.extensionAfter);
+  EXPECT_EQ(options_.text(Option::fileExtension), c.extensionAfter);
   EXPECT_EQ(child<QComboBox>("cmbExtension")->currentText(), c.extensionAfter);
   ASSERT_EQ(prompter_.boxes.size(), c.asked ? 1u : 0u);
   EXPECT_EQ(prompter_.beeps, c.asked ? 1 : 0);
@@ -694,7 +694,7 @@ TEST_F(OptionsDialogTest, EscapeActsAsOk) {
   QTest::keyClick(dialog_.get(), Qt::Key_Escape);
   EXPECT_FALSE(dialog_->isVisible());
   EXPECT_EQ(prompter_.boxes.size(), 1u);
-  EXPECT_EQ(options_.text(Option::extetext), "htm");
+  EXPECT_EQ(options_.text(Option::fileExtension), "htm");
 }
 
 TEST_F(OptionsDialogTest, KeepsItsPageAndStateWhileHidden) {
@@ -711,26 +711,27 @@ TEST_F(OptionsDialogTest, KeepsItsPageAndStateWhileHidden) {
 // ---- Reset ----
 
 TEST_F(OptionsDialogTest, ResetRestoresEveryDefaultButTheTwoMenuFlags) {
-  options_.set(Option::saveonexit, "True");
-  options_.set(Option::tooltips, "False");
+  options_.set(Option::saveSettingsOnExit, "True");
+  options_.set(Option::showToolTips, "False");
   for (const char* box : {"chkIncludeDate", "chkIncludeSender", "chkCollapseIllegal", "chkAddhtml",
                           "chkKeepXMailer", "chkKeepEntireHeader", "chkAllDatedMessages",
                           "chkCopyxattachments", "chkReadOnly", "optBlanklinefound"})
     click(box);
-  options_.set(Option::trun, "12");
-  options_.set(Option::extetext, "msg");
-  options_.set(Option::sendencl, "dashes");
-  options_.set(Option::HTMLheadlevel, "2");
-  options_.set(Option::syear, "1999");
-  options_.set(Option::userfield1, "X-Priority");
-  options_.set(Option::sendenab, "True");  // as a stored state may differ from inclsend
+  options_.set(Option::subjectLength, "12");
+  options_.set(Option::fileExtension, "msg");
+  options_.set(Option::senderEnclosure, "dashes");
+  options_.set(Option::htmlHeadingLevel, "2");
+  options_.set(Option::startYear, "1999");
+  options_.set(Option::userField1, "X-Priority");
+  options_.set(Option::senderEnclosureEnabled,
+               "True");  // as a stored state may differ from inclsend
   tabs()->setCurrentIndex(1);
 
   click("cmdReset");
 
   OptionSet defaults;
-  defaults.set(Option::saveonexit, "True");
-  defaults.set(Option::tooltips, "False");
+  defaults.set(Option::saveSettingsOnExit, "True");
+  defaults.set(Option::showToolTips, "False");
   EXPECT_TRUE(options_ == defaults);
   expectControlsShowTheOptionSet();
   for (const char* name : {"cmbDateEnclose", "Label11", "chkDateFirst", "chkThread", "chkETFtoHTML",
@@ -750,24 +751,24 @@ TEST_F(OptionsDialogTest, StoreAsHypertextGoesThroughTheControls) {
   click("chkcollapseETF");
   QSignalSpy spy(dialog_.get(), &OptionsDialog::optionChanged);
   dialog_->storeAsHypertext();
-  EXPECT_EQ(options_.text(Option::addhtml), "1");
-  EXPECT_EQ(options_.text(Option::thread), "1");
-  EXPECT_EQ(options_.text(Option::extetext), "htm");
-  EXPECT_EQ(options_.text(Option::collapseETF), "0");
+  EXPECT_EQ(options_.text(Option::htmlOutput), "1");
+  EXPECT_EQ(options_.text(Option::threadReplies), "1");
+  EXPECT_EQ(options_.text(Option::fileExtension), "htm");
+  EXPECT_EQ(options_.text(Option::stripEnrichedText), "0");
   expectControlsShowTheOptionSet();
   EXPECT_TRUE(enabled("chkThread"));
   EXPECT_FALSE(enabled("chkcollapseETF"));
   EXPECT_GE(spy.count(), 1);
-  EXPECT_EQ(spy.at(0).at(0).value<Option>(), Option::addhtml);
+  EXPECT_EQ(spy.at(0).at(0).value<Option>(), Option::htmlOutput);
 }
 
 TEST_F(OptionsDialogTest, StoreAsTextGoesThroughTheControls) {
   dialog_->storeAsHypertext();
   dialog_->storeAsText();
-  EXPECT_EQ(options_.text(Option::addhtml), "0");
-  EXPECT_EQ(options_.text(Option::thread), "0");
-  EXPECT_EQ(options_.text(Option::extetext), "txt");
-  EXPECT_EQ(options_.text(Option::collapseETF), "1");
+  EXPECT_EQ(options_.text(Option::htmlOutput), "0");
+  EXPECT_EQ(options_.text(Option::threadReplies), "0");
+  EXPECT_EQ(options_.text(Option::fileExtension), "txt");
+  EXPECT_EQ(options_.text(Option::stripEnrichedText), "1");
   expectControlsShowTheOptionSet();
   EXPECT_TRUE(enabled("chkcollapseETF"));
   EXPECT_FALSE(enabled("chkThread"));

@@ -96,9 +96,10 @@ Generated GenerateMailbox(std::mt19937& random) {
 void RandomiseOtherOptions(OptionSet& options, std::mt19937& random) {
   std::bernoulli_distribution coin;
   // None of these may change what a conserving run writes, only names and headers read.
-  for (Option option : {Option::blankline, Option::keepto, Option::keepcc, Option::inclsend,
-                        Option::incldate, Option::usefriend, Option::deledoma, Option::collille,
-                        Option::ETFtoHTML, Option::chanfiledate, Option::readonly})
+  for (Option option :
+       {Option::blankLineEndsHeader, Option::keepTo, Option::keepCc, Option::includeSender,
+        Option::includeDate, Option::useFriendlyName, Option::deleteDomain, Option::collapseIllegal,
+        Option::enrichedToHtml, Option::setFileDates, Option::readOnlyFiles})
     options.setOn(option, coin(random));
 }
 

@@ -126,13 +126,13 @@ struct Sweep {
     inputs.destinationDirectory = destination;
     inputs.selectedMailboxes = {"a.mbx", "b.mbx"};
     inputs.copyAttachments = true;
-    options.setOn(Option::addhtml, true);
-    options.setOn(Option::ETFtoHTML, true);
-    options.setOn(Option::thread, thread);
-    options.setOn(Option::copyxatt, true);
-    options.setOn(Option::chanfiledate, true);
-    options.setOn(Option::readonly, true);
-    options.set(Option::stattext, "Everything");
+    options.setOn(Option::htmlOutput, true);
+    options.setOn(Option::enrichedToHtml, true);
+    options.setOn(Option::threadReplies, thread);
+    options.setOn(Option::copyTransmittedAttachments, true);
+    options.setOn(Option::setFileDates, true);
+    options.setOn(Option::readOnlyFiles, true);
+    options.set(Option::statusDetail, "Everything");
   }
 
   RunResult run() { return RunExtraction(inputs, options, observer, platform); }

@@ -24,8 +24,8 @@ const std::string kNow = kFixedNow;
 // became the pending separator of a message that never came.
 TEST(Finding, SeparatorAsTheLastLineOpensAMessageOfItsOwn) {
   RunFixture f;
-  f.options.setOn(Option::keephead, true);
-  f.options.set(Option::stattext, "Everything");
+  f.options.setOn(Option::keepEntireHeader, true);
+  f.options.set(Option::statusDetail, "Everything");
   f.addMailbox("a.mbx", CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: One", "", "body",
                               "From z@y.x Wed Mar  6 11:00:00 1996"}));
   ASSERT_EQ(f.run(), RunResult::Completed);
@@ -56,9 +56,9 @@ TEST(Finding, CancelBeforeTheLastSeparatorStillFinishesTheMailbox) {
 // created however often the user answered OK.
 TEST(Finding, NumberedNamesStayWithin253Characters) {
   RunFixture f;
-  f.options.set(Option::trun, "255");
-  f.options.setOn(Option::inclsend, false);
-  f.options.set(Option::stattext, "Everything");
+  f.options.set(Option::subjectLength, "255");
+  f.options.setOn(Option::includeSender, false);
+  f.options.set(Option::statusDetail, "Everything");
   // 249 characters and ".txt": exactly the cap, so every number must take
   // the place of characters of the subject.
   const std::string message = CrLf({"From a@b.c Tue Mar  5 10:20:30 1996",
@@ -87,7 +87,7 @@ TEST(Finding, NumberedNamesStayWithin253Characters) {
 // deadline, so that the fault shows as a failure rather than a hang.
 TEST(Finding, DateLineWithSeparatorMarksDoesNotHangTheSkip) {
   RunFixture f;
-  f.options.setOn(Option::alldates, false);  // 1 January 1980 to 1 January 2001
+  f.options.setOn(Option::allDates, false);  // 1 January 1980 to 1 January 2001
   f.addMailbox("a.mbx", CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Old",
                               "Date: 01 Jan 1979 10:00:00 From x@y.z", "Status: RO", "", "old body",
                               "From a@b.c Wed Mar  6 10:20:30 1996", "Subject: New", "Status: RO",

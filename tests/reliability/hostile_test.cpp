@@ -61,13 +61,14 @@ TEST_P(Hostile, OutcomeAsStated) {
         break;
     }
   }
-  const bool html = f.options.isOn(Option::addhtml);
+  const bool html = f.options.isOn(Option::htmlOutput);
   for (const std::string& path : SavedPaths(f.observer.status)) {
     const std::string name = fs::path(path).filename();
     EXPECT_EQ(fs::path(path).parent_path(), fs::path(f.destDir)) << path;
     EXPECT_EQ(BadFileName(name), "") << name;
     if (html) {
-      EXPECT_EQ(ForeignMarkupInFile(ReadWholeFile(path), f.options.isOn(Option::ETFtoHTML)), "")
+      EXPECT_EQ(ForeignMarkupInFile(ReadWholeFile(path), f.options.isOn(Option::enrichedToHtml)),
+                "")
           << name;
     }
   }
@@ -100,9 +101,9 @@ TEST(HostileHuge, LineOf100Megabytes) {
 // every piece of it comes out marked up the same way, with no foreign markup.
 TEST(HostileHuge, LongHostileLineInHtml) {
   RunFixture f;
-  f.options.setOn(Option::addhtml, true);
-  f.options.setOn(Option::ETFtoHTML, true);
-  f.options.set(Option::stattext, "Everything");
+  f.options.setOn(Option::htmlOutput, true);
+  f.options.setOn(Option::enrichedToHtml, true);
+  f.options.set(Option::statusDetail, "Everything");
   const std::string piece = "<bold>a</bold> <script>x http://h.org/\"y <<z> ";
   std::string line;
   while (line.size() + piece.size() <= (2u << 20)) line += piece;

@@ -109,7 +109,7 @@ TEST(RealFullDisk, CancelLeavesNoPartialAttachment) {
     GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << strerror(errno);
   const std::string big = f.temp.write("big.doc", std::string(200000, 'a'));
   f.inputs.copyAttachments = true;
-  f.options.setOn(Option::copyxatt, true);
+  f.options.setOn(Option::copyTransmittedAttachments, true);
   f.addMailbox("a.mbx", CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Big",
                               "X-Attachments: " + big + ";", "", "body"}));
   f.observer.answers = {false};
@@ -191,9 +191,9 @@ TEST(RealUnreadableMailbox, IsAUsageErrorBeforeTheRun) {
 // open at once, and gives every one of them back.
 TEST(RealFileLimit, RunsUnderALimitOf32OpenFiles) {
   RunFixture f;
-  f.options.setOn(Option::addhtml, true);
-  f.options.setOn(Option::thread, true);
-  f.options.setOn(Option::copyxatt, true);
+  f.options.setOn(Option::htmlOutput, true);
+  f.options.setOn(Option::threadReplies, true);
+  f.options.setOn(Option::copyTransmittedAttachments, true);
   f.inputs.copyAttachments = true;
   std::string mailbox;
   for (int i = 0; i < 40; ++i) {
@@ -227,8 +227,8 @@ std::size_t OpenDescriptors() {
 
 TEST(RealFileLimit, ARunLeavesNoFileOpen) {
   RunFixture f;
-  f.options.setOn(Option::addhtml, true);
-  f.options.setOn(Option::thread, true);
+  f.options.setOn(Option::htmlOutput, true);
+  f.options.setOn(Option::threadReplies, true);
   f.addMailbox("a.mbx", Message("T", "x") + Message("Re: T", "y") + Message("Re: T", "z"));
   const std::size_t before = OpenDescriptors();
   ASSERT_EQ(f.run(), RunResult::Completed);

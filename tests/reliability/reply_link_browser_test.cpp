@@ -87,9 +87,9 @@ TEST(ReplyLinkInBrowser, EveryLinkLoadsItsReplyWhateverThePathHolds) {
   const std::string dest = f.temp.file("out #1 100% caf\xC3\xA9");
   std::filesystem::create_directory(dest);
   f.inputs.destinationDirectory = dest;
-  f.options.set(Option::addhtml, "1");
-  f.options.set(Option::thread, "1");
-  f.options.set(Option::extetext, "htm");
+  f.options.set(Option::htmlOutput, "1");
+  f.options.set(Option::threadReplies, "1");
+  f.options.set(Option::fileExtension, "htm");
   f.addMailbox("a.mbx", Message("Ann", "Lunch #2 at 100%", "the question") +
                             Message("Bob", "Re: Lunch #2 at 100%", "answer-from-Bob") +
                             Message("Carl", "Re: Lunch #2 at 100%", "answer-from-Carl"));

@@ -28,11 +28,11 @@ bool IsSeparatorByTheFormat(std::string_view line) {
 }  // namespace
 
 void SetConservingOptions(OptionSet& options) {
-  options.setOn(Option::addhtml, false);
-  options.setOn(Option::collapseETF, false);
-  options.setOn(Option::keephead, true);
-  options.setOn(Option::alldates, true);
-  options.set(Option::stattext, "Everything");
+  options.setOn(Option::htmlOutput, false);
+  options.setOn(Option::stripEnrichedText, false);
+  options.setOn(Option::keepEntireHeader, true);
+  options.setOn(Option::allDates, true);
+  options.set(Option::statusDetail, "Everything");
 }
 
 std::string WithLineEndsNormalised(std::string_view mailbox) {

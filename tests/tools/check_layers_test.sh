@@ -19,7 +19,7 @@ sound_tree() {
   printf '#pragma once\n#include "core/engine/run_observer.h"\n#include "core/engine/shown_text.h"\n' >core/engine/run.h
   printf '#pragma once\n#include "core/engine/run.h"\n' >core/engine/run_context.h
   printf '#include "core/engine/run_context.h"\n' >core/engine/scanner.cpp
-  printf 'bool html = options.isOn(Option::addhtml);\n' >core/engine/output_format.cpp
+  printf 'bool html = options.isOn(Option::htmlOutput);\n' >core/engine/output_format.cpp
   printf '#include "core/base/text.h"\n#include <QSettings>\n' >store/store.cpp
   printf '#include "core/engine/run.h"\n#include "store/store.h"\n' >cli/cli.cpp
   echo '#pragma once' >store/store.h
@@ -50,7 +50,7 @@ expect fail "run.h includes the run context" core/engine/run.h '#include "core/e
 expect fail "a public header includes an internal one" core/engine/shown_text.h '#include "core/engine/message_record.h"'
 expect fail "the engine includes the store" core/engine/scanner.cpp '#include "store/store.h"'
 expect fail "the core includes Qt" core/engine/scanner.cpp '#include <QString>'
-expect fail "a stage asks for HTML itself" core/engine/scanner.cpp 'bool html = options.isOn(Option::addhtml);'
+expect fail "a stage asks for HTML itself" core/engine/scanner.cpp 'bool html = options.isOn(Option::htmlOutput);'
 
 [ $failures -eq 0 ] && echo "all include cases as expected"
 exit $((failures > 0))

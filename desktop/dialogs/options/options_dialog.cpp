@@ -33,55 +33,55 @@ struct Binding {
 
 // The control that shows each field on the pages.
 constexpr Binding kBindings[] = {
-    {Option::trun, "txtTruncateFilenames"},
-    {Option::inclsend, "chkIncludeSender"},
-    {Option::sendencl, "cmbSenderEnclose"},
-    {Option::usefriend, "chkUseFriendlyName"},
-    {Option::deledoma, "chkDeleteDomain"},
-    {Option::incldate, "chkIncludeDate"},
-    {Option::dateencl, "cmbDateEnclose"},
-    {Option::chanfiledate, "chkChangeFileDate"},
-    {Option::stattext, "cmbStatus"},
-    {Option::extetext, "cmbExtension"},
-    {Option::warnconv, "txtWarnConvert"},
-    {Option::keephead, "chkKeepEntireHeader"},
-    {Option::copyxatt, "chkCopyxattachments"},
-    {Option::copyrecatt, "chkCopyReceivedAttachments"},
-    {Option::altechar, "cmbAlternateCharacter"},
-    {Option::datefrst, "chkDateFirst"},
-    {Option::sendfrst, "chkSenderFirst"},
-    {Option::usemmddyy, "chkmmddyy"},
-    {Option::collille, "chkCollapseIllegal"},
-    {Option::statline, "optStatuslinefound"},
-    {Option::blankline, "optBlanklinefound"},
-    {Option::addhtml, "chkAddhtml"},
-    {Option::thread, "chkThread"},
-    {Option::readonly, "chkReadOnly"},
-    {Option::collapseETF, "chkcollapseETF"},
-    {Option::ETFtoHTML, "chkETFtoHTML"},
-    {Option::HTMLheadlevel, "cmbHTMLHeadingLevel"},
-    {Option::alldates, "chkAllDatedMessages"},
-    {Option::smonth, "Text1_0"},
-    {Option::sday, "Text1_1"},
-    {Option::syear, "Text1_2"},
-    {Option::emonth, "Text1_3"},
-    {Option::eday, "Text1_4"},
-    {Option::eyear, "Text1_5"},
-    {Option::keepdate, "chkKeepDate"},
-    {Option::keepto, "chkKeepTo"},
-    {Option::keepfrom, "chkKeepFrom"},
-    {Option::keepsubject, "chkKeepSubject"},
-    {Option::keepcc, "chkKeepCC"},
-    {Option::keepxsender, "chkKeepXSender"},
-    {Option::keepxmailer, "chkKeepXMailer"},
-    {Option::userfield0, "txtUserField_0"},
-    {Option::userfield1, "txtUserField_1"},
-    {Option::userfield2, "txtUserField_2"},
-    {Option::unixfrom, "chkUnixFrom"},
-    {Option::decodemime, "chkDecodeMime"},
-    {Option::makeindex, "chkMakeIndex"},
-    {Option::writeeml, "chkWriteEml"},
-    {Option::writepdf, "chkWritePdf"},
+    {Option::subjectLength, "txtTruncateFilenames"},
+    {Option::includeSender, "chkIncludeSender"},
+    {Option::senderEnclosure, "cmbSenderEnclose"},
+    {Option::useFriendlyName, "chkUseFriendlyName"},
+    {Option::deleteDomain, "chkDeleteDomain"},
+    {Option::includeDate, "chkIncludeDate"},
+    {Option::dateEnclosure, "cmbDateEnclose"},
+    {Option::setFileDates, "chkChangeFileDate"},
+    {Option::statusDetail, "cmbStatus"},
+    {Option::fileExtension, "cmbExtension"},
+    {Option::sizeWarningK, "txtWarnConvert"},
+    {Option::keepEntireHeader, "chkKeepEntireHeader"},
+    {Option::copyTransmittedAttachments, "chkCopyxattachments"},
+    {Option::copyReceivedAttachments, "chkCopyReceivedAttachments"},
+    {Option::illegalCharSubstitute, "cmbAlternateCharacter"},
+    {Option::dateFirst, "chkDateFirst"},
+    {Option::senderFirst, "chkSenderFirst"},
+    {Option::monthDayYear, "chkmmddyy"},
+    {Option::collapseIllegal, "chkCollapseIllegal"},
+    {Option::statusLineEndsHeader, "optStatuslinefound"},
+    {Option::blankLineEndsHeader, "optBlanklinefound"},
+    {Option::htmlOutput, "chkAddhtml"},
+    {Option::threadReplies, "chkThread"},
+    {Option::readOnlyFiles, "chkReadOnly"},
+    {Option::stripEnrichedText, "chkcollapseETF"},
+    {Option::enrichedToHtml, "chkETFtoHTML"},
+    {Option::htmlHeadingLevel, "cmbHTMLHeadingLevel"},
+    {Option::allDates, "chkAllDatedMessages"},
+    {Option::startMonth, "Text1_0"},
+    {Option::startDay, "Text1_1"},
+    {Option::startYear, "Text1_2"},
+    {Option::endMonth, "Text1_3"},
+    {Option::endDay, "Text1_4"},
+    {Option::endYear, "Text1_5"},
+    {Option::keepDate, "chkKeepDate"},
+    {Option::keepTo, "chkKeepTo"},
+    {Option::keepFrom, "chkKeepFrom"},
+    {Option::keepSubject, "chkKeepSubject"},
+    {Option::keepCc, "chkKeepCC"},
+    {Option::keepXSender, "chkKeepXSender"},
+    {Option::keepXMailer, "chkKeepXMailer"},
+    {Option::userField0, "txtUserField_0"},
+    {Option::userField1, "txtUserField_1"},
+    {Option::userField2, "txtUserField_2"},
+    {Option::unixSeparators, "chkUnixFrom"},
+    {Option::decodeMime, "chkDecodeMime"},
+    {Option::indexPages, "chkMakeIndex"},
+    {Option::writeEml, "chkWriteEml"},
+    {Option::writePdf, "chkWritePdf"},
 };
 
 // Controls enabled exactly when `option` is on (or off, when `whenOn` is false).
@@ -92,56 +92,82 @@ struct EnabledRule {
 };
 
 const EnabledRule kEnabledRules[] = {
-    {Option::incldate, true, {"chkmmddyy", "chkDateFirst"}},
-    {Option::dateenclenab, true, {"cmbDateEnclose"}},
-    {Option::label11enab, true, {"Label11"}},
-    {Option::inclsend, true, {"chkSenderFirst"}},
-    {Option::sendenab, true, {"cmbSenderEnclose"}},
-    {Option::label12enab, true, {"Label12"}},
-    {Option::usefriendenab, true, {"chkUseFriendlyName"}},
-    {Option::deledomaenab, true, {"chkDeleteDomain"}},
-    {Option::collille, false, {"cmbAlternateCharacter", "lblSubstitute", "lblIllegalCharacters"}},
-    {Option::addhtml,
+    {Option::includeDate, true, {"chkmmddyy", "chkDateFirst"}},
+    {Option::dateEnclosureEnabled, true, {"cmbDateEnclose"}},
+    {Option::dateEnclosureLabelEnabled, true, {"Label11"}},
+    {Option::includeSender, true, {"chkSenderFirst"}},
+    {Option::senderEnclosureEnabled, true, {"cmbSenderEnclose"}},
+    {Option::senderEnclosureLabelEnabled, true, {"Label12"}},
+    {Option::useFriendlyNameEnabled, true, {"chkUseFriendlyName"}},
+    {Option::deleteDomainEnabled, true, {"chkDeleteDomain"}},
+    {Option::collapseIllegal,
+     false,
+     {"cmbAlternateCharacter", "lblSubstitute", "lblIllegalCharacters"}},
+    {Option::htmlOutput,
      true,
      {"cmbHTMLHeadingLevel", "lblHeadingLevel", "lblHeaderFields", "chkETFtoHTML", "chkThread"}},
-    {Option::addhtml, false, {"chkcollapseETF"}},
-    {Option::keephead,
+    {Option::htmlOutput, false, {"chkcollapseETF"}},
+    {Option::keepEntireHeader,
      false,
      {"chkKeepDate", "chkKeepTo", "chkKeepFrom", "chkKeepSubject", "chkKeepCC", "chkKeepXSender",
       "chkKeepXMailer", "lblOnlyKeep", "lblUserFields", "txtUserField_0", "txtUserField_1",
       "txtUserField_2"}},
-    {Option::alldates,
+    {Option::allDates,
      false,
      {"Text1_0", "Text1_1", "Text1_2", "Text1_3", "Text1_4", "Text1_5", "lblDateRange", "lblAnd",
       "lblYearMonthDay_0", "lblYearMonthDay_1"}},
     // Decoded MIME finds the end of the header itself.
-    {Option::decodemime, false, {"fraEndOfHeader"}},
+    {Option::decodeMime, false, {"fraEndOfHeader"}},
 };
 
 // "&Reset to Program Defaults": the fields up to the HTML group, then (after
 // the HTML group's two check boxes are disabled) the rest.
 constexpr Option kResetFirst[] = {
-    Option::trun,         Option::inclsend,     Option::sendencl,      Option::sendenab,
-    Option::label12enab,  Option::usefriend,    Option::usefriendenab, Option::deledoma,
-    Option::deledomaenab, Option::incldate,     Option::dateencl,      Option::dateenclenab,
-    Option::label11enab,  Option::chanfiledate, Option::stattext,      Option::extetext,
-    Option::warnconv,     Option::copyxatt,     Option::copyrecatt,    Option::altechar,
-    Option::datefrst,     Option::sendfrst,     Option::usemmddyy,     Option::collille,
-    Option::statline,     Option::addhtml,      Option::ETFtoHTML,     Option::thread,
+    Option::subjectLength,
+    Option::includeSender,
+    Option::senderEnclosure,
+    Option::senderEnclosureEnabled,
+    Option::senderEnclosureLabelEnabled,
+    Option::useFriendlyName,
+    Option::useFriendlyNameEnabled,
+    Option::deleteDomain,
+    Option::deleteDomainEnabled,
+    Option::includeDate,
+    Option::dateEnclosure,
+    Option::dateEnclosureEnabled,
+    Option::dateEnclosureLabelEnabled,
+    Option::setFileDates,
+    Option::statusDetail,
+    Option::fileExtension,
+    Option::sizeWarningK,
+    Option::copyTransmittedAttachments,
+    Option::copyReceivedAttachments,
+    Option::illegalCharSubstitute,
+    Option::dateFirst,
+    Option::senderFirst,
+    Option::monthDayYear,
+    Option::collapseIllegal,
+    Option::statusLineEndsHeader,
+    Option::htmlOutput,
+    Option::enrichedToHtml,
+    Option::threadReplies,
 };
 constexpr Option kResetThen[] = {
-    Option::HTMLheadlevel, Option::collapseETF, Option::keephead,    Option::readonly,
-    Option::alldates,      Option::smonth,      Option::sday,        Option::syear,
-    Option::emonth,        Option::eday,        Option::eyear,       Option::keepdate,
-    Option::keepto,        Option::keepfrom,    Option::keepsubject, Option::keepcc,
-    Option::keepxsender,   Option::keepxmailer, Option::userfield0,  Option::userfield1,
-    Option::userfield2,    Option::unixfrom,    Option::decodemime,  Option::makeindex,
-    Option::writeeml,      Option::writepdf,
+    Option::htmlHeadingLevel, Option::stripEnrichedText, Option::keepEntireHeader,
+    Option::readOnlyFiles,    Option::allDates,          Option::startMonth,
+    Option::startDay,         Option::startYear,         Option::endMonth,
+    Option::endDay,           Option::endYear,           Option::keepDate,
+    Option::keepTo,           Option::keepFrom,          Option::keepSubject,
+    Option::keepCc,           Option::keepXSender,       Option::keepXMailer,
+    Option::userField0,       Option::userField1,        Option::userField2,
+    Option::unixSeparators,   Option::decodeMime,        Option::indexPages,
+    Option::writeEml,         Option::writePdf,
 };
 
 // The lists, filled in this order.
-constexpr Option kListsInFillOrder[] = {Option::stattext, Option::extetext, Option::dateencl,
-                                        Option::sendencl, Option::altechar, Option::HTMLheadlevel};
+constexpr Option kListsInFillOrder[] = {Option::statusDetail,          Option::fileExtension,
+                                        Option::dateEnclosure,         Option::senderEnclosure,
+                                        Option::illegalCharSubstitute, Option::htmlHeadingLevel};
 
 std::size_t IndexOf(Option option) { return static_cast<std::size_t>(option); }
 
@@ -237,10 +263,10 @@ void OptionsDialog::bindControls() {
   }
   for (Option list : kListsInFillOrder) {
     auto* combo = static_cast<QComboBox*>(controls_[IndexOf(list)]);
-    auto items = list == Option::extetext ? ExtensionSuggestions() : InfoOf(list).items;
+    auto items = list == Option::fileExtension ? ExtensionSuggestions() : InfoOf(list).items;
     for (std::string_view item : items) combo->addItem(FromLatin1(std::string(item)));
   }
-  auto* extension = static_cast<QComboBox*>(controls_[IndexOf(Option::extetext)]);
+  auto* extension = static_cast<QComboBox*>(controls_[IndexOf(Option::fileExtension)]);
   extension->setCompleter(nullptr);  // typed text stays as typed
   extension->setInsertPolicy(QComboBox::NoInsert);
   for (const Binding& binding : kBindings)
@@ -318,20 +344,20 @@ void OptionsDialog::applyEnabledStates(Option option) {
 // A date range in use must be whole: a box that fails keeps the dialog open
 // with its message, instead of the run dropping the range unseen.
 void OptionsDialog::confirmAndHide() {
-  if (!options_.isOn(Option::alldates) && !checkDateRange()) return;
+  if (!options_.isOn(Option::allDates) && !checkDateRange()) return;
   askForHtmlExtension();
   hide();
 }
 
 void OptionsDialog::askForHtmlExtension() {
-  if (!options_.isOn(Option::addhtml)) return;
-  const QString extension = FromLatin1(options_.text(Option::extetext));
+  if (!options_.isOn(Option::htmlOutput)) return;
+  const QString extension = FromLatin1(options_.text(Option::fileExtension));
   if (extension == "htm" || extension == "html") return;
   prompter_.beep();
   const MessageAnswer answer = prompter_.message(this, "HTML Question", HtmlQuestion(extension),
                                                  MessageIcon::Question, MessageButtons::YesNo);
   if (answer == MessageAnswer::Yes) {
-    static_cast<QComboBox*>(controls_[IndexOf(Option::extetext)])->setEditText("htm");
+    static_cast<QComboBox*>(controls_[IndexOf(Option::fileExtension)])->setEditText("htm");
   }
 }
 
@@ -344,16 +370,16 @@ void OptionsDialog::resetToProgramDefaults() {
 }
 
 void OptionsDialog::storeAsHypertext() {
-  static_cast<QCheckBox*>(controls_[IndexOf(Option::addhtml)])->setChecked(true);
-  static_cast<QCheckBox*>(controls_[IndexOf(Option::thread)])->setChecked(true);
-  static_cast<QComboBox*>(controls_[IndexOf(Option::extetext)])->setEditText("htm");
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::htmlOutput)])->setChecked(true);
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::threadReplies)])->setChecked(true);
+  static_cast<QComboBox*>(controls_[IndexOf(Option::fileExtension)])->setEditText("htm");
 }
 
 void OptionsDialog::storeAsText() {
-  static_cast<QCheckBox*>(controls_[IndexOf(Option::addhtml)])->setChecked(false);
-  static_cast<QCheckBox*>(controls_[IndexOf(Option::thread)])->setChecked(false);
-  static_cast<QComboBox*>(controls_[IndexOf(Option::extetext)])->setEditText("txt");
-  static_cast<QCheckBox*>(controls_[IndexOf(Option::collapseETF)])->setChecked(true);
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::htmlOutput)])->setChecked(false);
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::threadReplies)])->setChecked(false);
+  static_cast<QComboBox*>(controls_[IndexOf(Option::fileExtension)])->setEditText("txt");
+  static_cast<QCheckBox*>(controls_[IndexOf(Option::stripEnrichedText)])->setChecked(true);
 }
 
 void OptionsDialog::reject() { confirmAndHide(); }

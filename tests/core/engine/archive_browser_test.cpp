@@ -132,12 +132,12 @@ std::string ListMailbox() {
 TEST(ArchiveInBrowser, EveryLinkAndImageWorksAfterTheFolderIsMoved) {
   if (Browser().empty()) GTEST_SKIP() << "chromium is not installed: browser archive test skipped";
   test::RunFixture run;
-  run.options.setOn(Option::makeindex, true);
-  run.options.setOn(Option::decodemime, true);
-  run.options.setOn(Option::thread, true);
-  run.options.setOn(Option::readonly, false);
-  run.options.set(Option::addhtml, "1");
-  run.options.set(Option::extetext, "htm");
+  run.options.setOn(Option::indexPages, true);
+  run.options.setOn(Option::decodeMime, true);
+  run.options.setOn(Option::threadReplies, true);
+  run.options.setOn(Option::readOnlyFiles, false);
+  run.options.set(Option::htmlOutput, "1");
+  run.options.set(Option::fileExtension, "htm");
   run.addMailbox("list #2.mbx", ListMailbox());
   ASSERT_EQ(run.run(), RunResult::Completed);
 

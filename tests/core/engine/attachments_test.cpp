@@ -46,8 +46,8 @@ class AttachmentsTest : public ::testing::Test {
     fs::create_directory(saved);
     ctx.run.destinationDir = destination + "/";
     inputs.copyAttachments = true;
-    options.setOn(Option::copyxatt, true);
-    options.setOn(Option::copyrecatt, true);
+    options.setOn(Option::copyTransmittedAttachments, true);
+    options.setOn(Option::copyReceivedAttachments, true);
     // An unexpected copy failure ends the copying instead of retrying forever.
     observer.answers = {false};
   }
@@ -189,10 +189,10 @@ class SwitchTest : public AttachmentsTest, public ::testing::WithParamInterface<
 TEST_P(SwitchTest, ExaminesOnlyTheKindsSwitchedOn) {
   inputs.copyAttachments = GetParam().copyAttachments;
   // At least one kind stays on at any time, so the "off" is set last.
-  options.setOn(Option::copyxatt, GetParam().copyxatt);
-  options.setOn(Option::copyrecatt, GetParam().copyrecatt);
-  ASSERT_EQ(options.isOn(Option::copyxatt), GetParam().copyxatt);
-  ASSERT_EQ(options.isOn(Option::copyrecatt), GetParam().copyrecatt);
+  options.setOn(Option::copyTransmittedAttachments, GetParam().copyxatt);
+  options.setOn(Option::copyReceivedAttachments, GetParam().copyrecatt);
+  ASSERT_EQ(options.isOn(Option::copyTransmittedAttachments), GetParam().copyxatt);
+  ASSERT_EQ(options.isOn(Option::copyReceivedAttachments), GetParam().copyrecatt);
 
   Examine("X-Attachments: a.doc");
   Examine("Attachment Converted: b.doc");
@@ -444,7 +444,7 @@ TEST_F(AttachmentsTest, CopyingLinesOnlyWhenTracingEverything) {
   Save("a.doc", "a");
   Save("b.gif", "b");
   UseSavedDirectory();
-  options.set(Option::stattext, "Everything");
+  options.set(Option::statusDetail, "Everything");
   Examine(R"(X-Attachments: C:\A\a.doc)");
   Examine(R"(Attachment Converted: "C:\B\b.gif")");
   EXPECT_EQ(

@@ -123,7 +123,7 @@ struct stat StatOf(const std::string& path) {
 
 TEST(EmlRun, WritesTheOwnBytesDatedAndProtectedLikeTheMessageFile) {
   RunFixture f;
-  f.options.set(Option::writeeml, "1");
+  f.options.set(Option::writeEml, "1");
   f.addMailbox("a.mbx",
                "From a@b.c Tue Mar  5 10:20:30 1996\nFrom: Ann <a@b.c>\r\n"
                "Subject: One\nDate: Tue, 5 Mar 1996 10:20:30 +0100\n\n"
@@ -149,8 +149,8 @@ TEST(EmlRun, WritesTheOwnBytesDatedAndProtectedLikeTheMessageFile) {
 
 TEST(EmlRun, ATakenCompanionNameNumbersTheMessageFileAndIsLeftAlone) {
   RunFixture f;
-  f.options.set(Option::writeeml, "1");
-  f.options.set(Option::readonly, "0");
+  f.options.set(Option::writeEml, "1");
+  f.options.set(Option::readOnlyFiles, "0");
   f.addMailbox("a.mbx", Message("One", "body"));
   { std::ofstream(f.destDir + "/One(Ann).eml") << "someone else's"; }
   EXPECT_EQ(f.run(), RunResult::Completed);
@@ -160,7 +160,7 @@ TEST(EmlRun, ATakenCompanionNameNumbersTheMessageFileAndIsLeftAlone) {
 
 TEST(EmlRun, OffWritesNoCompanionAndNoLine) {
   RunFixture f;
-  f.options.set(Option::writepdf, "0");
+  f.options.set(Option::writePdf, "0");
   f.addMailbox("a.mbx", Message("One", "body"));
   EXPECT_EQ(f.run(), RunResult::Completed);
   EXPECT_EQ(FilesIn(f.destDir), Lines{"One(Ann).txt"});
@@ -182,8 +182,8 @@ class CompanionWriteFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(CompanionWriteFailure, OkWritesItWhole) {
   RunFixture f;
-  f.options.set(Option::writeeml, "1");
-  f.options.set(Option::readonly, "0");
+  f.options.set(Option::writeEml, "1");
+  f.options.set(Option::readOnlyFiles, "0");
   f.addMailbox("a.mbx", Message("One", "body"));
   f.platform.failOn(GetParam().op, ENOSPC, GetParam().nth);
   f.observer.answers = {true};
@@ -196,8 +196,8 @@ TEST_P(CompanionWriteFailure, OkWritesItWhole) {
 
 TEST_P(CompanionWriteFailure, CancelEndsTheRunWithoutTheIncompleteFile) {
   RunFixture f;
-  f.options.set(Option::writeeml, "1");
-  f.options.set(Option::readonly, "0");
+  f.options.set(Option::writeEml, "1");
+  f.options.set(Option::readOnlyFiles, "0");
   f.addMailbox("a.mbx", Message("One", "body") + Message("Two", "body"));
   f.platform.failOn(GetParam().op, EIO, GetParam().nth);
   f.observer.answers = {false};
@@ -231,10 +231,10 @@ TEST(PdfRun, HandsTheWriterTheMessageAndWritesWhatItMade) {
   RunFixture f;
   RecordingDocumentWriter writer;
   f.inputs.documentWriter = &writer;
-  f.options.set(Option::writepdf, "1");
-  f.options.set(Option::addhtml, "1");
-  f.options.set(Option::extetext, "htm");
-  f.options.set(Option::trun, "3");
+  f.options.set(Option::writePdf, "1");
+  f.options.set(Option::htmlOutput, "1");
+  f.options.set(Option::fileExtension, "htm");
+  f.options.set(Option::subjectLength, "3");
   f.addMailbox("a.mbx", Message("Longer subject", "a < b & c"));
   EXPECT_EQ(f.run(), RunResult::Completed);
   ASSERT_EQ(writer.messages.size(), 1u);
@@ -260,7 +260,7 @@ TEST(PdfRun, ADocumentNotMadeIsCountedAndTheRunGoesOn) {
   RecordingDocumentWriter writer;
   writer.fail = true;
   f.inputs.documentWriter = &writer;
-  f.options.set(Option::writepdf, "1");
+  f.options.set(Option::writePdf, "1");
   f.addMailbox("a.mbx", Message("One", "body") + Message("Two", "body"));
   EXPECT_EQ(f.run(), RunResult::Completed);
   EXPECT_EQ(FilesIn(f.destDir), (Lines{"One(Ann).txt", "Two(Ann).txt"}));
@@ -276,8 +276,8 @@ TEST(PdfRun, DecodedImagePartsReachTheWriter) {
   RunFixture f;
   RecordingDocumentWriter writer;
   f.inputs.documentWriter = &writer;
-  f.options.set(Option::writepdf, "1");
-  f.options.set(Option::decodemime, "1");
+  f.options.set(Option::writePdf, "1");
+  f.options.set(Option::decodeMime, "1");
   f.addMailbox("a.mbx", CrLf({"From a@b.c Tue Mar  5 10:20:30 1996",
                               "From: Ann <a@b.c>",
                               "Subject: Pictures",

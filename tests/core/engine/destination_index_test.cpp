@@ -74,8 +74,8 @@ std::string Message(const std::string& subject, const std::string& date) {
 
 struct ArchiveRun : test::RunFixture {
   ArchiveRun() {
-    options.setOn(Option::makeindex, true);
-    options.setOn(Option::readonly, true);
+    options.setOn(Option::indexPages, true);
+    options.setOn(Option::readOnlyFiles, true);
   }
 };
 

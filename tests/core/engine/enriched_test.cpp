@@ -33,15 +33,15 @@ struct LineCase {
 
 OptionSet ConvertingOptions() {
   OptionSet options;
-  options.setOn(Option::addhtml, true);
-  options.setOn(Option::ETFtoHTML, true);
+  options.setOn(Option::htmlOutput, true);
+  options.setOn(Option::enrichedToHtml, true);
   return options;
 }
 
 OptionSet StrippingOptions() {
   OptionSet options;
-  options.setOn(Option::addhtml, false);
-  options.setOn(Option::collapseETF, true);
+  options.setOn(Option::htmlOutput, false);
+  options.setOn(Option::stripEnrichedText, true);
   return options;
 }
 

@@ -88,10 +88,10 @@ TEST(IndexPageInBrowser, EveryLinkOpensTheFileItNames) {
   // A run's own page: names with "#" and "%" as the engine makes them.
   test::RunFixture run;
   run.inputs.destinationDirectory = dest;
-  run.options.setOn(Option::makeindex, true);
-  run.options.setOn(Option::readonly, false);
-  run.options.set(Option::addhtml, "1");
-  run.options.set(Option::extetext, "htm");
+  run.options.setOn(Option::indexPages, true);
+  run.options.setOn(Option::readOnlyFiles, false);
+  run.options.set(Option::htmlOutput, "1");
+  run.options.set(Option::fileExtension, "htm");
   std::string box;
   for (const char* subject : {"Hash #1", "100% sure", "50%41 off"})
     box += test::CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "From: Ann <a@b.c>",

@@ -147,8 +147,8 @@ TEST(IndexPage, MailTextIsEscapedAndShownAsUtf8) {
 
 struct IndexRun : test::RunFixture {
   IndexRun() {
-    options.setOn(Option::makeindex, true);
-    options.setOn(Option::readonly, false);
+    options.setOn(Option::indexPages, true);
+    options.setOn(Option::readOnlyFiles, false);
   }
   std::string page(const std::string& name) const { return ReadWholeFile(destDir + "/" + name); }
 };
@@ -206,10 +206,10 @@ struct GoldenCase {
 const GoldenCase kGoldenCases[] = {
     {"LkmlHtmlThreaded",
      "notmuch-lkml.mbx",
-     {{Option::addhtml, "1"}, {Option::thread, "1"}, {Option::extetext, "htm"}}},
+     {{Option::htmlOutput, "1"}, {Option::threadReplies, "1"}, {Option::fileExtension, "htm"}}},
     {"DefaultTextFiles", "notmuch-default.mbx", {}},
-    {"EncodedWordSubjects", "git-t5100-rfc2047-samples.mbx", {{Option::incldate, "1"}}},
-    {"EnrichedHtml", "gmime-enriched.mbx", {{Option::addhtml, "1"}}},
+    {"EncodedWordSubjects", "git-t5100-rfc2047-samples.mbx", {{Option::includeDate, "1"}}},
+    {"EnrichedHtml", "gmime-enriched.mbx", {{Option::htmlOutput, "1"}}},
 };
 
 class IndexGolden : public testing::TestWithParam<GoldenCase> {};
@@ -269,7 +269,7 @@ TEST(IndexPageRun, HostileSubjectsAndSendersStayText) {
       {"Ren\xE9 <r@x.y>", "caf\xE9 \x01\x1B[31m ctrl"},
   };
   IndexRun f;
-  f.options.set(Option::addhtml, "1");
+  f.options.set(Option::htmlOutput, "1");
   std::string box;
   for (const auto& [from, subject] : hostile)
     box += Message(from, subject, "Tue, 5 Mar 1996 10:20:30 +0000");
@@ -289,8 +289,8 @@ TEST(IndexPageRun, HostileSubjectsAndSendersStayText) {
 
 TEST(IndexPageRun, ReplyChainNestsInThePage) {
   IndexRun f;
-  f.options.set(Option::addhtml, "1");
-  f.options.set(Option::thread, "1");
+  f.options.set(Option::htmlOutput, "1");
+  f.options.set(Option::threadReplies, "1");
   f.addMailbox("chain.mbx",
                Message("Ann <a@b.c>", "Plan", "Tue, 5 Mar 1996 10:00:00 +0000") +
                    Message("Bob <b@b.c>", "Re: Plan", "Tue, 5 Mar 1996 11:00:00 +0000") +
@@ -409,9 +409,9 @@ TEST(IndexPageRun, LeavesMessageFilesAndStatusLinesAsTheyWereButForRelativeReply
   std::map<bool, std::vector<std::string>> status;
   for (bool on : {false, true}) {
     IndexRun f;
-    f.options.setOn(Option::makeindex, on);
-    f.options.set(Option::addhtml, "1");
-    f.options.set(Option::thread, "1");
+    f.options.setOn(Option::indexPages, on);
+    f.options.set(Option::htmlOutput, "1");
+    f.options.set(Option::threadReplies, "1");
     f.addMailbox("lkml.mbx", ReadWholeFile(lkml.string()));
     f.run();
     for (const auto& name : FilesIn(f.destDir, "lkml.mbx.index.htm")) {
@@ -455,8 +455,8 @@ class FiveHoursBehindUtc : public test::FaultPlatform {
 TEST(IndexPageRun, TakenNameIsNumberedAndThePageIsDatedAndReadOnly) {
   FiveHoursBehindUtc zone;
   IndexRun f;
-  f.options.setOn(Option::chanfiledate, true);
-  f.options.setOn(Option::readonly, true);
+  f.options.setOn(Option::setFileDates, true);
+  f.options.setOn(Option::readOnlyFiles, true);
   f.addMailbox("in.mbx", Message("Ann <a@b.c>", "Plan", "Tue, 5 Mar 1996 10:00:00 +0000"));
   test::WriteWholeFile(f.destDir + "/in.mbx.index.htm", "older");
   ASSERT_EQ(f.run(), RunResult::Completed);

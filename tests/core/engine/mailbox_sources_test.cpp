@@ -223,7 +223,7 @@ void MakeDirs(const std::string& path) { fs::create_directories(path); }
 
 struct MailRun {
   RunFixture fixture;
-  MailRun() { fixture.options.set(Option::alldates, "1"); }
+  MailRun() { fixture.options.set(Option::allDates, "1"); }
   RunResult run(const std::vector<std::string>& paths, bool recursive) {
     fixture.inputs.selectedMailboxes.clear();
     fixture.inputs.mailboxDirectories.clear();
@@ -344,7 +344,7 @@ TEST_F(SameMessages, FolderTreesGiveTheSameFiles) {
 // the destination's index.htm links them there.
 TEST_F(SameMessages, TreeIndexLinksEachFoldersPages) {
   MailRun run;
-  run.fixture.options.set(Option::makeindex, "1");
+  run.fixture.options.set(Option::indexPages, "1");
   const std::string root = run.fixture.temp.file("profile");
   MakeDirs(root + "/Work.sbd");
   WriteWholeFile(root + "/Inbox", mbox);
@@ -371,7 +371,7 @@ TEST_F(SameMessages, CompressedMailboxesGiveWhatThePlainOneGives) {
 // A message without a Date: field is dated by its file's time.
 TEST(MessageFiles, DateComesFromTheFileWithoutADateField) {
   MailRun run;
-  run.fixture.options.set(Option::incldate, "1");  // the date in the file name
+  run.fixture.options.set(Option::includeDate, "1");  // the date in the file name
   const std::string path =
       run.fixture.temp.write("undated.eml", "From: Ann <ann@example.org>\nSubject: Hi\n\nHello\n");
   struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};  // 2001-09-09 01:46:40 UTC
@@ -405,7 +405,7 @@ TEST(MessageFiles, HeaderFirstFilesWithSeparatorsStayMailboxes) {
   };
   for (const Case& c : cases) {
     MailRun run;
-    run.fixture.options.set(Option::incldate, "1");
+    run.fixture.options.set(Option::includeDate, "1");
     const std::string path = run.fixture.temp.write(c.name, c.content);
     struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};  // 2001-09-09
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
@@ -420,7 +420,7 @@ TEST(MessageFiles, HeaderFirstFilesWithSeparatorsStayMailboxes) {
 // its .eml file is its bytes as they are, to the last blank line and line end.
 TEST(MessageFiles, EmlFileIsTheMessageFileAsItIs) {
   MailRun run;
-  run.fixture.options.set(Option::writeeml, "1");
+  run.fixture.options.set(Option::writeEml, "1");
   const std::string dir = run.fixture.temp.file("Maildir");
   MakeDirs(dir + "/cur");
   MakeDirs(dir + "/new");

@@ -33,11 +33,11 @@ OptionSet OptionsFor(Output output) {
   OptionSet options;
   const bool html =
       output == Output::Html || output == Output::HtmlConverted || output == Output::HtmlDecoded;
-  options.setOn(Option::addhtml, html);
-  options.setOn(Option::decodemime, output == Output::HtmlDecoded);
-  options.setOn(Option::collapseETF, output == Output::TextStripped);
+  options.setOn(Option::htmlOutput, html);
+  options.setOn(Option::decodeMime, output == Output::HtmlDecoded);
+  options.setOn(Option::stripEnrichedText, output == Output::TextStripped);
   // With plain text the conversion option must make no difference.
-  options.setOn(Option::ETFtoHTML, output != Output::Html && output != Output::HtmlDecoded);
+  options.setOn(Option::enrichedToHtml, output != Output::Html && output != Output::HtmlDecoded);
   return options;
 }
 

@@ -155,12 +155,12 @@ std::vector<std::string> Hrefs(const std::string& line) {
 
 struct NavigationRun : test::RunFixture {
   NavigationRun() {
-    options.setOn(Option::makeindex, true);
-    options.setOn(Option::addhtml, true);
-    options.setOn(Option::decodemime, true);
-    options.setOn(Option::thread, true);
-    options.setOn(Option::readonly, true);
-    options.set(Option::extetext, "htm");
+    options.setOn(Option::indexPages, true);
+    options.setOn(Option::htmlOutput, true);
+    options.setOn(Option::decodeMime, true);
+    options.setOn(Option::threadReplies, true);
+    options.setOn(Option::readOnlyFiles, true);
+    options.set(Option::fileExtension, "htm");
   }
 };
 
@@ -234,7 +234,7 @@ class OnePageStuck : public test::FixedClockPlatform {
 
 TEST(NavigationRun, PageThatCannotBeRewrittenStaysWholeAndTheOthersGetTheirLines) {
   NavigationRun f;
-  f.options.setOn(Option::thread, false);
+  f.options.setOn(Option::threadReplies, false);
   f.addMailbox("list.mbx", ListMailbox());
   OnePageStuck platform("Other(Ann).htm");
   ASSERT_EQ(RunExtraction(f.inputs, f.options, f.observer, platform), RunResult::Completed);

@@ -109,7 +109,7 @@ TEST_F(MessageSourceTest, ReadsTheHeaderOfWhatTheSourceGives) {
 
 TEST_F(MessageSourceTest, TheDateFilterSkipsThroughTheSource) {
   ListSource& source = Use({kFirst, kSecond});
-  options.setOn(Option::alldates, false);
+  options.setOn(Option::allDates, false);
   ctx.run.rangeStartDay = DayNumber(1996, 4, 1);
   ctx.run.rangeEndDay = DayNumber(1996, 4, 30);
   EXPECT_EQ(Next(), ScanOutcome::Skipped);

@@ -78,8 +78,8 @@ class EnclosureTest : public ::testing::TestWithParam<EnclosureCase> {};
 
 TEST_P(EnclosureTest, DatePairAndSenderPairFollowTheirChoice) {
   OptionSet options;
-  options.set(Option::dateencl, GetParam().choice);
-  options.set(Option::sendencl, GetParam().choice);
+  options.set(Option::dateEnclosure, GetParam().choice);
+  options.set(Option::senderEnclosure, GetParam().choice);
   RunValues run;
   TakeNamingValues(options, run);
   EXPECT_EQ(run.dateOpen, GetParam().open);
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NamingValues, EachEnclosureHasItsOwnChoice) {
   OptionSet options;
-  options.set(Option::dateencl, "curly braces");
-  options.set(Option::sendencl, "(nothing)");
+  options.set(Option::dateEnclosure, "curly braces");
+  options.set(Option::senderEnclosure, "(nothing)");
   RunValues run;
   TakeNamingValues(options, run);
   EXPECT_EQ(run.dateOpen + run.dateClose, "{}");
@@ -115,7 +115,7 @@ TEST(NamingValues, SubstituteCharacterFollowsItsChoice) {
       {"blanks", " "}, {"underlines", "_"}, {"dashes", "-"}};
   for (const auto& [choice, expected] : cases) {
     OptionSet options;
-    options.set(Option::altechar, choice);
+    options.set(Option::illegalCharSubstitute, choice);
     RunValues run;
     TakeNamingValues(options, run);
     EXPECT_EQ(run.substituteChar, expected) << choice;
@@ -125,10 +125,10 @@ TEST(NamingValues, SubstituteCharacterFollowsItsChoice) {
 TEST(NamingValues, ExtensionIsTheTextUnlessItSaysNone) {
   OptionSet options;
   RunValues run;
-  options.set(Option::extetext, "e-mail");
+  options.set(Option::fileExtension, "e-mail");
   TakeNamingValues(options, run);
   EXPECT_EQ(run.extension, "e-mail");
-  options.set(Option::extetext, "(no extension)");
+  options.set(Option::fileExtension, "(no extension)");
   TakeNamingValues(options, run);
   EXPECT_EQ(run.extension, "");
 }
@@ -163,7 +163,7 @@ class NamingFixture {
     ctx.message.subjectText = subject;
     ctx.message.senderName = sender;
     ctx.message.dateText =
-        date.usable() ? FormatDateText(date, options.isOn(Option::usemmddyy)) : "No Date";
+        date.usable() ? FormatDateText(date, options.isOn(Option::monthDayYear)) : "No Date";
     return ChooseFileName(ctx);
   }
 };
@@ -188,10 +188,10 @@ TEST_P(FileNameTest, Builds) {
 
 const DateParts kMarch5 = Date(1996, 3, 5);
 const DateParts kNoDate{};
-const std::pair<Option, std::string> kNoSender{Option::inclsend, "0"};
-const std::pair<Option, std::string> kWithDate{Option::incldate, "1"};
-const std::pair<Option, std::string> kDeleteIllegal{Option::collille, "1"};
-const std::pair<Option, std::string> kNoExtension{Option::extetext, "(no extension)"};
+const std::pair<Option, std::string> kNoSender{Option::includeSender, "0"};
+const std::pair<Option, std::string> kWithDate{Option::includeDate, "1"};
+const std::pair<Option, std::string> kDeleteIllegal{Option::collapseIllegal, "1"};
+const std::pair<Option, std::string> kNoExtension{Option::fileExtension, "(no extension)"};
 
 const NameCase kNameCases[] = {
     {"Defaults", {}, "Re: Lunch?", "John Smith", kNoDate, "Re  Lunch (John Smith).txt"},
@@ -203,13 +203,13 @@ const NameCase kNameCases[] = {
      "No Subject[No Date](Unidentified Sender).txt"},
     {"DateAfterSubject", {kNoSender, kWithDate}, "Hello", "", kMarch5, "Hello[96- 3- 5].txt"},
     {"DateFirstEnclosedInNothing",
-     {kNoSender, kWithDate, {Option::dateencl, "(nothing)"}, {Option::datefrst, "1"}},
+     {kNoSender, kWithDate, {Option::dateEnclosure, "(nothing)"}, {Option::dateFirst, "1"}},
      "Hello",
      "",
      kMarch5,
      "96- 3- 5Hello.txt"},
     {"MonthFirstDate",
-     {kNoSender, kWithDate, {Option::usemmddyy, "1"}},
+     {kNoSender, kWithDate, {Option::monthDayYear, "1"}},
      "Hello",
      "",
      kMarch5,
@@ -221,37 +221,37 @@ const NameCase kNameCases[] = {
      kMarch5,
      "Hello[96- 3- 5](John Smith).txt"},
     {"DateFirstSenderLast",
-     {kWithDate, {Option::datefrst, "1"}},
+     {kWithDate, {Option::dateFirst, "1"}},
      "Hello",
      "John Smith",
      kMarch5,
      "[96- 3- 5]Hello(John Smith).txt"},
     {"SenderFirstDateLast",
-     {kWithDate, {Option::sendfrst, "1"}},
+     {kWithDate, {Option::senderFirst, "1"}},
      "Hello",
      "John Smith",
      kMarch5,
      "(John Smith)Hello[96- 3- 5].txt"},
     {"SenderBeforeDateWhenBothFirst",
-     {kWithDate, {Option::datefrst, "1"}, {Option::sendfrst, "1"}},
+     {kWithDate, {Option::dateFirst, "1"}, {Option::senderFirst, "1"}},
      "Hello",
      "John Smith",
      kMarch5,
      "(John Smith)[96- 3- 5]Hello.txt"},
     {"SenderInCurlyBraces",
-     {{Option::sendencl, "curly braces"}},
+     {{Option::senderEnclosure, "curly braces"}},
      "Hello",
      "John Smith",
      kNoDate,
      "Hello{John Smith}.txt"},
     {"SenderInUnderlines",
-     {{Option::sendencl, "underlines"}},
+     {{Option::senderEnclosure, "underlines"}},
      "Hello",
      "John Smith",
      kNoDate,
      "Hello_John Smith_.txt"},
     {"DateInDashes",
-     {kNoSender, kWithDate, {Option::dateencl, "dashes"}},
+     {kNoSender, kWithDate, {Option::dateEnclosure, "dashes"}},
      "Hello",
      "",
      kMarch5,
@@ -265,13 +265,13 @@ const NameCase kNameCases[] = {
      kNoDate,
      "Re  Plan 1 2 .txt"},
     {"SubstituteUnderline",
-     {kNoSender, {Option::altechar, "underlines"}},
+     {kNoSender, {Option::illegalCharSubstitute, "underlines"}},
      "Re: Plan 1.2?",
      "",
      kNoDate,
      "Re_ Plan 1_2_.txt"},
     {"SubstituteDash",
-     {kNoSender, {Option::altechar, "dashes"}},
+     {kNoSender, {Option::illegalCharSubstitute, "dashes"}},
      "Re: Plan 1.2?",
      "",
      kNoDate,
@@ -286,7 +286,7 @@ const NameCase kNameCases[] = {
      kNoDate,
      "a b c.txt"},
     {"EveryIllegalCharacterReplaced",
-     {kNoSender, {Option::altechar, "underlines"}},
+     {kNoSender, {Option::illegalCharSubstitute, "underlines"}},
      "\\/:*?\"<>|.",
      "",
      kNoDate,
@@ -304,13 +304,18 @@ const NameCase kNameCases[] = {
      kNoDate,
      ".txt"},
     {"EnclosureCharactersAreLegal",
-     {{Option::sendencl, "brackets"}},
+     {{Option::senderEnclosure, "brackets"}},
      "(a){b}[c]-_",
      "x",
      kNoDate,
      "(a){b}[c]-_[x].txt"},
     {"NoExtension", {kNoSender, kNoExtension}, "Hello", "", kNoDate, "Hello"},
-    {"OtherExtension", {kNoSender, {Option::extetext, "htm"}}, "Hello", "", kNoDate, "Hello.htm"},
+    {"OtherExtension",
+     {kNoSender, {Option::fileExtension, "htm"}},
+     "Hello",
+     "",
+     kNoDate,
+     "Hello.htm"},
     {"EmptyNameWithoutExtensionFallsBack",
      {kNoSender, kDeleteIllegal, kNoExtension},
      "...",
@@ -343,7 +348,8 @@ TEST_F(SoundNameTest, NoInputGivesAnUnsafeName) {
   for (const char* extension : {"(no extension)", ".", "..", "/..", "txt"}) {
     for (const char* collapse : {"0", "1"}) {
       for (const char* subject : {"", ".", "..", "...", "/", "../x", "a"}) {
-        setOptions({kNoSender, {Option::extetext, extension}, {Option::collille, collapse}});
+        setOptions(
+            {kNoSender, {Option::fileExtension, extension}, {Option::collapseIllegal, collapse}});
         std::string name = choose(subject);
         SCOPED_TRACE(std::string("extetext ") + extension + ", collille " + collapse +
                      ", subject " + subject + " -> " + name);
@@ -463,7 +469,7 @@ const TakenCase kTakenCases[] = {
      "Hello.txt"},
     {"DirectoryCountsAsTaken", {}, {{Entry::Directory, "Hello.txt"}}, "Hello1.txt", "Hello.txt"},
     {"SavingLineLoggedWhenTracingEverything",
-     {{Option::stattext, "Everything"}},
+     {{Option::statusDetail, "Everything"}},
      {{Entry::File, "Hello.txt"}},
      "Hello1.txt",
      "Hello.txt",
@@ -514,7 +520,7 @@ TEST_F(UniqueNameTest, NumberedCandidatesEndInTheCutCharacters) {
 
 TEST_F(UniqueNameTest, ExtensionLongerThanTheCappedName) {
   std::string extension(300, 'e');
-  setOptions({kNoSender, {Option::extetext, extension}});
+  setOptions({kNoSender, {Option::fileExtension, extension}});
   std::string capped = "Hi." + std::string(250, 'e');
   touch(capped);
   // Nothing is left to cut off: the number goes in front of the capped name,

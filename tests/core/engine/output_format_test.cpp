@@ -18,7 +18,7 @@ using ::parlune::test::PrintTo;
 TEST(ChooseOutputFormat, HtmlWhenAskedElseText) {
   OptionSet options;
   for (const bool html : {false, true}) {
-    options.setOn(Option::addhtml, html);
+    options.setOn(Option::htmlOutput, html);
     auto format = ChooseOutputFormat(options);
     EXPECT_EQ(format->bodyLineEnd(), html ? "<br>\r\n" : "\r\n");
     EXPECT_EQ(format->linksReplies(), html);
@@ -88,9 +88,9 @@ class RenderThroughFormatTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(RenderThroughFormatTest, EveryPieceComesFromTheFormat) {
   OptionSet options;
-  options.setOn(Option::keephead, GetParam().keepHead);
-  options.setOn(Option::keepto, false);
-  options.setOn(Option::keepcc, false);
+  options.setOn(Option::keepEntireHeader, GetParam().keepHead);
+  options.setOn(Option::keepTo, false);
+  options.setOn(Option::keepCc, false);
   MessageRecord m = Message();
   m.headerEndLine = GetParam().headerEndLine;
   EXPECT_EQ(RenderMessageFile(RecordingFormat(), options, m), GetParam().expected);

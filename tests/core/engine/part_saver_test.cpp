@@ -39,9 +39,9 @@ std::vector<std::string> Tree(const std::string& dir) {
 
 struct DecodingRun : RunFixture {
   DecodingRun() {
-    options.set(Option::decodemime, "1");
-    options.set(Option::readonly, "0");
-    options.set(Option::chanfiledate, "0");
+    options.set(Option::decodeMime, "1");
+    options.set(Option::readOnlyFiles, "0");
+    options.set(Option::setFileDates, "0");
   }
 };
 
@@ -77,8 +77,8 @@ std::string PercentDecoded(const std::string& text) {
 // The list's link, read as a browser reads a relative link, leads to the part.
 TEST(SavedParts, HtmlLinksLeadToTheSavedParts) {
   DecodingRun f;
-  f.options.set(Option::addhtml, "1");
-  f.options.set(Option::extetext, "htm");
+  f.options.set(Option::htmlOutput, "1");
+  f.options.set(Option::fileExtension, "htm");
   f.addMailbox("a.mbx", MessageWithPart("Lunch #1 & 100%", "menü <1>.pdf"));
   EXPECT_EQ(f.run(), RunResult::Completed);
   std::string html = ReadWholeFile(f.destDir + "/Lunch #1 & 100%(Unidentified Sender).htm");
@@ -251,8 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
 // part, and the mailbox's summary lines are still written.
 TEST(SavedParts, PartsLeftUnsavedAreListedAsMissing) {
   DecodingRun f;
-  f.options.set(Option::chanfiledate, "1");
-  f.options.set(Option::readonly, "1");
+  f.options.set(Option::setFileDates, "1");
+  f.options.set(Option::readOnlyFiles, "1");
   f.addMailbox("a.mbx", MessageWithParts({"one.txt", "two.txt", "three.txt"}) +
                             MessageWithPart("Never", "x.txt"));
   f.platform.failOn(Op::Write, ENOSPC, 3);  // message file, one.txt, then two.txt
@@ -318,7 +318,7 @@ TEST(SavedParts, ContentNestedTooDeepIsKeptAsText) {
 // names stay within the cap, are valid UTF-8, and differ.
 TEST(DecodedNames, LongUtf8NamesAreCutBetweenCharactersAndNumbered) {
   DecodingRun f;
-  f.options.set(Option::trun, "255");
+  f.options.set(Option::subjectLength, "255");
   std::string subject;
   for (int i = 0; i < 100; ++i) subject += "ü€";
   f.addMailbox("a.mbx", MessageWithPart(subject, "x") + MessageWithPart(subject, "x"));
@@ -336,8 +336,8 @@ TEST(DecodedNames, LongUtf8NamesAreCutBetweenCharactersAndNumbered) {
 
 TEST(DecodedNames, TrunCountsCharacters) {
   DecodingRun f;
-  f.options.set(Option::trun, "5");
-  f.options.set(Option::inclsend, "0");
+  f.options.set(Option::subjectLength, "5");
+  f.options.set(Option::includeSender, "0");
   f.addMailbox("a.mbx",
                CrLf({"From a@b.c Tue Mar  5 10:20:30 1996",
                      "Subject: =?utf-8?Q?=C3=9C=C3=9C=C3=9C=C3=9C=C3=9C=C3=9C?=", "", "x"}));

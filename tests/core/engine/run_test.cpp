@@ -136,7 +136,7 @@ TEST(RunMailboxes, BothAttachmentSummaryLinesWhenBothKindsAreCopied) {
   RunFixture f;
   f.addMailbox("a.mbx", "");
   f.inputs.copyAttachments = true;
-  f.options.setOn(Option::copyxatt, true);
+  f.options.setOn(Option::copyTransmittedAttachments, true);
   f.run();
   ASSERT_EQ(f.observer.status.size(), 6u);
   EXPECT_EQ(f.observer.status[3],
@@ -149,7 +149,7 @@ TEST(RunMailboxes, DateRangeLineFollowsTheFramingLineWhenNotAllDates) {
   RunFixture f;
   f.addMailbox("a.mbx", "");
   f.addMailbox("b.mbx", "");
-  f.options.setOn(Option::alldates, false);
+  f.options.setOn(Option::allDates, false);
   f.run();
   const std::string range = "that fall on or between Jan  1, 1980 and Jan  1, 2001";
   ASSERT_EQ(f.observer.status.size(), 9u);
@@ -160,8 +160,8 @@ TEST(RunMailboxes, DateRangeLineFollowsTheFramingLineWhenNotAllDates) {
 TEST(RunMailboxes, DateRangeLineLeftOutForAMonthOutsideTheYear) {
   RunFixture f;
   f.addMailbox("a.mbx", "");
-  f.options.setOn(Option::alldates, false);
-  f.options.set(Option::emonth, "13");
+  f.options.setOn(Option::allDates, false);
+  f.options.set(Option::endMonth, "13");
   f.run();
   EXPECT_EQ(f.observer.status.size(), 4u);
 }
@@ -172,7 +172,7 @@ TEST(RunMailboxes, StatusLinesAndProgressOfAWholeRun) {
                     Message("ann@example.com", "Re: Lunch?", "second");
   std::string path = f.addMailbox("IN.MBX", box);
   f.addMailbox("two.mbx", Message("x@y.z", "Third", "third"));
-  f.options.set(Option::stattext, "Everything");
+  f.options.set(Option::statusDetail, "Everything");
   EXPECT_EQ(f.run(), RunResult::Completed);
   const std::string dest = f.destDir + "/";
   EXPECT_EQ(f.observer.status,
@@ -239,8 +239,8 @@ TEST_P(RunReadFault, ReadErrorInTheMiddleIsAReadFailure) {
   RunFixture f;
   std::string bigBody(3u << 20, 'b');
   f.addMailbox("a.mbx", Message("a@b.c", "Big", bigBody) + Message("d@e.f", "After", "x"));
-  f.options.set(Option::stattext, "Everything");
-  f.options.set(Option::warnconv, "999999");
+  f.options.set(Option::statusDetail, "Everything");
+  f.options.set(Option::sizeWarningK, "999999");
   f.platform.failOn(Op::Read, GetParam().error, 2);
   EXPECT_EQ(f.run(), RunResult::EndedEarly);
   EXPECT_EQ(f.observer.boxes, Lines{"failure:  " + std::to_string(GetParam().code) +
@@ -310,15 +310,15 @@ TEST(RunCancel, DuringTheLastMessageOfTheRunClosesWithTheQuitLine) {
 
 TEST(RunDateFilter, SkippedMessagesGetNoNameAndNoPump) {
   RunFixture f;
-  f.options.setOn(Option::alldates, false);
-  f.options.set(Option::syear, "1996");
-  f.options.set(Option::eyear, "1996");
-  f.options.set(Option::emonth, "1");
-  f.options.set(Option::eday, "31");
+  f.options.setOn(Option::allDates, false);
+  f.options.set(Option::startYear, "1996");
+  f.options.set(Option::endYear, "1996");
+  f.options.set(Option::endMonth, "1");
+  f.options.set(Option::endDay, "31");
   f.addMailbox("a.mbx", Message("a@b.c", "March", "skipped") +
                             CrLf({"From a@b.c Wed Jan 31 10:20:30 1996", "Subject: January",
                                   "Status: RO", "", "kept"}));
-  f.options.set(Option::stattext, "Everything");
+  f.options.set(Option::statusDetail, "Everything");
   EXPECT_EQ(f.run(), RunResult::Completed);
   EXPECT_EQ(f.observer.argsOf("pumpEvents").size(), 1u);
   EXPECT_EQ(f.observer.status[2], "Saving '" + f.destDir + "/January(Unidentified Sender).txt'");
@@ -411,7 +411,7 @@ std::string Placeholders(std::string text, const RunFixture& f) {
 RunOutput RunOn(const std::string& content, const Lines& options) {
   RunFixture f;
   f.addMailbox("box.mbx", content);
-  f.options.set(Option::warnconv, "999999");
+  f.options.set(Option::sizeWarningK, "999999");
   for (const auto& option : options) {
     auto eq = option.find('=');
     f.options.set(*OptionByKey(option.substr(0, eq)), option.substr(eq + 1));
@@ -558,7 +558,7 @@ TEST(RunHintAfterReadFailure, AMailboxThatEndsEarlyGetsNoHint) {
   for (int i = 0; i < 4; ++i) box += UnixMessage(kUnixSeparator, std::to_string(i));
   box += std::string(3u << 20, 'b');
   f.addMailbox("a.mbx", box);
-  f.options.set(Option::warnconv, "999999");
+  f.options.set(Option::sizeWarningK, "999999");
   f.platform.failOn(Op::Read, EIO, 2);
   EXPECT_EQ(f.run(), RunResult::EndedEarly);
   for (const auto& line : f.observer.status) EXPECT_NE(line.rfind("Mailbox ", 0), 0u) << line;
@@ -665,7 +665,7 @@ TEST(RunMimeHintAfterReadFailure, AMailboxThatEndsEarlyGetsNoHint) {
   for (int i = 0; i < 4; ++i) box += MimeMessage("MIME-Version: 1.0", std::to_string(i));
   box += std::string(3u << 20, 'b');
   f.addMailbox("a.mbx", box);
-  f.options.set(Option::warnconv, "999999");
+  f.options.set(Option::sizeWarningK, "999999");
   f.platform.failOn(Op::Read, EIO, 2);
   EXPECT_EQ(f.run(), RunResult::EndedEarly);
   for (const auto& line : f.observer.status) EXPECT_NE(line.rfind("Mailbox ", 0), 0u) << line;

@@ -50,8 +50,8 @@ class RunWriteFailure : public testing::TestWithParam<FailurePoint> {};
 
 TEST_P(RunWriteFailure, OkWritesTheFileWholeAndTheRunGoesOn) {
   RunFixture f;
-  f.options.set(Option::chanfiledate, "0");
-  f.options.set(Option::readonly, "0");
+  f.options.set(Option::setFileDates, "0");
+  f.options.set(Option::readOnlyFiles, "0");
   f.addMailbox("a.mbx", Message("One", "first body") + Message("Two", "second body"));
   f.platform.failOn(GetParam().op, ENOSPC, 2);
   f.observer.answers = {true};
@@ -121,8 +121,8 @@ class NameTakenMeanwhile : public testing::TestWithParam<RunThreads> {};
 // next message of that name goes on from there.
 TEST_P(NameTakenMeanwhile, TheFileTakesTheNextFreeName) {
   RunFixture f;
-  f.options.set(Option::chanfiledate, "0");
-  f.options.set(Option::readonly, "0");
+  f.options.set(Option::setFileDates, "0");
+  f.options.set(Option::readOnlyFiles, "0");
   f.addMailbox("a.mbx", Message("One", "first") + Message("One", "second") + Message("Two", "x"));
   const std::string one = f.destDir + "/One(Unidentified Sender)";
   RacingPlatform platform(one + ".txt");
@@ -165,8 +165,8 @@ TEST(RunFullDisk, RealFullDiskAsksAndCancelLeavesOnlyWholeFiles) {
   TmpfsDestination tmpfs(f.destDir);
   if (!tmpfs.mounted())
     GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << strerror(errno);
-  f.options.set(Option::chanfiledate, "0");
-  f.options.set(Option::readonly, "0");
+  f.options.set(Option::setFileDates, "0");
+  f.options.set(Option::readOnlyFiles, "0");
   std::string body(20000, 'x');
   std::string box;
   for (int i = 0; i < 6; ++i) box += Message("M" + std::to_string(i), body);
@@ -196,7 +196,7 @@ TEST(RunFullDisk, PartsThatDoNotFitAreListedAsMissing) {
   TmpfsDestination tmpfs(f.destDir);
   if (!tmpfs.mounted())
     GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << strerror(errno);
-  f.options.set(Option::decodemime, "1");
+  f.options.set(Option::decodeMime, "1");
   std::vector<std::string> lines = {"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Big",
                                     "MIME-Version: 1.0",
                                     "Content-Type: multipart/mixed; boundary=\"b\"",

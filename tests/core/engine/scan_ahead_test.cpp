@@ -58,8 +58,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 Outcome RunWith(const Scenario& scenario, RunThreads threads) {
   RunFixture f;
-  f.options.set(Option::stattext, "Everything");
-  f.options.set(Option::alldates, "0");
+  f.options.set(Option::statusDetail, "Everything");
+  f.options.set(Option::allDates, "0");
   f.addMailbox("a.mbx", Mailbox());
   f.addMailbox("b.mbx", Message("Other", "Tue, 5 Mar 1996 10:20:30 +0000"));
   scenario.arrange(f);
@@ -106,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Scenario{"Plain", [](RunFixture&) {}},
                     Scenario{"HtmlThreadedReadOnly",
                              [](RunFixture& f) {
-                               f.options.set(Option::addhtml, "1");
-                               f.options.set(Option::thread, "1");
-                               f.options.set(Option::readonly, "1");
+                               f.options.set(Option::htmlOutput, "1");
+                               f.options.set(Option::threadReplies, "1");
+                               f.options.set(Option::readOnlyFiles, "1");
                              }},
                     Scenario{"WriteFailsThenOk", Fail(Op::Write, ENOSPC, 2, {true})},
                     Scenario{"WriteFailsThenCancel", Fail(Op::Write, EIO, 3, {false})},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/numeric_options.h"
 #include "core/engine/sender_date.h"
 #include "support/case_names.h"
 #include "support/memory_file.h"
@@ -84,6 +85,7 @@ std::int64_t CountedBytes(const Lines& lines) {
 class ScanTest : public ::testing::Test {
  protected:
   void Open(const std::string& content, std::size_t chunk = 1 << 20, std::size_t block = 1 << 20) {
+    ctx.run.numbers = ReadNumericOptions(options);  // as the run does when it starts
     reader = test::ReaderOver(content, chunk, block);
     StartMailbox(ctx, *reader);
     ctx.box = MailboxValues{};
@@ -103,7 +105,7 @@ class ScanTest : public ::testing::Test {
   }
 
   void OnlyJanuary1996() {
-    options.setOn(Option::alldates, false);
+    options.setOn(Option::allDates, false);
     ctx.run.rangeStartDay = DayNumber(1996, 1, 1);
     ctx.run.rangeEndDay = DayNumber(1996, 1, 31);
   }
@@ -225,7 +227,7 @@ class HeaderEndTest : public ScanTest, public ::testing::WithParamInterface<Head
 
 TEST_P(HeaderEndTest, StopsTheHeaderTests) {
   const HeaderEndCase& c = GetParam();
-  options.setOn(c.blankline ? Option::blankline : Option::statline, true);
+  options.setOn(c.blankline ? Option::blankLineEndsHeader : Option::statusLineEndsHeader, true);
   Open(Mailbox(c.lines));
   ASSERT_EQ(ScanMessage(ctx), ScanOutcome::Complete);
   EXPECT_EQ(message().headerEnded, c.headerEndLine != 0);
@@ -277,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ScanTest, TheLineThatEndsTheHeaderIsExaminedToo) {
-  options.set(Option::userfield0, "X-Attachments:");
+  options.set(Option::userField0, "X-Attachments:");
   Open(Mailbox({kSep1, "Subject: s", "X-Attachments: C:\\A.TXT", "X-Attachments: C:\\B.TXT"}));
   ASSERT_EQ(ScanMessage(ctx), ScanOutcome::Complete);
   EXPECT_EQ(message().headerEndLine, 3u);
@@ -305,8 +307,8 @@ TEST_F(ScanTest, KeepsTheFirstToAndCcBlocks) {
 }
 
 TEST_F(ScanTest, KeepsNoBlockWhenTheOptionsAreOff) {
-  options.setOn(Option::keepto, false);
-  options.setOn(Option::keepcc, false);
+  options.setOn(Option::keepTo, false);
+  options.setOn(Option::keepCc, false);
   Open(Mailbox({kSep1, "To: a@example.com", " b@example.com", "Cc: c@example.com"}));
   ASSERT_EQ(ScanMessage(ctx), ScanOutcome::Complete);
   EXPECT_TRUE(message().toLines.empty());
@@ -314,7 +316,7 @@ TEST_F(ScanTest, KeepsNoBlockWhenTheOptionsAreOff) {
 }
 
 TEST_F(ScanTest, SubjectIsCutToTrunCharactersAndTrimmed) {
-  options.set(Option::trun, "5");
+  options.set(Option::subjectLength, "5");
   Open(Mailbox({kSep1, "Subject:    Hello world", "Subject: second"}));
   ASSERT_EQ(Next(), ScanOutcome::Complete);
   EXPECT_EQ(message().subjectText, "He");
@@ -329,9 +331,9 @@ TEST_F(ScanTest, EmptySubjectBecomesNoSubject) {
 }
 
 TEST_F(ScanTest, UserFieldsMatchAsTyped) {
-  options.set(Option::userfield0, "Organization:");
-  options.set(Option::userfield1, "organization:");
-  options.set(Option::userfield2, "X-");
+  options.set(Option::userField0, "Organization:");
+  options.set(Option::userField1, "organization:");
+  options.set(Option::userField2, "X-");
   Open(Mailbox({kSep1, "Organization: Acme", "Organization: Second", "X-Face: abc"}));
   ASSERT_EQ(ScanMessage(ctx), ScanOutcome::Complete);
   EXPECT_EQ(message().userFieldLines[0], "Organization: Acme");
@@ -346,8 +348,8 @@ TEST_F(ScanTest, XSenderAndXMailerAreTrimmedWhenKept) {
   EXPECT_EQ(message().xSenderValue, "");
   EXPECT_EQ(message().xMailerValue, "");
 
-  options.setOn(Option::keepxsender, true);
-  options.setOn(Option::keepxmailer, true);
+  options.setOn(Option::keepXSender, true);
+  options.setOn(Option::keepXMailer, true);
   Open(Mailbox(m));
   ASSERT_EQ(ScanMessage(ctx), ScanOutcome::Complete);
   EXPECT_EQ(message().xSenderValue, "joe@example.com");
@@ -367,7 +369,7 @@ TEST_F(ScanTest, ADateLineOf31CharactersOrFewerIsIgnored) {
 }
 
 TEST_F(ScanTest, EachMessageStartsFromAnEmptyRecord) {
-  options.set(Option::userfield0, "Organization:");
+  options.set(Option::userField0, "Organization:");
   Open(Mailbox({kSep1, "To: a@example.com", "Cc: b@example.com", "Organization: Acme",
                 "From: joe@example.com (by way of list@example.org)", kDateJan31, "Subject: one",
                 kSep2, "body"}));
@@ -579,7 +581,7 @@ std::vector<std::string> ScanAll(RunContext& ctx, LineReader& reader) {
 
 TEST_F(ScanTest, ChunkAndBlockSizesDoNotChangeTheResult) {
   OnlyJanuary1996();
-  options.setOn(Option::keepxmailer, true);
+  options.setOn(Option::keepXMailer, true);
   std::string longLine(300, 'x');
   std::string content =
       "stray line\r\n" +
@@ -650,7 +652,7 @@ TEST_F(ScanTest, UnixRuleSplitsAtSeparatorsWithoutAddress) {
   Lines all = m1;
   for (const Lines* m : {&m2, &m3}) all.insert(all.end(), m->begin(), m->end());
 
-  options.setOn(Option::unixfrom, true);
+  options.setOn(Option::unixSeparators, true);
   Open(LfMailbox(all));
   ASSERT_EQ(Next(), ScanOutcome::Complete);
   EXPECT_EQ(message().lines, m1);
@@ -665,7 +667,7 @@ TEST_F(ScanTest, UnixRuleSplitsAtSeparatorsWithoutAddress) {
 
   // The strict rule sees one message, whose own separator is the ">From "
   // line; the Unix rule's lines are counted for the hint.
-  options.setOn(Option::unixfrom, false);
+  options.setOn(Option::unixSeparators, false);
   Open(LfMailbox(all));
   ASSERT_EQ(Next(), ScanOutcome::Complete);
   EXPECT_EQ(message().lines, all);
@@ -704,13 +706,13 @@ TEST_F(ScanTest, ReadingCountsInTheRecordUntilCounted) {
 
 TEST_F(ScanTest, TakeoutSeparatorDateHasItsYearAfterTheZone) {
   Lines box = {"From 1711@xxx Fri Feb 04 17:10:22 +0000 2022", "Subject: no Date line", "", "body"};
-  options.setOn(Option::unixfrom, true);
+  options.setOn(Option::unixSeparators, true);
   Open(Mailbox(box));
   ASSERT_EQ(Next(), ScanOutcome::Complete);
   EXPECT_EQ(message().dateText, "22- 2- 4");
   EXPECT_EQ(message().messageDate.year, 2022);
   // The strict rule keeps its own reading: two digits before the time.
-  options.setOn(Option::unixfrom, false);
+  options.setOn(Option::unixSeparators, false);
   Open(Mailbox(box));
   ASSERT_EQ(Next(), ScanOutcome::Complete);
   EXPECT_EQ(message().dateText, "04- 2- 4");
@@ -718,7 +720,7 @@ TEST_F(ScanTest, TakeoutSeparatorDateHasItsYearAfterTheZone) {
 
 TEST_F(ScanTest, UnderTheUnixRuleASkipStopsAtTheNextUnixSeparator) {
   OnlyJanuary1996();
-  options.setOn(Option::unixfrom, true);
+  options.setOn(Option::unixSeparators, true);
   const char* lookalike = "From bob@example.com re: lunch";
   const char* january = "From - Wed Jan 31 10:00:00 1996";
   Open(LfMailbox({"From - Thu Feb  1 10:00:00 1996", kDateFeb1, "body", lookalike, "more", january,
@@ -759,7 +761,7 @@ TEST_P(CorpusTest, SplitsIntoTheKnownNumberOfMessages) {
   EXPECT_EQ(large.size(), GetParam().messages);
   Open(content, 1, 3);
   EXPECT_EQ(ScanAll(ctx, *reader), large);
-  options.setOn(Option::unixfrom, true);
+  options.setOn(Option::unixSeparators, true);
   Open(content);
   EXPECT_EQ(ScanAll(ctx, *reader).size(), GetParam().unixMessages);
 }

@@ -167,8 +167,8 @@ class TakeSenderTest : public ContextTest, public ::testing::WithParamInterface<
 
 TEST_P(TakeSenderTest, FindsTheName) {
   const SenderCase& c = GetParam();
-  options.setOn(Option::usefriend, c.usefriend);
-  options.setOn(Option::deledoma, c.deledoma);
+  options.setOn(Option::useFriendlyName, c.usefriend);
+  options.setOn(Option::deleteDomain, c.deledoma);
   TakeSender(ctx, c.line);
   EXPECT_EQ(ctx.message.senderName, c.expected);
   EXPECT_EQ(ctx.message.viaRelay, c.viaRelay);
@@ -262,7 +262,7 @@ TEST_F(ContextTest, SettleTakesTheSeparatorDateWhenTheHeaderHasNone) {
 }
 
 TEST_F(ContextTest, SettleKeepsTheHeaderDateUnlessRelayed) {
-  options.setOn(Option::alldates, true);
+  options.setOn(Option::allDates, true);
   ctx.message.separatorDate = Date(1996, 9, 4, 4, 10, 20, 30);
   ctx.message.separatorDateText = "96- 9- 4";
   EXPECT_FALSE(TakeHeaderDate(ctx, "Date: Mon, 4 Mar 1996 10:20:30 -0500"));

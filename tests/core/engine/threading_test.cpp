@@ -117,8 +117,8 @@ class ThreadingTest : public ::testing::Test {
  protected:
   // Replies are linked in HTML files only.
   ThreadingTest() {
-    options.setOn(Option::readonly, false);
-    options.setOn(Option::addhtml, true);
+    options.setOn(Option::readOnlyFiles, false);
+    options.setOn(Option::htmlOutput, true);
     EXPECT_TRUE(StandsForItselfInALink(temp.path())) << temp.path();
   }
 
@@ -276,7 +276,7 @@ TEST_P(AttributeTest, LinkedFileEndsAsTheOptionSays) {
   if (GetParam().startsReadOnly) {
     ASSERT_EQ(::chmod(path(lunch).c_str(), 0444), 0);
   }
-  options.setOn(Option::readonly, GetParam().readonlyOption);
+  options.setOn(Option::readOnlyFiles, GetParam().readonlyOption);
 
   ThreadReplies(ctx);
 
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Threading, AttributeTest, ::testing::ValuesIn(kAttribut
                          CaseName<AttributeCase>);
 
 TEST_F(ThreadingTest, StampedFileKeepsItsDateAfterTheAppend) {
-  options.setOn(Option::readonly, true);
+  options.setOn(Option::readOnlyFiles, true);
   auto lunch = add("Lunch.htm", "Subject: Lunch");
   auto reply = add("Re Lunch.htm", "Subject: Re: Lunch");
   // 1996-03-05 10:20:30 UTC, with a fraction of a second to show nothing is rounded.
@@ -349,7 +349,7 @@ class FaultTest : public ThreadingTest, public ::testing::WithParamInterface<Fau
 // or lost together, its count is raised all the same, it ends read-only, and
 // the next answered file still gets its link.
 TEST_P(FaultTest, FailingStepIsLeftOutAndThePassGoesOn) {
-  options.setOn(Option::readonly, true);
+  options.setOn(Option::readOnlyFiles, true);
   auto lunch = add("Lunch.htm", "Subject: Lunch");
   auto dinner = add("Dinner.htm", "Subject: Dinner");
   auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
@@ -403,8 +403,8 @@ class RewriteFaultTest : public ThreadingTest,
 // report of closing failed, whole with its links; its count is raised all
 // the same, and the next answered file still gets its link.
 TEST_P(RewriteFaultTest, FailingStepLeavesTheOldFileAndThePassGoesOn) {
-  options.setOn(Option::readonly, true);
-  options.setOn(Option::makeindex, true);
+  options.setOn(Option::readOnlyFiles, true);
+  options.setOn(Option::indexPages, true);
   auto lunch = add("Lunch.htm", "Subject: Lunch");
   auto dinner = add("Dinner.htm", "Subject: Dinner");
   auto first = add("Re Lunch.htm", "Subject: Re: Lunch");
@@ -572,9 +572,9 @@ namespace {
 // its References lead to, whatever its subject says, and a message naming
 // nothing falls back on the subject relation.
 TEST_F(ThreadingTest, DecodedMailLinksEachReplyFromTheMessageItsReferencesName) {
-  options.setOn(Option::decodemime, true);
-  options.setOn(Option::makeindex, true);
-  options.setOn(Option::thread, true);
+  options.setOn(Option::decodeMime, true);
+  options.setOn(Option::indexPages, true);
+  options.setOn(Option::threadReplies, true);
   auto keyed = [&](const std::string& name, const std::string& subjectLine, ThreadKeys keys) {
     auto pos = add(name, subjectLine);
     ctx.box.writtenFiles[pos].threadKeys = std::move(keys);
@@ -603,7 +603,7 @@ TEST_F(ThreadingTest, DecodedMailLinksEachReplyFromTheMessageItsReferencesName) 
 // Beside an index page the links name the reply's file alone, so that the
 // folder can be moved.
 TEST_F(ThreadingTest, RepliesBesideAnIndexPageAreLinkedRelatively) {
-  options.setOn(Option::makeindex, true);
+  options.setOn(Option::indexPages, true);
   auto lunch = add("Lunch.htm", "Subject: Lunch");
   add("Re Lunch.htm", "Subject: Re: Lunch");
 

@@ -94,13 +94,13 @@ void MakeSecondMessage(MessageRecord& m) {
 }
 
 void Html(OptionSet& options, const char* level) {
-  options.setOn(Option::addhtml, true);
-  options.set(Option::HTMLheadlevel, level);
+  options.setOn(Option::htmlOutput, true);
+  options.set(Option::htmlHeadingLevel, level);
 }
 
 void KeepEveryField(OptionSet& options) {
-  for (Option keep : {Option::keepdate, Option::keepto, Option::keepfrom, Option::keepsubject,
-                      Option::keepcc, Option::keepxsender, Option::keepxmailer})
+  for (Option keep : {Option::keepDate, Option::keepTo, Option::keepFrom, Option::keepSubject,
+                      Option::keepCc, Option::keepXSender, Option::keepXMailer})
     options.setOn(keep, true);
 }
 
@@ -228,8 +228,8 @@ const RenderCase kRenderCases[] = {
     {"HtmlKeptFieldsOnlyDateLevel1",
      [](OptionSet& o, MessageRecord&) {
        Html(o, "1");
-       for (Option keep : {Option::keepto, Option::keepfrom, Option::keepsubject, Option::keepcc,
-                           Option::keepxsender, Option::keepxmailer})
+       for (Option keep : {Option::keepTo, Option::keepFrom, Option::keepSubject, Option::keepCc,
+                           Option::keepXSender, Option::keepXMailer})
          o.setOn(keep, false);
      },
      kLunchPrologue +
@@ -252,11 +252,11 @@ const RenderCase kRenderCases[] = {
          kTextRule + kBodyText},
 
     {"TextEntireHeaderFirstMessage",
-     [](OptionSet& o, MessageRecord&) { o.setOn(Option::keephead, true); }, kAllLinesText},
+     [](OptionSet& o, MessageRecord&) { o.setOn(Option::keepEntireHeader, true); }, kAllLinesText},
 
     {"TextEntireHeaderSecondMessageStartsWithSeparator",
      [](OptionSet& o, MessageRecord& m) {
-       o.setOn(Option::keephead, true);
+       o.setOn(Option::keepEntireHeader, true);
        MakeSecondMessage(m);
      },
      kAllLinesText},
@@ -264,7 +264,7 @@ const RenderCase kRenderCases[] = {
     {"HtmlEntireHeaderFirstMessageLevel4",
      [](OptionSet& o, MessageRecord&) {
        Html(o, "4");
-       o.setOn(Option::keephead, true);
+       o.setOn(Option::keepEntireHeader, true);
      },
      kLunchPrologue +
          "<h4>Date: Mar  5,  1996   [ 14: 5: 9]</h4>\r\n"
@@ -276,7 +276,7 @@ const RenderCase kRenderCases[] = {
     {"HtmlEntireHeaderSecondMessageLevel2",
      [](OptionSet& o, MessageRecord& m) {
        Html(o, "2");
-       o.setOn(Option::keephead, true);
+       o.setOn(Option::keepEntireHeader, true);
        MakeSecondMessage(m);
      },
      "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\r\n"
@@ -354,8 +354,8 @@ const RenderCase kRenderCases[] = {
 
     {"TextKeptFieldsNotEscaped",
      [](OptionSet& o, MessageRecord& m) {
-       for (Option keep : {Option::keepdate, Option::keepto, Option::keepcc, Option::keepxsender,
-                           Option::keepxmailer})
+       for (Option keep : {Option::keepDate, Option::keepTo, Option::keepCc, Option::keepXSender,
+                           Option::keepXMailer})
          o.setOn(keep, false);
        m.subjectLine = "Subject: <Lunch>";
        m.fromValue = "John Smith <jsmith@example.com>";
@@ -368,7 +368,7 @@ const RenderCase kRenderCases[] = {
     {"HtmlEntireHeaderEscapesTitleSubjectAndSender",
      [](OptionSet& o, MessageRecord& m) {
        Html(o, "4");
-       o.setOn(Option::keephead, true);
+       o.setOn(Option::keepEntireHeader, true);
        m.subjectLine = "Subject: <Lunch>";
        m.senderName = "<John>";
      },
@@ -451,7 +451,7 @@ const RenderCase kRenderCases[] = {
     {"HtmlEntireHeaderNoDate",
      [](OptionSet& o, MessageRecord& m) {
        Html(o, "4");
-       o.setOn(Option::keephead, true);
+       o.setOn(Option::keepEntireHeader, true);
        m.dateText = "No Date";
        m.messageDate = DateParts{};
      },
@@ -493,7 +493,7 @@ const RenderCase kRenderCases[] = {
     {"HtmlKeepFromOff",
      [](OptionSet& o, MessageRecord& m) {
        Html(o, "4");
-       o.setOn(Option::keepfrom, false);
+       o.setOn(Option::keepFrom, false);
        m.toLines.clear();
        m.ccLines.clear();
        m.xSenderValue.clear();
@@ -509,8 +509,8 @@ const RenderCase kRenderCases[] = {
     {"HtmlNoBodyLines",
      [](OptionSet& o, MessageRecord& m) {
        Html(o, "4");
-       for (Option keep : {Option::keepdate, Option::keepto, Option::keepfrom, Option::keepcc,
-                           Option::keepxsender, Option::keepxmailer})
+       for (Option keep : {Option::keepDate, Option::keepTo, Option::keepFrom, Option::keepCc,
+                           Option::keepXSender, Option::keepXMailer})
          o.setOn(keep, false);
        m.lines.truncate(m.headerEndLine);
        m.userFieldLines = {"", "", ""};
@@ -537,7 +537,7 @@ const RenderCase kRenderCases[] = {
     {"HtmlEntireHeaderMorningTimeInSignColumns",
      [](OptionSet& o, MessageRecord& m) {
        Html(o, "4");
-       o.setOn(Option::keephead, true);
+       o.setOn(Option::keepEntireHeader, true);
        m.messageDate = Date(1996, 12, 25, 4, 9, 5, 3);
      },
      kLunchPrologue +
@@ -582,16 +582,16 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RenderTest, ::testing::ValuesIn(kRenderCases),
 // Every 16-bit value in the month and weekday fields gives a name or nothing.
 TEST(RenderDateNamesTest, AnyFieldValueIsSafe) {
   RenderSetup s;
-  s.options.setOn(Option::addhtml, true);
+  s.options.setOn(Option::htmlOutput, true);
   s.ctx.message = LunchMessage();
   for (int value : {-32768, -1, 0, 13, 32767}) {
     s.ctx.message.messageDate = Date(1996, value, 5, value, 14, 5, 9);
     std::string html = RenderMessageFile(s.ctx.options, s.ctx.message);
     EXPECT_NE(html.find("<h4>Date:   5, 1996 (, 14:5:9)</h4>"), std::string::npos) << value;
-    s.options.setOn(Option::keephead, true);
+    s.options.setOn(Option::keepEntireHeader, true);
     html = RenderMessageFile(s.ctx.options, s.ctx.message);
     EXPECT_NE(html.find("<h4>Date:   5,  1996   [ 14: 5: 9]</h4>"), std::string::npos) << value;
-    s.options.setOn(Option::keephead, false);
+    s.options.setOn(Option::keepEntireHeader, false);
   }
 }
 
@@ -647,8 +647,8 @@ TEST(RenderHostileTest, MailTextNeverBecomesMarkup) {
   for (const Layout& layout : {Layout{"EntireHeader", true, 10}, Layout{"KeptFields", false, 10},
                                Layout{"HeaderNeverEnded", false, 0}}) {
     RenderSetup s;
-    s.options.setOn(Option::addhtml, true);
-    s.options.setOn(Option::keephead, layout.keephead);
+    s.options.setOn(Option::htmlOutput, true);
+    s.options.setOn(Option::keepEntireHeader, layout.keephead);
     s.ctx.message = HostileMessage();
     s.ctx.message.headerEndLine = layout.headerEndLine;
     std::string html = RenderMessageFile(s.ctx.options, s.ctx.message);
@@ -662,8 +662,8 @@ TEST(RenderHostileTest, MailTextNeverBecomesMarkup) {
 
 TEST(RenderHostileTest, SeparatorLineIsShownNotObeyed) {
   RenderSetup s;
-  s.options.setOn(Option::addhtml, true);
-  s.options.setOn(Option::keephead, true);
+  s.options.setOn(Option::htmlOutput, true);
+  s.options.setOn(Option::keepEntireHeader, true);
   s.ctx.message = HostileMessage();
   EXPECT_NE(RenderMessageFile(s.ctx.options, s.ctx.message)
                 .find("\r\nFrom evil@example.com Tue Mar  5 14:05:09 1996 "
@@ -680,7 +680,7 @@ const char* const kOutputErrorLine =
 class WriteFixture {
  protected:
   WriteFixture() {
-    options.setOn(Option::addhtml, true);
+    options.setOn(Option::htmlOutput, true);
     KeepEveryField(options);
     ctx.run.destinationDir = temp.path() + "/";
     ctx.message = LunchMessage();
@@ -746,8 +746,8 @@ TEST_F(WriteMessageFileTest, NeverReplacesAFileAtThePath) {
 // The file is dated and made read-only through its open descriptor: no
 // check, time or attribute call goes by its path.
 TEST_F(WriteMessageFileTest, DatesAndProtectsThroughTheOpenFile) {
-  options.setOn(Option::chanfiledate, true);
-  options.setOn(Option::readonly, true);
+  options.setOn(Option::setFileDates, true);
+  options.setOn(Option::readOnlyFiles, true);
   ctx.message.messageDate = Date(1996, 3, 5, 3, 14, 5, 9);
   EXPECT_TRUE(writeFile(ctx));
   struct stat st {};
@@ -874,8 +874,8 @@ TEST_F(WriteMessageFileTest, SymbolicLinkAtTheTargetIsNotFollowed) {
 TEST_F(WriteMessageFileTest, KeepsEveryWrittenFileOnlyForThreading) {
   for (const bool threading : {true, false}) {
     SCOPED_TRACE(threading ? "threading" : "no threading");
-    options.setOn(Option::addhtml, true);
-    options.setOn(Option::thread, threading);
+    options.setOn(Option::htmlOutput, true);
+    options.setOn(Option::threadReplies, threading);
     ctx.box = MailboxValues{};
     ctx.message.lines = {"x"};
     ctx.message.headerEndLine = 0;

@@ -143,7 +143,7 @@ TEST(OptionTableTest, KeysKindsAndDefaultsInKeyOrder) {
 }
 
 TEST(OptionTableTest, KeysAreCaseSensitive) {
-  EXPECT_EQ(OptionByKey("collapseETF"), Option::collapseETF);
+  EXPECT_EQ(OptionByKey("collapseETF"), Option::stripEnrichedText);
   EXPECT_EQ(OptionByKey("collapseetf"), std::nullopt);
   EXPECT_EQ(OptionByKey("Inclsend"), std::nullopt);
   EXPECT_EQ(OptionByKey(""), std::nullopt);
@@ -152,11 +152,12 @@ TEST(OptionTableTest, KeysAreCaseSensitive) {
 TEST(OptionTableTest, ChoiceListsAndExtensionSuggestions) {
   const std::vector<std::string> enclosures = {"(nothing)",    "parenthesis", "brackets",
                                                "curly braces", "dashes",      "underlines"};
-  EXPECT_EQ(Items(Option::sendencl), enclosures);
-  EXPECT_EQ(Items(Option::dateencl), enclosures);
-  EXPECT_EQ(Items(Option::altechar), (std::vector<std::string>{"blanks", "underlines", "dashes"}));
-  EXPECT_EQ(Items(Option::HTMLheadlevel), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-  EXPECT_EQ(Items(Option::stattext),
+  EXPECT_EQ(Items(Option::senderEnclosure), enclosures);
+  EXPECT_EQ(Items(Option::dateEnclosure), enclosures);
+  EXPECT_EQ(Items(Option::illegalCharSubstitute),
+            (std::vector<std::string>{"blanks", "underlines", "dashes"}));
+  EXPECT_EQ(Items(Option::htmlHeadingLevel), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(Items(Option::statusDetail),
             (std::vector<std::string>{"Exceptions and Concerns", "Everything"}));
   auto suggestions = ExtensionSuggestions();
   EXPECT_EQ(std::vector<std::string>(suggestions.begin(), suggestions.end()),
@@ -166,113 +167,113 @@ TEST(OptionTableTest, ChoiceListsAndExtensionSuggestions) {
 
 TEST(OptionSetIsOnTest, ChecksAndFlags) {
   OptionSet options;
-  EXPECT_TRUE(options.isOn(Option::inclsend));
-  EXPECT_FALSE(options.isOn(Option::incldate));
-  EXPECT_TRUE(options.isOn(Option::tooltips));
-  EXPECT_FALSE(options.isOn(Option::saveonexit));
-  options.setOn(Option::saveonexit, true);
-  EXPECT_EQ(options.text(Option::saveonexit), "True");
-  options.setOn(Option::keephead, true);
-  EXPECT_EQ(options.text(Option::keephead), "1");
-  options.set(Option::keephead, "2");  // any non-zero check value counts as on
-  EXPECT_TRUE(options.isOn(Option::keephead));
+  EXPECT_TRUE(options.isOn(Option::includeSender));
+  EXPECT_FALSE(options.isOn(Option::includeDate));
+  EXPECT_TRUE(options.isOn(Option::showToolTips));
+  EXPECT_FALSE(options.isOn(Option::saveSettingsOnExit));
+  options.setOn(Option::saveSettingsOnExit, true);
+  EXPECT_EQ(options.text(Option::saveSettingsOnExit), "True");
+  options.setOn(Option::keepEntireHeader, true);
+  EXPECT_EQ(options.text(Option::keepEntireHeader), "1");
+  options.set(Option::keepEntireHeader, "2");  // any non-zero check value counts as on
+  EXPECT_TRUE(options.isOn(Option::keepEntireHeader));
 }
 
 TEST_F(OptionSetTest, SettingTheCurrentValueDoesNothing) {
-  options.set(Option::trun, "50");
-  options.set(Option::copyrecatt, "1");
-  options.set(Option::statline, "True");
-  options.set(Option::extetext, "txt");
+  options.set(Option::subjectLength, "50");
+  options.set(Option::copyReceivedAttachments, "1");
+  options.set(Option::statusLineEndsHeader, "True");
+  options.set(Option::fileExtension, "txt");
   EXPECT_TRUE(listener.changes.empty());
   EXPECT_TRUE(alerts.calls.empty());
 }
 
 TEST_F(OptionSetTest, ClearingOneAttachmentCheckWhileTheOtherIsClearSetsTheOther) {
-  options.set(Option::copyrecatt, "0");  // copyxatt is 0 by default
-  EXPECT_EQ(options.text(Option::copyrecatt), "0");
-  EXPECT_EQ(options.text(Option::copyxatt), "1");
+  options.set(Option::copyReceivedAttachments, "0");  // copyxatt is 0 by default
+  EXPECT_EQ(options.text(Option::copyReceivedAttachments), "0");
+  EXPECT_EQ(options.text(Option::copyTransmittedAttachments), "1");
 
-  options.set(Option::copyxatt, "0");
-  EXPECT_EQ(options.text(Option::copyxatt), "0");
-  EXPECT_EQ(options.text(Option::copyrecatt), "1");
+  options.set(Option::copyTransmittedAttachments, "0");
+  EXPECT_EQ(options.text(Option::copyTransmittedAttachments), "0");
+  EXPECT_EQ(options.text(Option::copyReceivedAttachments), "1");
 }
 
 TEST_F(OptionSetTest, ClearingOneAttachmentCheckWhileTheOtherIsSetLeavesIt) {
-  options.set(Option::copyxatt, "1");
-  options.set(Option::copyrecatt, "0");
-  EXPECT_EQ(options.text(Option::copyxatt), "1");
-  EXPECT_EQ(options.text(Option::copyrecatt), "0");
-  options.set(Option::copyrecatt, "1");
-  options.set(Option::copyxatt, "0");
-  EXPECT_EQ(options.text(Option::copyrecatt), "1");
+  options.set(Option::copyTransmittedAttachments, "1");
+  options.set(Option::copyReceivedAttachments, "0");
+  EXPECT_EQ(options.text(Option::copyTransmittedAttachments), "1");
+  EXPECT_EQ(options.text(Option::copyReceivedAttachments), "0");
+  options.set(Option::copyReceivedAttachments, "1");
+  options.set(Option::copyTransmittedAttachments, "0");
+  EXPECT_EQ(options.text(Option::copyReceivedAttachments), "1");
 }
 
 TEST_F(OptionSetTest, AnyChangeOfHtmlClearsStripping) {
-  options.set(Option::collapseETF, "1");
-  options.set(Option::addhtml, "1");
-  EXPECT_EQ(options.text(Option::addhtml), "1");
-  EXPECT_EQ(options.text(Option::collapseETF), "0");
-  options.set(Option::addhtml, "0");
-  EXPECT_EQ(options.text(Option::collapseETF), "0");
+  options.set(Option::stripEnrichedText, "1");
+  options.set(Option::htmlOutput, "1");
+  EXPECT_EQ(options.text(Option::htmlOutput), "1");
+  EXPECT_EQ(options.text(Option::stripEnrichedText), "0");
+  options.set(Option::htmlOutput, "0");
+  EXPECT_EQ(options.text(Option::stripEnrichedText), "0");
 }
 
 TEST_F(OptionSetTest, TurningStrippingOnTurnsHtmlOffAndStaysOn) {
-  options.set(Option::addhtml, "1");
+  options.set(Option::htmlOutput, "1");
   listener.changes.clear();
-  options.set(Option::collapseETF, "1");
-  EXPECT_EQ(options.text(Option::collapseETF), "1");
-  EXPECT_EQ(options.text(Option::addhtml), "0");
+  options.set(Option::stripEnrichedText, "1");
+  EXPECT_EQ(options.text(Option::stripEnrichedText), "1");
+  EXPECT_EQ(options.text(Option::htmlOutput), "0");
   // The shell swaps the toolbar pictures on every change of addhtml.
   EXPECT_EQ(listener.changes, (std::vector<std::pair<std::string, std::string>>{
                                   {"collapseETF", "1"}, {"addhtml", "0"}}));
 }
 
 TEST_F(OptionSetTest, ToolbarTextButtonSequence) {
-  options.set(Option::addhtml, "1");
-  options.set(Option::thread, "1");
-  options.set(Option::extetext, "htm");
+  options.set(Option::htmlOutput, "1");
+  options.set(Option::threadReplies, "1");
+  options.set(Option::fileExtension, "htm");
 
-  options.set(Option::addhtml, "0");
-  options.set(Option::thread, "0");
-  options.set(Option::extetext, "txt");
-  options.set(Option::collapseETF, "1");
-  EXPECT_EQ(options.text(Option::addhtml), "0");
-  EXPECT_EQ(options.text(Option::thread), "0");
-  EXPECT_EQ(options.text(Option::extetext), "txt");
-  EXPECT_EQ(options.text(Option::collapseETF), "1");
+  options.set(Option::htmlOutput, "0");
+  options.set(Option::threadReplies, "0");
+  options.set(Option::fileExtension, "txt");
+  options.set(Option::stripEnrichedText, "1");
+  EXPECT_EQ(options.text(Option::htmlOutput), "0");
+  EXPECT_EQ(options.text(Option::threadReplies), "0");
+  EXPECT_EQ(options.text(Option::fileExtension), "txt");
+  EXPECT_EQ(options.text(Option::stripEnrichedText), "1");
 }
 
 TEST_F(OptionSetTest, ExactlyOneHeaderEndIsTrue) {
-  options.set(Option::blankline, "True");
-  EXPECT_EQ(options.text(Option::statline), "False");
-  options.set(Option::statline, "True");
-  EXPECT_EQ(options.text(Option::blankline), "False");
+  options.set(Option::blankLineEndsHeader, "True");
+  EXPECT_EQ(options.text(Option::statusLineEndsHeader), "False");
+  options.set(Option::statusLineEndsHeader, "True");
+  EXPECT_EQ(options.text(Option::blankLineEndsHeader), "False");
   // Clearing one makes the other True, so both are never False.
-  options.set(Option::statline, "False");
-  EXPECT_EQ(options.text(Option::blankline), "True");
-  options.set(Option::blankline, "False");
-  EXPECT_EQ(options.text(Option::statline), "True");
+  options.set(Option::statusLineEndsHeader, "False");
+  EXPECT_EQ(options.text(Option::blankLineEndsHeader), "True");
+  options.set(Option::blankLineEndsHeader, "False");
+  EXPECT_EQ(options.text(Option::statusLineEndsHeader), "True");
 }
 
 TEST_F(OptionSetTest, IncludeSenderAndDateSetTheEnabledStates) {
-  options.set(Option::inclsend, "0");
-  for (Option o :
-       {Option::sendenab, Option::label12enab, Option::usefriendenab, Option::deledomaenab})
+  options.set(Option::includeSender, "0");
+  for (Option o : {Option::senderEnclosureEnabled, Option::senderEnclosureLabelEnabled,
+                   Option::useFriendlyNameEnabled, Option::deleteDomainEnabled})
     EXPECT_EQ(options.text(o), "False") << InfoOf(o).key;
-  options.set(Option::incldate, "1");
-  EXPECT_EQ(options.text(Option::dateenclenab), "True");
-  EXPECT_EQ(options.text(Option::label11enab), "True");
+  options.set(Option::includeDate, "1");
+  EXPECT_EQ(options.text(Option::dateEnclosureEnabled), "True");
+  EXPECT_EQ(options.text(Option::dateEnclosureLabelEnabled), "True");
 
   // The enabled states can be set on their own afterwards (the load does so).
-  options.set(Option::dateenclenab, "False");
-  EXPECT_EQ(options.text(Option::dateenclenab), "False");
-  EXPECT_EQ(options.text(Option::incldate), "1");
+  options.set(Option::dateEnclosureEnabled, "False");
+  EXPECT_EQ(options.text(Option::dateEnclosureEnabled), "False");
+  EXPECT_EQ(options.text(Option::includeDate), "1");
 
-  options.set(Option::inclsend, "1");
-  options.set(Option::incldate, "0");
-  EXPECT_EQ(options.text(Option::sendenab), "True");
-  EXPECT_EQ(options.text(Option::deledomaenab), "True");
-  EXPECT_EQ(options.text(Option::label11enab), "False");
+  options.set(Option::includeSender, "1");
+  options.set(Option::includeDate, "0");
+  EXPECT_EQ(options.text(Option::senderEnclosureEnabled), "True");
+  EXPECT_EQ(options.text(Option::deleteDomainEnabled), "True");
+  EXPECT_EQ(options.text(Option::dateEnclosureLabelEnabled), "False");
 }
 
 struct RangeCase {
@@ -289,8 +290,9 @@ TEST_P(RangeRuleTest, OutOfRangeNumberIsReplacedAfterOneMessage) {
   const RangeCase& c = GetParam();
   options.set(c.field, c.value);
   EXPECT_EQ(options.text(c.field), c.expected);
-  std::string message = c.field == Option::trun ? "Value must be a number between 1 and 255"
-                                                : "Value must be a number between 1 and 999999";
+  std::string message = c.field == Option::subjectLength
+                            ? "Value must be a number between 1 and 255"
+                            : "Value must be a number between 1 and 999999";
   std::vector<std::string> expectedCalls;
   for (int i = 0; i < c.messages; ++i) {
     expectedCalls.push_back("beep()");
@@ -301,36 +303,36 @@ TEST_P(RangeRuleTest, OutOfRangeNumberIsReplacedAfterOneMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeRuleTest,
-    testing::Values(RangeCase{"TrunEmpty", Option::trun, "", "50", 1},
-                    RangeCase{"TrunZero", Option::trun, "0", "50", 1},
-                    RangeCase{"Trun256", Option::trun, "256", "50", 1},
-                    RangeCase{"TrunText", Option::trun, "abc", "50", 1},
-                    RangeCase{"TrunNegative", Option::trun, "-5", "50", 1},
-                    RangeCase{"TrunBelowOne", Option::trun, "0.5", "50", 1},
-                    RangeCase{"Trun255", Option::trun, "255", "255", 0},
-                    RangeCase{"Trun1", Option::trun, "1", "1", 0},
-                    RangeCase{"TrunKeptAsTyped", Option::trun, " 30x", " 30x", 0},
-                    RangeCase{"Warnconv1000000", Option::warnconv, "1000000", "1000", 1},
-                    RangeCase{"WarnconvZero", Option::warnconv, "0", "1000", 1},
-                    RangeCase{"WarnconvEmpty", Option::warnconv, "", "1000", 1},
-                    RangeCase{"Warnconv999999", Option::warnconv, "999999", "999999", 0},
-                    RangeCase{"Warnconv1", Option::warnconv, "1", "1", 0}),
+    testing::Values(RangeCase{"TrunEmpty", Option::subjectLength, "", "50", 1},
+                    RangeCase{"TrunZero", Option::subjectLength, "0", "50", 1},
+                    RangeCase{"Trun256", Option::subjectLength, "256", "50", 1},
+                    RangeCase{"TrunText", Option::subjectLength, "abc", "50", 1},
+                    RangeCase{"TrunNegative", Option::subjectLength, "-5", "50", 1},
+                    RangeCase{"TrunBelowOne", Option::subjectLength, "0.5", "50", 1},
+                    RangeCase{"Trun255", Option::subjectLength, "255", "255", 0},
+                    RangeCase{"Trun1", Option::subjectLength, "1", "1", 0},
+                    RangeCase{"TrunKeptAsTyped", Option::subjectLength, " 30x", " 30x", 0},
+                    RangeCase{"Warnconv1000000", Option::sizeWarningK, "1000000", "1000", 1},
+                    RangeCase{"WarnconvZero", Option::sizeWarningK, "0", "1000", 1},
+                    RangeCase{"WarnconvEmpty", Option::sizeWarningK, "", "1000", 1},
+                    RangeCase{"Warnconv999999", Option::sizeWarningK, "999999", "999999", 0},
+                    RangeCase{"Warnconv1", Option::sizeWarningK, "1", "1", 0}),
     CaseName());
 
 TEST_F(OptionSetTest, RangeReplacementIsNotifiedAfterTheBadValue) {
-  options.set(Option::trun, "300");
+  options.set(Option::subjectLength, "300");
   EXPECT_EQ(listener.changes,
             (std::vector<std::pair<std::string, std::string>>{{"trun", "300"}, {"trun", "50"}}));
 }
 
 TEST_F(OptionSetTest, RangeRulesWithoutAlertsAreSilent) {
   OptionSet quiet;
-  quiet.set(Option::trun, "0");
-  quiet.set(Option::warnconv, "0");
-  quiet.set(Option::extetext, "a.b");
-  EXPECT_EQ(quiet.text(Option::trun), "50");
-  EXPECT_EQ(quiet.text(Option::warnconv), "1000");
-  EXPECT_EQ(quiet.text(Option::extetext), "a b");
+  quiet.set(Option::subjectLength, "0");
+  quiet.set(Option::sizeWarningK, "0");
+  quiet.set(Option::fileExtension, "a.b");
+  EXPECT_EQ(quiet.text(Option::subjectLength), "50");
+  EXPECT_EQ(quiet.text(Option::sizeWarningK), "1000");
+  EXPECT_EQ(quiet.text(Option::fileExtension), "a b");
 }
 
 struct ExtensionCase {
@@ -345,8 +347,8 @@ class ExtensionRuleTest : public OptionSetTest,
 
 TEST_P(ExtensionRuleTest, EachInvalidCharacterBecomesABlankWithItsOwnMessage) {
   const ExtensionCase& c = GetParam();
-  options.set(Option::extetext, c.value);
-  EXPECT_EQ(options.text(Option::extetext), c.expected);
+  options.set(Option::fileExtension, c.value);
+  EXPECT_EQ(options.text(Option::fileExtension), c.expected);
   EXPECT_EQ(alerts.beeps, c.messages);
   EXPECT_EQ(alerts.boxes,
             std::vector<std::string>(
@@ -365,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(OptionSetTest, ExtensionReplacementsAreChangesOneAtATimeFromTheLeft) {
-  options.set(Option::extetext, "a.b*c");
+  options.set(Option::fileExtension, "a.b*c");
   EXPECT_EQ(listener.changes,
             (std::vector<std::pair<std::string, std::string>>{
                 {"extetext", "a.b*c"}, {"extetext", "a b*c"}, {"extetext", "a b c"}}));
@@ -382,14 +384,14 @@ TEST(ExtensionRuleLongTest, LongRunOfInvalidCharactersIsHandled) {
   OptionSet options;
   options.setAlerts(&alerts);
   const std::size_t length = 100000;
-  options.set(Option::extetext, std::string(length, '.'));
-  EXPECT_EQ(options.text(Option::extetext), std::string(length, ' '));
+  options.set(Option::fileExtension, std::string(length, '.'));
+  EXPECT_EQ(options.text(Option::fileExtension), std::string(length, ' '));
   EXPECT_EQ(alerts.boxes, static_cast<int>(length));
   EXPECT_EQ(alerts.beeps, static_cast<int>(length));
 }
 
 TEST_F(OptionSetTest, ListenerHearsRuleChangesAfterTheChangeThatCausedThem) {
-  options.set(Option::inclsend, "0");
+  options.set(Option::includeSender, "0");
   EXPECT_EQ(listener.changes,
             (std::vector<std::pair<std::string, std::string>>{{"inclsend", "0"},
                                                               {"sendenab", "False"},
@@ -397,69 +399,71 @@ TEST_F(OptionSetTest, ListenerHearsRuleChangesAfterTheChangeThatCausedThem) {
                                                               {"usefriendenab", "False"},
                                                               {"deledomaenab", "False"}}));
   listener.changes.clear();
-  options.set(Option::collapseETF, "1");
-  options.set(Option::addhtml, "1");
+  options.set(Option::stripEnrichedText, "1");
+  options.set(Option::htmlOutput, "1");
   EXPECT_EQ(listener.changes, (std::vector<std::pair<std::string, std::string>>{
                                   {"collapseETF", "1"}, {"addhtml", "1"}, {"collapseETF", "0"}}));
 }
 
 TEST_F(OptionSetTest, ResetRestoresEveryDefaultButSaveOnExitAndToolTips) {
   // Move every field away from its default.
-  options.set(Option::saveonexit, "True");
-  options.set(Option::tooltips, "False");
-  options.set(Option::trun, "20");
-  options.set(Option::inclsend, "0");
-  options.set(Option::sendencl, "dashes");
-  options.set(Option::usefriend, "0");
-  options.set(Option::deledoma, "1");
-  options.set(Option::incldate, "1");
-  options.set(Option::dateencl, "(nothing)");
-  options.set(Option::chanfiledate, "0");
-  options.set(Option::stattext, "Everything");
-  options.set(Option::extetext, "doc");
-  options.set(Option::warnconv, "10");
-  options.set(Option::keephead, "1");
-  options.set(Option::copyxatt, "1");
-  options.set(Option::copyrecatt, "0");
-  options.set(Option::altechar, "dashes");
-  for (Option o : {Option::datefrst, Option::sendfrst, Option::usemmddyy, Option::collille})
-    options.set(o, "1");
-  options.set(Option::blankline, "True");
-  options.set(Option::addhtml, "1");
-  options.set(Option::thread, "0");
-  options.set(Option::readonly, "0");
-  options.set(Option::ETFtoHTML, "0");
-  options.set(Option::HTMLheadlevel, "1");
-  options.set(Option::alldates, "0");
+  options.set(Option::saveSettingsOnExit, "True");
+  options.set(Option::showToolTips, "False");
+  options.set(Option::subjectLength, "20");
+  options.set(Option::includeSender, "0");
+  options.set(Option::senderEnclosure, "dashes");
+  options.set(Option::useFriendlyName, "0");
+  options.set(Option::deleteDomain, "1");
+  options.set(Option::includeDate, "1");
+  options.set(Option::dateEnclosure, "(nothing)");
+  options.set(Option::setFileDates, "0");
+  options.set(Option::statusDetail, "Everything");
+  options.set(Option::fileExtension, "doc");
+  options.set(Option::sizeWarningK, "10");
+  options.set(Option::keepEntireHeader, "1");
+  options.set(Option::copyTransmittedAttachments, "1");
+  options.set(Option::copyReceivedAttachments, "0");
+  options.set(Option::illegalCharSubstitute, "dashes");
   for (Option o :
-       {Option::smonth, Option::sday, Option::syear, Option::emonth, Option::eday, Option::eyear})
+       {Option::dateFirst, Option::senderFirst, Option::monthDayYear, Option::collapseIllegal})
+    options.set(o, "1");
+  options.set(Option::blankLineEndsHeader, "True");
+  options.set(Option::htmlOutput, "1");
+  options.set(Option::threadReplies, "0");
+  options.set(Option::readOnlyFiles, "0");
+  options.set(Option::enrichedToHtml, "0");
+  options.set(Option::htmlHeadingLevel, "1");
+  options.set(Option::allDates, "0");
+  for (Option o : {Option::startMonth, Option::startDay, Option::startYear, Option::endMonth,
+                   Option::endDay, Option::endYear})
     options.set(o, "7");
   for (Option o :
-       {Option::keepdate, Option::keepto, Option::keepfrom, Option::keepsubject, Option::keepcc})
+       {Option::keepDate, Option::keepTo, Option::keepFrom, Option::keepSubject, Option::keepCc})
     options.set(o, "0");
-  options.set(Option::keepxsender, "1");
-  options.set(Option::keepxmailer, "1");
-  options.set(Option::userfield0, "X-A:");
-  options.set(Option::userfield1, "X-B:");
-  options.set(Option::userfield2, "X-C:");
-  for (Option o : {Option::unixfrom, Option::decodemime, Option::makeindex, Option::writeeml,
-                   Option::writepdf})
+  options.set(Option::keepXSender, "1");
+  options.set(Option::keepXMailer, "1");
+  options.set(Option::userField0, "X-A:");
+  options.set(Option::userField1, "X-B:");
+  options.set(Option::userField2, "X-C:");
+  for (Option o : {Option::unixSeparators, Option::decodeMime, Option::indexPages, Option::writeEml,
+                   Option::writePdf})
     options.set(o, "1");
   for (std::size_t i = 2; i < kFields.size(); ++i) {
-    if (At(i) == Option::collapseETF) continue;  // cleared by addhtml 1: tested in its own case
+    if (At(i) == Option::stripEnrichedText)
+      continue;  // cleared by addhtml 1: tested in its own case
     ASSERT_NE(options.text(At(i)), kFields[i].defaultValue) << kFields[i].key;
   }
 
   options.resetToDefaults();
-  EXPECT_EQ(options.text(Option::saveonexit), "True");
-  EXPECT_EQ(options.text(Option::tooltips), "False");
+  EXPECT_EQ(options.text(Option::saveSettingsOnExit), "True");
+  EXPECT_EQ(options.text(Option::showToolTips), "False");
   for (std::size_t i = 2; i < kFields.size(); ++i)
     EXPECT_EQ(options.text(At(i)), kFields[i].defaultValue) << kFields[i].key;
   EXPECT_EQ(alerts.beeps, 0);
 }
 
 TEST_F(OptionSetTest, ResetFromStrippingOnClearsIt) {
-  options.set(Option::collapseETF, "1");
+  options.set(Option::stripEnrichedText, "1");
   options.resetToDefaults();
   EXPECT_EQ(options, OptionSet());
 }
@@ -481,37 +485,38 @@ const std::optional<std::string> kFails = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConvertStoredValueTest,
-    testing::Values(ConvertCase{"CheckZero", Option::keephead, "0", "0"},
-                    ConvertCase{"CheckOne", Option::keephead, "1", "1"},
-                    ConvertCase{"CheckBlanksAround", Option::keephead, " 1 ", "1"},
-                    ConvertCase{"CheckDecimalOne", Option::keephead, "1.0", "1"},
-                    ConvertCase{"CheckHexOne", Option::keephead, "&H1", "1"},
-                    ConvertCase{"CheckRoundsToOne", Option::keephead, "0.6", "1"},
-                    ConvertCase{"CheckTwo", Option::keephead, "2", kFails},
-                    ConvertCase{"CheckMinusOne", Option::keephead, "-1", kFails},
-                    ConvertCase{"CheckEmpty", Option::keephead, "", kFails},
-                    ConvertCase{"CheckText", Option::keephead, "abc", kFails},
-                    ConvertCase{"CheckTrailingText", Option::keephead, "1x", kFails},
-                    ConvertCase{"CheckFlagText", Option::keephead, "True", kFails},
-                    ConvertCase{"FlagTrue", Option::tooltips, "True", "True"},
-                    ConvertCase{"FlagFalse", Option::tooltips, "False", "False"},
-                    ConvertCase{"FlagOne", Option::statline, "1", "True"},
-                    ConvertCase{"FlagZero", Option::blankline, "0", "False"},
-                    ConvertCase{"FlagMinusOne", Option::saveonexit, "-1", "True"},
-                    ConvertCase{"FlagOtherNumber", Option::saveonexit, "2.5", "True"},
-                    ConvertCase{"FlagLowerCase", Option::saveonexit, "true", kFails},
-                    ConvertCase{"FlagEmpty", Option::saveonexit, "", kFails},
-                    ConvertCase{"FlagText", Option::saveonexit, "yes", kFails},
-                    ConvertCase{"ChoiceItem", Option::sendencl, "curly braces", "curly braces"},
-                    ConvertCase{"ChoiceOtherListsItem", Option::sendencl, "blanks", kFails},
-                    ConvertCase{"ChoiceCase", Option::sendencl, "Brackets", kFails},
-                    ConvertCase{"ChoiceBlank", Option::sendencl, " brackets", kFails},
-                    ConvertCase{"ChoiceEmpty", Option::stattext, "", kFails},
-                    ConvertCase{"HeadingLevel", Option::HTMLheadlevel, "5", "5"},
-                    ConvertCase{"HeadingLevelSix", Option::HTMLheadlevel, "6", kFails},
-                    ConvertCase{"FreeEmpty", Option::trun, "", ""},
-                    ConvertCase{"FreeAnything", Option::trun, "abc", "abc"},
-                    ConvertCase{"FreeNotChecked", Option::extetext, "a.b", "a.b"}),
+    testing::Values(ConvertCase{"CheckZero", Option::keepEntireHeader, "0", "0"},
+                    ConvertCase{"CheckOne", Option::keepEntireHeader, "1", "1"},
+                    ConvertCase{"CheckBlanksAround", Option::keepEntireHeader, " 1 ", "1"},
+                    ConvertCase{"CheckDecimalOne", Option::keepEntireHeader, "1.0", "1"},
+                    ConvertCase{"CheckHexOne", Option::keepEntireHeader, "&H1", "1"},
+                    ConvertCase{"CheckRoundsToOne", Option::keepEntireHeader, "0.6", "1"},
+                    ConvertCase{"CheckTwo", Option::keepEntireHeader, "2", kFails},
+                    ConvertCase{"CheckMinusOne", Option::keepEntireHeader, "-1", kFails},
+                    ConvertCase{"CheckEmpty", Option::keepEntireHeader, "", kFails},
+                    ConvertCase{"CheckText", Option::keepEntireHeader, "abc", kFails},
+                    ConvertCase{"CheckTrailingText", Option::keepEntireHeader, "1x", kFails},
+                    ConvertCase{"CheckFlagText", Option::keepEntireHeader, "True", kFails},
+                    ConvertCase{"FlagTrue", Option::showToolTips, "True", "True"},
+                    ConvertCase{"FlagFalse", Option::showToolTips, "False", "False"},
+                    ConvertCase{"FlagOne", Option::statusLineEndsHeader, "1", "True"},
+                    ConvertCase{"FlagZero", Option::blankLineEndsHeader, "0", "False"},
+                    ConvertCase{"FlagMinusOne", Option::saveSettingsOnExit, "-1", "True"},
+                    ConvertCase{"FlagOtherNumber", Option::saveSettingsOnExit, "2.5", "True"},
+                    ConvertCase{"FlagLowerCase", Option::saveSettingsOnExit, "true", kFails},
+                    ConvertCase{"FlagEmpty", Option::saveSettingsOnExit, "", kFails},
+                    ConvertCase{"FlagText", Option::saveSettingsOnExit, "yes", kFails},
+                    ConvertCase{"ChoiceItem", Option::senderEnclosure, "curly braces",
+                                "curly braces"},
+                    ConvertCase{"ChoiceOtherListsItem", Option::senderEnclosure, "blanks", kFails},
+                    ConvertCase{"ChoiceCase", Option::senderEnclosure, "Brackets", kFails},
+                    ConvertCase{"ChoiceBlank", Option::senderEnclosure, " brackets", kFails},
+                    ConvertCase{"ChoiceEmpty", Option::statusDetail, "", kFails},
+                    ConvertCase{"HeadingLevel", Option::htmlHeadingLevel, "5", "5"},
+                    ConvertCase{"HeadingLevelSix", Option::htmlHeadingLevel, "6", kFails},
+                    ConvertCase{"FreeEmpty", Option::subjectLength, "", ""},
+                    ConvertCase{"FreeAnything", Option::subjectLength, "abc", "abc"},
+                    ConvertCase{"FreeNotChecked", Option::fileExtension, "a.b", "a.b"}),
     CaseName());
 
 }  // namespace

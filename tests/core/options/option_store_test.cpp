@@ -248,8 +248,8 @@ TEST_F(LoadTest, StoreLackingCollapseEtfKeepsEarlierFieldsAndIsRewritten) {
 TEST_F(LoadTest, UnknownEnclosureFailsLikeAnAbsentKey) {
   MemoryStore store(With(With(kDefaultStore, "trun", "100"), "sendencl", "square brackets"));
   EXPECT_TRUE(LoadOptions(options, store, notifier));
-  EXPECT_EQ(options.text(Option::trun), "100");  // applied before the failing key
-  EXPECT_EQ(options.text(Option::sendencl), "parenthesis");
+  EXPECT_EQ(options.text(Option::subjectLength), "100");  // applied before the failing key
+  EXPECT_EQ(options.text(Option::senderEnclosure), "parenthesis");
   EXPECT_EQ(store.values["trun"], "50");
   EXPECT_EQ(store.values["sendencl"], "parenthesis");
   EXPECT_EQ(notifier.shown.size(), 1u);
@@ -258,9 +258,9 @@ TEST_F(LoadTest, UnknownEnclosureFailsLikeAnAbsentKey) {
 TEST_F(LoadTest, ValueThatDoesNotConvertStopsTheLoad) {
   MemoryStore store(With(kChangedStore, "keephead", "2"));
   EXPECT_TRUE(LoadOptions(options, store, notifier));
-  EXPECT_EQ(options.text(Option::warnconv), "500");
-  EXPECT_EQ(options.text(Option::keephead), "0");
-  EXPECT_EQ(options.text(Option::copyxatt), "0");
+  EXPECT_EQ(options.text(Option::sizeWarningK), "500");
+  EXPECT_EQ(options.text(Option::keepEntireHeader), "0");
+  EXPECT_EQ(options.text(Option::copyTransmittedAttachments), "0");
   EXPECT_EQ(store.writes, kDefaultStore);
 }
 
@@ -276,11 +276,11 @@ class HeaderEndLoadTest : public LoadTest, public testing::WithParamInterface<He
 
 TEST_P(HeaderEndLoadTest, NumbersLoadLikeTrueAndFalse) {
   const HeaderEndCase& c = GetParam();
-  options.set(Option::blankline, "True");  // start from the other choice
+  options.set(Option::blankLineEndsHeader, "True");  // start from the other choice
   MemoryStore store(With(With(kDefaultStore, "statline", c.statline), "blankline", c.blankline));
   EXPECT_FALSE(LoadOptions(options, store, notifier));
-  EXPECT_EQ(options.text(Option::statline), c.expectedStatline);
-  EXPECT_EQ(options.text(Option::blankline), c.expectedBlankline);
+  EXPECT_EQ(options.text(Option::statusLineEndsHeader), c.expectedStatline);
+  EXPECT_EQ(options.text(Option::blankLineEndsHeader), c.expectedBlankline);
   EXPECT_TRUE(notifier.shown.empty());
 }
 
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadTest, StoredTrunOutOfRangeShowsTheMessageAndStaysInTheStore) {
   MemoryStore store(With(kDefaultStore, "trun", "300"));
   EXPECT_FALSE(LoadOptions(options, store, notifier));
-  EXPECT_EQ(options.text(Option::trun), "50");
+  EXPECT_EQ(options.text(Option::subjectLength), "50");
   EXPECT_EQ(alerts.calls, (std::vector<std::string>{
                               "beep()", "optionBox(Value must be a number between 1 and 255)"}));
   EXPECT_EQ(store.values["trun"], "300");
@@ -305,8 +305,8 @@ TEST_F(LoadTest, StoredTrunOutOfRangeShowsTheMessageAndStaysInTheStore) {
 TEST_F(LoadTest, AbsentFreeTextKeyDoesNotFail) {
   MemoryStore store(Without(With(kDefaultStore, "userfield0", "X-Mine:"), "warnconv"));
   EXPECT_FALSE(LoadOptions(options, store, notifier));
-  EXPECT_EQ(options.text(Option::warnconv), "1000");
-  EXPECT_EQ(options.text(Option::userfield0), "X-Mine:");
+  EXPECT_EQ(options.text(Option::sizeWarningK), "1000");
+  EXPECT_EQ(options.text(Option::userField0), "X-Mine:");
   EXPECT_EQ(alerts.boxes,
             std::vector<std::string>{"option: Value must be a number between 1 and 999999"});
   EXPECT_TRUE(store.writes.empty());
@@ -315,7 +315,7 @@ TEST_F(LoadTest, AbsentFreeTextKeyDoesNotFail) {
 
 TEST(SaveTest, WithoutSaveOnExitOnlyThatKeyIsWritten) {
   OptionSet options;
-  options.set(Option::extetext, "htm");
+  options.set(Option::fileExtension, "htm");
   MemoryStore store;
   SaveOptions(options, store);
   EXPECT_EQ(store.writes, (Entries{{"saveonexit", "False"}}));
@@ -323,7 +323,7 @@ TEST(SaveTest, WithoutSaveOnExitOnlyThatKeyIsWritten) {
 
 TEST(SaveTest, WithSaveOnExitEveryKeyIsWrittenInExitForms) {
   OptionSet options;
-  options.set(Option::saveonexit, "True");
+  options.set(Option::saveSettingsOnExit, "True");
   MemoryStore store;
   SaveOptions(options, store);
   // The exit writes the header-end flags as words, unlike the default writer.
