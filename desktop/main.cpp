@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/options/option_set.h"
 #include "core/platform/platform.h"
+#include "core/options/option_set.h"
+#include "store/qsettings_store.h"
 #include "desktop/command_line.h"
 #include "desktop/main_window.h"
-#include "desktop/status_printing.h"
 #include "desktop/termination_signals.h"
 #include "desktop/widgets/prompter.h"
-#include "store/qsettings_store.h"
+#include "desktop/status_printing.h"
 
 int main(int argc, char** argv) {
   // Answered before the application object exists, so no display is needed.

@@ -29,7 +29,7 @@ struct ThreadFieldTexts {
   std::string references;
   std::string date;         // the index page orders by the zone the date names
   std::string gmailLabels;  // X-Gmail-Labels, shown on the index page
-  std::string ThreadFieldTexts::*current = nullptr;  // the field a folded line continues
+  std::string ThreadFieldTexts::* current = nullptr;  // the field a folded line continues
   bool headerEnded = false;
 };
 
