@@ -22,7 +22,12 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) 
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Width and height from the PNG's header chunk, which must come first.
+bool PngSize(const std::string& bytes, int& width, int& height);
+
 cairo_surface_t* PngSurface(const std::string& bytes) {
+  int width = 0, height = 0;
+  if (!PngSize(bytes, width, height)) return nullptr;
   Reading reading{bytes};
   cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPng, &reading);
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
@@ -42,6 +47,20 @@ constexpr std::int64_t kMostPixels = 25'000'000;
 bool FitsInMemory(int width, int height) {
   return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide &&
          std::int64_t{width} * height <= kMostPixels;
+}
+
+bool PngSize(const std::string& bytes, int& width, int& height) {
+  static constexpr char kStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+  if (bytes.size() < 24 || bytes.compare(0, 16, kStart, 16) != 0) return false;
+  auto bigEndian = [&bytes](std::size_t at) {
+    return std::int64_t{Byte(bytes, at)} << 24 | Byte(bytes, at + 1) << 16 |
+           Byte(bytes, at + 2) << 8 | Byte(bytes, at + 3);
+  };
+  const std::int64_t wide = bigEndian(16), high = bigEndian(20);
+  if (wide > kLargestSide || high > kLargestSide) return false;
+  width = static_cast<int>(wide);
+  height = static_cast<int>(high);
+  return FitsInMemory(width, height);
 }
 
 // Width and height from the JPEG's start-of-frame segment.

@@ -1,6 +1,6 @@
 // Images for the PDF decoded into Cairo surfaces: a real GIF (and the first
-// frame of an animated one) with its transparent colour, and GIFs that are
-// not shown.
+// frame of an animated one) with its transparent colour, a PNG, and
+// pictures that are not shown.
 #include "pdf/pdf_images.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +96,29 @@ std::string GifOnScreen(unsigned width, unsigned height) {
   return gif;
 }
 
+// A whole PNG of width x height black pixels, as Cairo writes it.
+std::string PngOf(int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  std::string png;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(surface);
+  return png;
+}
+
+// The same writer's PNG within the limits is shown, at its size.
+TEST(PngImage, WithinTheLimitsIsShown) {
+  Surface surface(ImageSurface("image/png", PngOf(300, 20)));
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(cairo_image_surface_get_width(surface.get()), 300);
+  EXPECT_EQ(cairo_image_surface_get_height(surface.get()), 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedImage,
     testing::Values(RefusedCase{"HeaderOnly", "image/gif", Fixture("pattern.gif").substr(0, 40)},
@@ -106,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"WiderThanAnyPage", "image/gif", GifOnScreen(20001, 8)},
                     RefusedCase{"TooManyPixels", "image/gif", GifOnScreen(6000, 5000)},
                     RefusedCase{"NoPixels", "image/gif", GifOnScreen(0, 8)},
-                    RefusedCase{"OtherType", "image/bmp", Fixture("pattern.gif")}),
+                    RefusedCase{"OtherType", "image/bmp", Fixture("pattern.gif")},
+                    RefusedCase{"PngWiderThanAnyPage", "image/png", PngOf(20001, 1)},
+                    RefusedCase{"PngHeaderOnly", "image/png", PngOf(300, 20).substr(0, 33)},
+                    RefusedCase{"NotAPng", "image/png", "\x89PNG and then nothing of a picture"}),
     CaseName<RefusedCase>);
 
 }  // namespace
