@@ -27,10 +27,6 @@ constexpr std::string_view kBlockClose = "-->";
 constexpr std::string_view kLineEnd = "\r\n";
 
 constexpr std::string_view kStyle =
-    ":root{color-scheme:light dark}\r\n"
-    "body{font-family:system-ui,sans-serif;max-width:72em;margin:1em auto;padding:0 1em;"
-    "line-height:1.4;color:#222;background:#fff}\r\n"
-    "a{color:#0645ad}\r\n"
     "table{border-collapse:collapse}\r\n"
     "th,td{text-align:left;padding:.3em 1em .3em 0;border-bottom:1px solid #ddd}\r\n"
     "td.count{text-align:right}\r\n"
@@ -235,6 +231,7 @@ std::string RenderDestinationIndex(const std::vector<ArchiveRow>& rows,
   line(kSecurityPolicy);
   line("<title>Mailboxes</title>");
   line("<style>");
+  page += kBasePageStyle;
   page += kStyle;
   line("</style>");
   line("</head>");

@@ -62,6 +62,7 @@ class HtmlFormat final : public OutputFormat {
       AppendLine(out, kSecurityPolicy);
     if (options_.isOn(Option::indexPages)) {
       AppendLine(out, "<STYLE>");
+      out += kBasePageStyle;
       out += kMessagePageStyle;
       out += "</STYLE>";
     }

@@ -31,10 +31,6 @@ constexpr std::string_view kExtension = ".htm";
 constexpr std::string_view kDatesStem = ".dates";
 
 constexpr std::string_view kPageStyle =
-    ":root{color-scheme:light dark}\r\n"
-    "body{font-family:system-ui,sans-serif;max-width:72em;margin:1em auto;padding:0 1em;"
-    "line-height:1.4;color:#222;background:#fff}\r\n"
-    "a{color:#0645ad}\r\n"
     "ul{list-style:none;margin:0;padding-left:1.6em}\r\n"
     "ul.threads,ul.dates{padding-left:0}\r\n"
     "ul.threads>li{border-top:1px solid #ddd;padding:.3em 0}\r\n"
@@ -210,6 +206,7 @@ void AppendPageHead(std::string& page, const std::string& name, std::string_view
   line(kSecurityPolicy);
   line("<title>" + name + ": " + std::string(what) + "</title>");
   line("<style>");
+  page += kBasePageStyle;
   page += kPageStyle;
   line("</style>");
   line("</head>");

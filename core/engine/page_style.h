@@ -1,6 +1,6 @@
 // What every page written beside an index page carries in its head: the
 // content security policy (nothing runs, nothing outside the folder loads,
-// whatever markup slipped through) and, for message pages, the style sheet.
+// whatever markup slipped through) and the style sheets.
 #pragma once
 
 #include <string_view>
@@ -13,13 +13,17 @@ inline constexpr std::string_view kSecurityPolicy =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
     "style-src 'unsafe-inline'; img-src 'self' file:\">";
 
-// Message pages: a readable width, system fonts, light and dark as the
-// reader's system prefers, the navigation lines set apart.
-inline constexpr std::string_view kMessagePageStyle =
+// What every page's style sheet begins with: a readable width, system
+// fonts, light and dark as the reader's system prefers. Each page adds its
+// own rules after it.
+inline constexpr std::string_view kBasePageStyle =
     ":root{color-scheme:light dark}\r\n"
     "body{font-family:system-ui,sans-serif;max-width:72em;margin:1em auto;padding:0 1em;"
     "line-height:1.4;color:#222;background:#fff}\r\n"
-    "a{color:#0645ad}\r\n"
+    "a{color:#0645ad}\r\n";
+
+// Message pages: the navigation lines set apart.
+inline constexpr std::string_view kMessagePageStyle =
     ".nav{font-size:90%;padding:.4em 0;margin:.5em 0;border-top:1px solid #ddd;"
     "border-bottom:1px solid #ddd}\r\n"
     ".nav a,.nav span{margin-right:1em;white-space:nowrap}\r\n"
