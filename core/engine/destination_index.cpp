@@ -77,10 +77,21 @@ std::optional<std::string> DecodedField(std::string_view text) {
   return out;
 }
 
+// A "." or ".." folder step would lead out of the destination; two dots
+// inside a name ("notes..mbx") are only part of it.
+bool HasDotStep(std::string_view name) {
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = name.find('/', start);
+    const std::string_view step = name.substr(start, slash - start);
+    if (step == "." || step == ".." || step.empty()) return true;
+    if (slash == std::string_view::npos) return false;
+    start = slash + 1;
+  }
+}
+
 bool IsPageName(std::string_view name) {
   if (name.empty() || name.front() == '/' || !name.ends_with(".htm")) return false;
-  if (name.find("..") != std::string_view::npos || name.find('\\') != std::string_view::npos)
-    return false;
+  if (HasDotStep(name) || name.find('\\') != std::string_view::npos) return false;
   return std::none_of(name.begin(), name.end(), [](char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ':';
   });

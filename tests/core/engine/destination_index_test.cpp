@@ -20,6 +20,7 @@ TEST(ArchiveBlock, RowsComeBackAsTheyWent) {
       kRow,
       {"Work/Projects.index.htm", "Work/Projects.dates.htm",
        "Work/Projects \"x\" <y> caf\xC3\xA9 -->", 0, "", ""},
+      {"notes..old/a..b.index.htm", "notes..old/a..b.dates.htm", "notes..old/a..b", 3, "", ""},
   };
   const std::string page = RenderDestinationIndex(rows, "2026-01-02 03:04:05");
   EXPECT_EQ(ReadArchiveBlock(page), rows);
@@ -48,6 +49,9 @@ const TamperCase kTamperCases[] = {
     {"RawMarkup", "<script>.htm b.htm box 1  "},
     {"SchemeInName", "javascript%3Ax.htm b.htm box 1  "},
     {"ParentFolder", "..%2Fx.htm b.htm box 1  "},
+    {"ParentFolderInside", "a%2F..%2F..%2Fx.htm b.htm box 1  "},
+    {"ParentFolderInSecondPage", "a.htm a%2F..%2F..%2Fb.htm box 1  "},
+    {"EmptyFolderStep", "a%2F%2Fx.htm b.htm box 1  "},
     {"AbsolutePath", "%2Fetc%2Fx.htm b.htm box 1  "},
     {"NotAPage", "x.exe b.htm box 1  "},
     {"ControlCharacter", "x%0A.htm b.htm box 1  "},
