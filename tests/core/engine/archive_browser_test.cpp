@@ -7,16 +7,18 @@
 // where Chromium is not installed (Debian package chromium).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "core/engine/file_uri.h"
+#include "support/headless_browser.h"
 #include "support/run_fixture.h"
 
 namespace parlune {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Browser;
+using test::RunHarness;
 using test::WriteWholeFile;
 
 // Loads each page in a frame, then each link that stays in the folder in a
@@ -65,39 +67,6 @@ function load(src) {
   out.textContent += 'DONE\n';
 })();
 </script></body></html>)";
-
-std::string Browser() {
-  for (const char* name : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (fs::exists(name)) return name;
-  return "";
-}
-
-std::string FileUrl(const std::string& path) {
-  std::string url = "file://";
-  for (const auto& part : fs::path(path)) {
-    if (part == "/") continue;
-    url += "/" + PercentEncoded(part.string());
-  }
-  return url;
-}
-
-std::string RunHarness(const std::string& harness, const std::string& profile) {
-  std::string command = Browser() +
-                        " --headless --no-sandbox --disable-gpu --allow-file-access-from-files"
-                        " --user-data-dir='" +
-                        profile + "' --virtual-time-budget=20000 --dump-dom '" + FileUrl(harness) +
-                        "' 2>/dev/null";
-  std::string dom;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dom.append(buffer, n);
-  pclose(pipe);
-  auto start = dom.find("<pre id=\"out\">");
-  auto end = dom.find("</pre>");
-  if (start == std::string::npos || end == std::string::npos) return dom;
-  return dom.substr(start + 14, end - start - 14);
-}
 
 // A 1x1 PNG.
 constexpr const char* kDotPng =
@@ -155,7 +124,7 @@ TEST(ArchiveInBrowser, EveryLinkAndImageWorksAfterTheFolderIsMoved) {
   std::string harness = kHarness;
   harness.replace(harness.find("PAGES"), 5, "[" + pages + "]");
   WriteWholeFile(moved + "/harness.html", harness);
-  EXPECT_EQ(RunHarness(moved + "/harness.html", run.temp.file("profile")),
+  EXPECT_EQ(RunHarness(moved + "/harness.html", run.temp.file("profile"), 20000),
             "links followed, images 1\nDONE\n");
 }
 

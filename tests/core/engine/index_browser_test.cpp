@@ -4,19 +4,20 @@
 // with a message, where Chromium is not installed (Debian package chromium).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/engine/file_uri.h"
 #include "core/engine/index_page.h"
+#include "support/headless_browser.h"
 #include "support/run_fixture.h"
 
 namespace parlune {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Browser;
 using test::ReadWholeFile;
+using test::RunHarness;
 using test::WriteWholeFile;
 
 // Loads each index page in a frame and each of its links in a frame of its
@@ -44,40 +45,6 @@ function load(src) {
   out.textContent += 'DONE\n';
 })();
 </script></body></html>)";
-
-std::string Browser() {
-  for (const char* name : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (fs::exists(name)) return name;
-  return "";
-}
-
-std::string FileUrl(const std::string& path) {
-  std::string url = "file://";
-  for (const auto& part : fs::path(path)) {
-    if (part == "/") continue;
-    url += "/" + PercentEncoded(part.string());
-  }
-  return url;
-}
-
-// The text of the harness's <pre> after the browser ran it.
-std::string RunHarness(const std::string& harness, const std::string& profile) {
-  std::string command = Browser() +
-                        " --headless --no-sandbox --disable-gpu --allow-file-access-from-files"
-                        " --user-data-dir='" +
-                        profile + "' --virtual-time-budget=8000 --dump-dom '" + FileUrl(harness) +
-                        "' 2>/dev/null";
-  std::string dom;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dom.append(buffer, n);
-  pclose(pipe);
-  auto start = dom.find("<pre id=\"out\">");
-  auto end = dom.find("</pre>");
-  if (start == std::string::npos || end == std::string::npos) return dom;
-  return dom.substr(start + 14, end - start - 14);
-}
 
 TEST(IndexPageInBrowser, EveryLinkOpensTheFileItNames) {
   if (Browser().empty()) GTEST_SKIP() << "chromium is not installed: browser link test skipped";
@@ -119,7 +86,7 @@ TEST(IndexPageInBrowser, EveryLinkOpensTheFileItNames) {
   harness.replace(harness.find("PAGES"), 5,
                   "['in.mbx.index.htm', 'in.mbx.dates.htm', 'made.index.htm']");
   WriteWholeFile(dest + "/harness.html", harness);
-  EXPECT_EQ(RunHarness(dest + "/harness.html", temp.file("profile")),
+  EXPECT_EQ(RunHarness(dest + "/harness.html", temp.file("profile"), 8000),
             "Messages by date=in.mbx: by date\n"
             "Hash #1=Subject: Hash #1\n"
             "100% sure=Subject: 100% sure\n"
