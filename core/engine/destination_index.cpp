@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/base/civil_days.h"
 #include "core/base/numbers.h"
 #include "core/engine/file_uri.h"
 #include "core/engine/html_escape.h"
@@ -132,15 +133,8 @@ std::optional<ArchiveRow> RowOf(std::string_view line) {
 // The UTC day of a moment (seconds since 1970), "YYYY-MM-DD": a span of
 // messages from several zones must not end before it begins.
 std::string UtcDayOf(std::int64_t moment) {
-  std::int64_t z = (moment >= 0 ? moment : moment - 86399) / 86400 + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t year = yoe + era * 400 + (month <= 2);
+  const CivilDate date = CivilFromDays((moment >= 0 ? moment : moment - 86399) / 86400);
+  const std::int64_t year = date.year, month = date.month, day = date.day;
   char text[64];
   std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year),
                 static_cast<long long>(month), static_cast<long long>(day));

@@ -6,23 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/base/civil_days.h"
 #include "core/engine/message_threads.h"
 #include "core/engine/shown_text.h"
 
 namespace parlune {
-namespace {
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-}  // namespace
 
 std::int64_t UtcKey(const IndexEntry& entry) {
   const DateParts& d = entry.date;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/base/civil_days.h"
+
 namespace parlune {
 namespace {
 
@@ -82,17 +84,6 @@ void CarryBackward(Fields& t) {
     t.year -= 1;
   }
   t.day = CarryLastDay(t.month, t.year);
-}
-
-// Days from 1970-01-01 to a valid Gregorian date (negative before it).
-std::int64_t DaysFromCivil(int year, int month, int day) {
-  std::int64_t y = month <= 2 ? year - 1 : year;
-  std::int64_t era = y / 400;  // years here are positive: plain division suffices
-  std::int64_t yearOfEra = y - era * 400;
-  std::int64_t monthFromMarch = month > 2 ? month - 3 : month + 9;
-  std::int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + day - 1;
-  std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
 }
 
 int GregorianMonthLength(int month, int year) {
