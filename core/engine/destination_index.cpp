@@ -229,18 +229,7 @@ std::string RenderDestinationIndex(const std::vector<ArchiveRow>& rows,
     page += text;
     page += kLineEnd;
   };
-  line("<!DOCTYPE html>");
-  line("<html lang=\"en\">");
-  line("<head>");
-  line("<meta charset=\"utf-8\">");
-  line(kSecurityPolicy);
-  line("<title>Mailboxes</title>");
-  line("<style>");
-  page += kBasePageStyle;
-  page += kStyle;
-  line("</style>");
-  line("</head>");
-  line("<body>");
+  AppendOwnPageHead(page, "Mailboxes", kStyle);
   line("<h1>Mailboxes</h1>");
   line("<p>" + Plain(static_cast<std::int64_t>(rows.size())) +
        (rows.size() == 1 ? " mailbox" : " mailboxes") + ", last written " + writtenAt + ".</p>");

@@ -3,6 +3,7 @@
 // whatever markup slipped through) and the style sheets.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace parlune {
@@ -29,5 +30,30 @@ inline constexpr std::string_view kMessagePageStyle =
     ".nav a,.nav span{margin-right:1em;white-space:nowrap}\r\n"
     "@media (prefers-color-scheme:dark){body{color:#ddd;background:#1b1b1d}a{color:#8ab4f8}"
     ".nav{border-color:#444}}\r\n";
+
+// The head of a page this program writes itself, up to and with <body>:
+// the policy, the title (already markup) and the base style with the
+// page's own rules. Lines end in CR LF.
+inline void AppendOwnPageHead(std::string& page, std::string_view titleMarkup,
+                              std::string_view ownStyle) {
+  auto line = [&page](std::string_view text) {
+    page += text;
+    page += "\r\n";
+  };
+  line("<!DOCTYPE html>");
+  line("<html lang=\"en\">");
+  line("<head>");
+  line("<meta charset=\"utf-8\">");
+  line(kSecurityPolicy);
+  page += "<title>";
+  page += titleMarkup;
+  line("</title>");
+  line("<style>");
+  page += kBasePageStyle;
+  page += ownStyle;
+  line("</style>");
+  line("</head>");
+  line("<body>");
+}
 
 }  // namespace parlune
