@@ -89,6 +89,20 @@ class MessageLines {
     return first >= size() ? std::string_view() : std::string_view(text_).substr(startOf(first));
   }
 
+  // Bytes of lines `first` to the last, each with its line end.
+  std::uint64_t textSize(std::size_t first) const { return textFrom(first).size(); }
+
+  // Copies up to `size` bytes of that text, from `offset` into it, to `out`.
+  // Returns how many were copied: fewer only at the end, 0 past it. Later
+  // stages read a message's text through this, in pieces, so that they do
+  // not depend on where the text is kept.
+  std::size_t readText(std::size_t first, std::uint64_t offset, char* out,
+                       std::size_t size) const {
+    const std::string_view text = textFrom(first);
+    if (offset >= text.size()) return 0;
+    return text.copy(out, size, static_cast<std::size_t>(offset));
+  }
+
   // Keeps only the first `count` lines.
   void truncate(std::size_t count) {
     if (count >= size()) return;
