@@ -33,9 +33,9 @@ TEST(MessageLinesTest, TextReadInPiecesIsTheStoredTextFromTheLine) {
     std::size_t first;
     std::string expected;
   };
-  for (const Case& c : {Case{0, "Subject: a\r\n\r\nbody one\r\n\r\ntwo\r\n"},
-                        Case{2, "body one\r\n\r\ntwo\r\n"}, Case{4, "two\r\n"}, Case{5, ""},
-                        Case{9, ""}}) {
+  for (const Case& c :
+       {Case{0, "Subject: a\r\n\r\nbody one\r\n\r\ntwo\r\n"}, Case{2, "body one\r\n\r\ntwo\r\n"},
+        Case{4, "two\r\n"}, Case{5, ""}, Case{9, ""}}) {
     for (std::size_t piece : {1u, 3u, 64u}) {
       EXPECT_EQ(ReadInPieces(lines, c.first, piece), c.expected) << c.first << " " << piece;
       EXPECT_EQ(lines.textSize(c.first), c.expected.size());
