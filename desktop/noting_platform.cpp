@@ -108,6 +108,14 @@ std::unique_ptr<OutputFile> NotingPlatform::createFile(const std::string& path, 
   return noted(inner_.createFile(path, error), path, error);
 }
 
+// Its failure is noted under the folder it was to be made in.
+std::unique_ptr<ScratchFile> NotingPlatform::createScratchFile(const std::string& directory,
+                                                               int& error) {
+  auto file = inner_.createScratchFile(directory, error);
+  if (!file) noteFailure(directory, error, false);
+  return file;
+}
+
 // A name found taken is no failure: the run goes on to the next name.
 std::unique_ptr<OutputFile> NotingPlatform::createNewFile(const std::string& path, bool& taken,
                                                           int& error) {

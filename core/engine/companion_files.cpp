@@ -195,7 +195,8 @@ DocumentMessage DocumentOf(const RunContext& ctx) {
   document.title = AsUtf8(subject.empty() ? std::string_view(message.subjectText) : subject);
   document.author = AsUtf8(message.senderName.empty() ? message.fromValue : message.senderName);
   document.date = message.messageDate;
-  document.text = PlainTextOf(ctx.output.content, ctx.format().isMarkup());
+  int unread = 0;  // a body that cannot be read back leaves the document without it
+  document.text = PlainTextOf(WholeText(ctx.output.content, unread), ctx.format().isMarkup());
   for (const MessagePart& part : message.parts)
     if (part.contentType.starts_with("image/"))
       document.images.push_back({part.contentType, part.bytes});

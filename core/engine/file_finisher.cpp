@@ -21,7 +21,7 @@ void DateAndProtect(const FinishJob& job) {
 FinishResult FinishFile(const FinishJob& job) {
   FinishResult result;
   try {
-    result.writeError = job.file->write(job.content);
+    result.writeError = WriteFileBytes(*job.file, *job.content);
   } catch (const std::bad_alloc&) {
     result.writeError = ENOMEM;
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/engine/file_bytes.h"
 #include "core/platform/platform.h"
 
 namespace parlune {
@@ -19,7 +20,7 @@ namespace parlune {
 // alive until wait() has returned.
 struct FinishJob {
   OutputFile* file = nullptr;
-  std::string_view content;
+  const FileBytes* content = nullptr;
   std::optional<FileTime> time;  // both times of the file; none: the times stay
   bool readOnly = false;
 };
@@ -70,7 +71,7 @@ class FileFinisher {
 // asks. Failures here leave the file as it was written.
 void DateAndProtect(const FinishJob& job);
 
-// Writes `content` whole to `file`; once that succeeded, dates and protects
+// Writes the content whole to the file; once that succeeded, dates and protects
 // it and closes it. The same on either thread.
 FinishResult FinishFile(const FinishJob& job);
 

@@ -2,13 +2,16 @@
 // message being scanned, and the list of files written from a mailbox.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/engine/date_parts.h"
+#include "core/platform/platform.h"
 
 namespace parlune {
 
@@ -48,10 +51,32 @@ struct MessagePart {
   std::string missing;   // why it was not saved, when the run ended before it was
 };
 
+// Where a message's text goes once it is too large to keep in memory: a
+// scratch file in `directory`, made through `platform` (null: the text stays
+// in memory whatever its size), once the text kept in memory has reached
+// `threshold` bytes.
+struct SpillPlace {
+  Platform* platform = nullptr;
+  std::string directory;
+  std::size_t threshold = 0;
+};
+
+// Text kept in memory before a message's further lines go to a scratch file.
+inline constexpr std::size_t kSpillThreshold = std::size_t{8} << 20;
+// Spilled text is appended, and read back, in pieces of this size.
+inline constexpr std::size_t kSpillChunk = std::size_t{1} << 20;
+
 // The stored lines of a message in one buffer: each line's bytes followed by
 // the line end the message file gives it, so that the file's body is one
 // stretch of that buffer. Lines are seen as views, valid until the list
 // changes.
+//
+// Given a SpillPlace, a list whose text has grown to its threshold sends the
+// lines after that to a scratch file: they are counted, not indexed, so that
+// neither the text nor the index grows with the message. Of those lines only
+// the last can be seen (operator[], back()), and the text can be read from
+// the lines kept in memory, from the first line after them, and from the
+// one line marked beforehand (markStart).
 class MessageLines {
  public:
   // Empties the list, keeping its buffers; lines added from now on are
@@ -60,67 +85,123 @@ class MessageLines {
     text_.clear();
     ends_.clear();
     lineEnd_ = lineEnd;
+    dropSpill();
   }
+  // Where the text goes once it is large (none: it stays in memory). The
+  // place must outlive the list's use of it.
+  void spillTo(const SpillPlace* place) { place_ = place; }
 
   // A new last line is appended to the returned buffer, then closed.
-  std::string& openLine() { return text_; }
+  std::string& openLine() {
+    if (!spilling()) return text_;
+    last_.clear();
+    return last_;
+  }
   void closeLine() {
-    ends_.push_back(text_.size());
-    text_ += lineEnd_;
+    if (spilling()) {
+      spillLine();
+    } else {
+      ends_.push_back(text_.size());
+      text_ += lineEnd_;
+      if (place_ != nullptr && place_->platform != nullptr && text_.size() >= place_->threshold)
+        startSpill();
+    }
+    if (markLine_ == size()) markAt_ = totalSize();
   }
   void push_back(std::string_view line) {
-    text_ += line;
+    openLine() += line;
     closeLine();
   }
 
-  std::size_t size() const { return ends_.size(); }
-  // Bytes the buffer holds room for.
-  std::size_t capacity() const { return text_.capacity(); }
-  bool empty() const { return ends_.empty(); }
+  std::size_t size() const { return ends_.size() + spilledLines_; }
+  // Bytes the buffers hold room for.
+  std::size_t capacity() const {
+    return text_.capacity() + pending_.capacity() + last_.capacity();
+  }
+  bool empty() const { return size() == 0; }
+  // A line kept in memory, or the last line.
   std::string_view operator[](std::size_t i) const {
+    if (i >= ends_.size()) return last_;
     const std::size_t start = startOf(i);
     return std::string_view(text_).substr(start, ends_[i] - start);
   }
   std::string_view back() const { return (*this)[size() - 1]; }
   std::string_view lineEnd() const { return lineEnd_; }
 
-  // Lines `first` to the last, each with its line end, as one text.
+  // Lines `first` to the last, each with its line end, as one text. Only
+  // while no line was spilled.
   std::string_view textFrom(std::size_t first) const {
     return first >= size() ? std::string_view() : std::string_view(text_).substr(startOf(first));
   }
 
+  // Marks line `index`, not stored yet, as one whose text will be read:
+  // where it begins is noted when it is stored, spilled or not.
+  void markStart(std::size_t index) {
+    markLine_ = index;
+    if (index == size()) markAt_ = totalSize();
+  }
+
   // Bytes of lines `first` to the last, each with its line end.
-  std::uint64_t textSize(std::size_t first) const { return textFrom(first).size(); }
+  std::uint64_t textSize(std::size_t first) const { return totalSize() - startAt(first); }
 
   // Copies up to `size` bytes of that text, from `offset` into it, to `out`.
-  // Returns how many were copied: fewer only at the end, 0 past it. Later
+  // Returns how many were copied: fewer only at the end, 0 past it, or when
+  // reading spilled text back failed (readError() then tells why). Later
   // stages read a message's text through this, in pieces, so that they do
   // not depend on where the text is kept.
   std::size_t readText(std::size_t first, std::uint64_t offset, char* out,
-                       std::size_t size) const {
-    const std::string_view text = textFrom(first);
-    if (offset >= text.size()) return 0;
-    return text.copy(out, size, static_cast<std::size_t>(offset));
-  }
+                       std::size_t size) const;
 
-  // Keeps only the first `count` lines.
+  // Sends what is still held for the scratch file to it: afterwards the
+  // spilled text is whole in the file (spilledText). 0 or errno.
+  int flushSpill();
+  // The errno of a failed spill (creating the scratch file or writing to
+  // it), or 0. Lines stored after such a failure are lost.
+  int spillError() const { return spillError_; }
+  // The errno of the last failed reading back of spilled text, or 0.
+  int readError() const { return readError_; }
+  bool spilled() const { return spill_ != nullptr; }
+
+  // The stretch of the scratch file that holds lines `first` to the last,
+  // after flushSpill(); `inMemory` gets the text of those of them kept in
+  // memory, which comes before it.
+  struct SpilledText {
+    std::shared_ptr<ScratchFile> file;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+  };
+  SpilledText spilledText(std::size_t first, std::string_view& inMemory) const;
+
+  // Keeps only the first `count` lines; spilled lines are dropped only all
+  // together.
   void truncate(std::size_t count) {
     if (count >= size()) return;
-    text_.resize(startOf(count));
-    ends_.resize(count);
+    if (count < ends_.size() || spilling()) {
+      const std::size_t kept = std::min(count, ends_.size());
+      dropSpill();
+      text_.resize(startOf(kept));
+      ends_.resize(kept);
+    }
   }
   // Empties the list and frees its buffers.
   void release() {
     std::string().swap(text_);
     std::vector<std::size_t>().swap(ends_);
+    dropSpill();
+    std::string().swap(pending_);
+    std::string().swap(last_);
   }
-  // Drops the first line.
+  // Drops the first line, which must be kept in memory.
   void removeFirst() {
-    if (empty()) return;
+    if (ends_.empty()) return;
     const std::size_t cut = startOf(1);
     text_.erase(0, cut);
     ends_.erase(ends_.begin());
     for (std::size_t& end : ends_) end -= cut;
+    if (markLine_ != kNoMark && markLine_ > 0) {
+      --markLine_;
+      markAt_ -= std::min<std::uint64_t>(markAt_, cut);
+    }
   }
 
   MessageLines& operator=(const std::vector<std::string>& lines) {
@@ -136,12 +217,42 @@ class MessageLines {
   }
 
  private:
-  // Valid for 0 to size(); size() gives the end of the text.
+  static constexpr std::size_t kNoMark = static_cast<std::size_t>(-1);
+
+  // Valid for 0 to the lines kept in memory; that count gives the end of text_.
   std::size_t startOf(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1] + lineEnd_.size(); }
+  // Lines go to the scratch file (or, after it failed, nowhere).
+  bool spilling() const { return spill_ != nullptr || spillError_ != 0; }
+  std::uint64_t totalSize() const { return text_.size() + spilledBytes_ + pending_.size(); }
+  // Where line `first` begins in the whole text (memory, then the scratch file).
+  std::uint64_t startAt(std::size_t first) const;
+  void startSpill();
+  void spillLine();
+  void dropSpill() {
+    spill_.reset();
+    pending_.clear();
+    last_.clear();
+    spilledBytes_ = 0;
+    spilledLines_ = 0;
+    spillError_ = 0;
+    readError_ = 0;
+    markLine_ = kNoMark;
+    markAt_ = 0;
+  }
 
   std::string text_;
   std::vector<std::size_t> ends_;  // where each line's bytes end in text_
   std::string lineEnd_ = "\r\n";
+  const SpillPlace* place_ = nullptr;
+  std::shared_ptr<ScratchFile> spill_;  // shared with the file content that reads it
+  std::string pending_;                 // spilled text not yet in the scratch file
+  std::string last_;                    // the last spilled line
+  std::uint64_t spilledBytes_ = 0;      // in the scratch file
+  std::size_t spilledLines_ = 0;
+  int spillError_ = 0;
+  mutable int readError_ = 0;
+  std::size_t markLine_ = kNoMark;
+  std::uint64_t markAt_ = 0;
 };
 
 // What reading one message counted of its input: the bytes of its lines,

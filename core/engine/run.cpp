@@ -110,11 +110,11 @@ std::string PrepareMessageFile(RunContext& ctx) {
   if (decodeMime)
     DecodeMimeMessage(ctx);
   else
-    ctx.output.content = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
+    ctx.output.content = RenderMessageBytes(ctx.format(), ctx.options, ctx.message);
   std::string fileName = ChooseFileName(ctx);
   if (decodeMime) {
     PlanMessageParts(ctx, fileName);
-    ctx.output.content = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
+    ctx.output.content = RenderMessageBytes(ctx.format(), ctx.options, ctx.message);
   }
   return fileName;
 }
@@ -180,7 +180,7 @@ MailboxEnd MessageLoop(RunContext& ctx) {
     ScanOutcome outcome =
         ahead != nullptr && ahead->ready() ? ahead->take(ctx) : ScanNextMessage(ctx);
     if (outcome == ScanOutcome::ReadFailed) {
-      ReportReadFailure(ctx, ctx.scanner.source->error());
+      ReportReadFailure(ctx, ScanError(ctx));
       return MailboxEnd::ReadFailed;
     }
     if (outcome == ScanOutcome::MailboxEnded) return MailboxEnd::Done;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine/message_record.h"  // kSpillThreshold
 #include "core/engine/run_observer.h"
 #include "core/engine/shown_text.h"  // for front ends that list written files
 #include "core/options/option_set.h"
@@ -63,6 +64,9 @@ struct RunInputs {
   // Makes the PDF files (writepdf); none: the option writes nothing. Not
   // owned; it outlives the run.
   const DocumentWriter* documentWriter = nullptr;
+  // Bytes of a message's text kept in memory before the rest goes to a
+  // scratch file (tests make it small).
+  std::size_t spillThreshold = kSpillThreshold;
 };
 
 enum class RunResult {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/engine/file_bytes.h"
 #include "core/engine/message_record.h"
 #include "core/engine/message_source.h"
 #include "core/engine/numeric_options.h"
@@ -84,6 +85,8 @@ struct ScannerState {
   std::unique_ptr<MessageSource> source;  // the open input's messages; null between inputs
   // Strings of earlier messages' lines, kept for their buffers (see scanner.cpp).
   std::vector<std::string> spareLines;
+  // Where large messages' text goes (the destination's file system).
+  SpillPlace spill;
 };
 
 // The file of the message being written. Its name is claimed by creating it
@@ -94,7 +97,7 @@ struct ScannerState {
 struct MessageFile {
   std::string path;
   std::string askedName;             // the name before a number made it unique
-  std::string content;               // kept until the file is closed, for a retry
+  FileBytes content;                 // kept until the file is closed, for a retry
   std::unique_ptr<OutputFile> file;  // null once closed, or when creating it failed
   int createError = 0;               // creating the file failed with this errno
   bool created = false;              // a file this run made stands at `path`

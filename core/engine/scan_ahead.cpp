@@ -61,7 +61,7 @@ void ScanAhead::scan(RunContext& ctx) {
     // A message to be written is made ready too: only its name's claim
     // waits for its turn.
     if (*outcome_ == ScanOutcome::Complete) {
-      content_ = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
+      content_ = RenderMessageBytes(ctx.format(), ctx.options, ctx.message);
       capped_ = BuildFileName(ctx.options, ctx.run, ctx.message);
       prepared_ = true;
     }
@@ -89,8 +89,9 @@ ScanOutcome ScanAhead::take(RunContext& ctx) {
 
 bool ScanAhead::takePrepared(RunContext& ctx, std::string& capped) {
   if (!std::exchange(takenPrepared_, false)) return false;
-  ctx.output.content.swap(content_);  // the last content's buffer serves the next
-  if (content_.capacity() > kLargestKeptBuffer) std::string().swap(content_);
+  std::swap(ctx.output.content, content_);  // the last content's buffer serves the next
+  content_.clear();  // a scratch file goes with the message whose file was written
+  if (content_.head.capacity() > kLargestKeptBuffer) std::string().swap(content_.head);
   capped = std::move(capped_);
   return true;
 }
@@ -115,7 +116,7 @@ std::string NameAndFinishWhileScanningAhead(RunContext& ctx,
                                             std::optional<FinishResult>& finished) {
   std::string capped;
   if (!ctx.overlap->ahead.takePrepared(ctx, capped)) {
-    ctx.output.content = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
+    ctx.output.content = RenderMessageBytes(ctx.format(), ctx.options, ctx.message);
     capped = BuildFileName(ctx.options, ctx.run, ctx.message);
   }
   NameAndFinish task{NameClaimOf(ctx), ctx.output, std::move(capped), FinishJobFor(ctx), {},

@@ -47,7 +47,7 @@ class ScanAhead {
   std::exception_ptr failure_;
   bool prepared_ = false;       // content_ and capped_ belong to next_
   bool takenPrepared_ = false;  // they belong to the message taken last
-  std::string content_;
+  FileBytes content_;
   std::string capped_;
 };
 

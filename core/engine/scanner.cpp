@@ -174,6 +174,7 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
   if (EndsHeader(options, line)) {
     message.headerEnded = true;
     message.headerEndLine = k;
+    message.lines.markStart(k);  // the body begins there, even in a scratch file
   }
   TakeSubject(ctx, line);
   KeepAddressBlock(line, "To: ", options.isOn(Option::keepTo), message.inToBlock,
@@ -196,6 +197,18 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
   ExamineTransmittedLine(ctx, line);
   return std::nullopt;
 }
+
+// A large message's text goes to a scratch file in the destination. Decoding
+// reads the message's lines one by one, so its messages stay in memory.
+void PlaceSpill(RunContext& ctx) {
+  SpillPlace& spill = ctx.scanner.spill;
+  spill.platform = ctx.options.isOn(Option::decodeMime) ? nullptr : &ctx.platform;
+  if (spill.directory != ctx.run.destinationDir) spill.directory = ctx.run.destinationDir;
+  spill.threshold = ctx.inputs.spillThreshold;
+  ctx.message.lines.spillTo(&spill);
+}
+
+ScanOutcome ReadLines(RunContext& ctx);
 
 }  // namespace
 
@@ -222,13 +235,29 @@ ScanOutcome ScanMessage(RunContext& ctx) {
   return outcome;
 }
 
+int ScanError(const RunContext& ctx) {
+  const int spillError = ctx.message.lines.spillError();
+  return spillError != 0 ? spillError : ctx.scanner.source->error();
+}
+
 ScanOutcome ReadMessage(RunContext& ctx) {
+  ctx.message.counts = ScanCounts{};  // at once: a throw must not count the last message's again
+  ResetMessage(ctx.message, ctx.scanner.spareLines, ctx.format().bodyLineEnd());
+  PlaceSpill(ctx);
+  const ScanOutcome outcome = ReadLines(ctx);
+  // A spilled text is whole in its scratch file before the message is written.
+  if (outcome == ScanOutcome::Complete && ctx.message.lines.flushSpill() != 0)
+    return ScanOutcome::ReadFailed;
+  return outcome;
+}
+
+namespace {
+
+ScanOutcome ReadLines(RunContext& ctx) {
   MessageSource& source = *ctx.scanner.source;
   MessageRecord& message = ctx.message;
-  message.counts = ScanCounts{};  // at once: a throw must not count the last message's again
   const OutputFormat& format = ctx.format();
   const bool readsThreadHeaders = ReadsThreadHeaders(ctx.options);
-  ResetMessage(message, ctx.scanner.spareLines, format.bodyLineEnd());
   source.beginMessage(message);
 
   const bool keepOwnBytes = ctx.options.isOn(Option::writeEml);
@@ -280,8 +309,11 @@ ScanOutcome ReadMessage(RunContext& ctx) {
     else
       format.appendMarkedUpLine(line, stored);
     message.lines.closeLine();
+    if (message.lines.spillError() != 0) return ScanOutcome::ReadFailed;
     ExamineReceivedLine(ctx, message.lines.back());
   }
 }
+
+}  // namespace
 
 }  // namespace parlune

@@ -16,6 +16,10 @@ void StartMailbox(RunContext& ctx, LineReader& mailbox);
 // reading counts stays in ctx.message.counts.
 ScanOutcome ReadMessage(RunContext& ctx);
 
+// Why reading the last message failed (ReadFailed): the source's errno, or
+// that of the scratch file its text was going to.
+int ScanError(const RunContext& ctx);
+
 // Adds what reading a message counted to the mailbox's figures.
 void AddScanCounts(MailboxValues& box, const ScanCounts& counts);
 

@@ -2,7 +2,8 @@
 //
 // A message file is built whole in memory, then written in one go, so that
 // a write failure can be answered by writing the same bytes again from the
-// start. Five sections, each line ended by CR LF: the HTML prologue, the
+// start; only the body of a message too large for memory stays in the
+// scratch file it was spilled to, and is written from there. Five sections, each line ended by CR LF: the HTML prologue, the
 // message's separator line (when the entire header is kept and the separator
 // is not among the stored lines), the header part in one of three layouts,
 // the body and the HTML epilogue. Stored lines were marked up when they were
@@ -170,14 +171,15 @@ std::size_t ExpectedSize(const MessageRecord& message) {
   constexpr std::size_t kHeaderAllowance = 1024;
   constexpr std::size_t kPerLine = 6;  // "<br>" and CR LF, for lines stored without them
   const MessageLines& lines = message.lines;
+  if (lines.spilled()) return kHeaderAllowance + message.separatorLine.size() + lines.capacity();
   return kHeaderAllowance + message.separatorLine.size() + lines.textFrom(0).size() +
          (lines.lineEnd().empty() ? lines.size() * kPerLine : 0);
 }
 
 }  // namespace
 
-std::string RenderMessageFile(const OutputFormat& format, const OptionSet& options,
-                              const MessageRecord& message) {
+FileBytes RenderMessageBytes(const OutputFormat& format, const OptionSet& options,
+                             const MessageRecord& message) {
   FileContent file(format, ExpectedSize(message));
   std::string& out = file.out();
 
@@ -194,10 +196,32 @@ std::string RenderMessageFile(const OutputFormat& format, const OptionSet& optio
     format.appendHeadings(out, message);
   }
 
-  file.bodyLines(message.lines, bodyStart);
-  format.appendSavedParts(out, message);
-  format.appendClosing(out);
-  return file.take();
+  FileBytes bytes;
+  if (message.lines.spilled()) {
+    // Spilled lines were stored with the format's line end (the scanner's).
+    std::string_view inMemory;
+    MessageLines::SpilledText spilled = message.lines.spilledText(bodyStart, inMemory);
+    out += inMemory;
+    bytes.scratch = std::move(spilled.file);
+    bytes.scratchOffset = spilled.offset;
+    bytes.scratchSize = spilled.size;
+    format.appendSavedParts(bytes.tail, message);
+    format.appendClosing(bytes.tail);
+  } else {
+    file.bodyLines(message.lines, bodyStart);
+    format.appendSavedParts(out, message);
+    format.appendClosing(out);
+  }
+  bytes.head = file.take();
+  return bytes;
+}
+
+std::string RenderMessageFile(const OutputFormat& format, const OptionSet& options,
+                              const MessageRecord& message) {
+  FileBytes bytes = RenderMessageBytes(format, options, message);
+  if (!bytes.scratch && bytes.tail.empty()) return std::move(bytes.head);
+  int error = 0;
+  return WholeText(bytes, error);
 }
 
 std::string RenderMessageFile(const OptionSet& options, const MessageRecord& message) {
@@ -236,7 +260,7 @@ int WriteWhole(Platform& platform, MessageFile& output) {
     if (!output.file) return error != 0 ? error : EIO;
     output.created = output.created || output.file->named();
   }
-  error = output.file->write(output.content);
+  error = WriteFileBytes(*output.file, output.content);
   if (error != 0) output.file.reset();  // the retry starts on a fresh file
   return error;
 }
@@ -260,7 +284,7 @@ void DiscardUnfinishedMessageFile(RunContext& ctx) {
 FinishJob FinishJobFor(const RunContext& ctx) {
   FinishJob job;
   job.file = ctx.output.file.get();
-  job.content = ctx.output.content;
+  job.content = &ctx.output.content;
   if (ctx.options.isOn(Option::setFileDates)) {
     const DateParts& d = ctx.message.messageDate;
     job.time = MessageFileTime(d.year, d.month, d.weekday, d.day, d.hour, d.minute, d.second);
@@ -327,7 +351,7 @@ bool FinishMessageFile(RunContext& ctx, std::optional<int> firstClose) {
 
 bool FinishWithMissingParts(RunContext& ctx) {
   MessageFile& output = ctx.output;
-  output.content = RenderMessageFile(ctx.format(), ctx.options, ctx.message);
+  output.content = RenderMessageBytes(ctx.format(), ctx.options, ctx.message);
   output.created = output.created || (output.file && output.file->named());
   output.file.reset();  // a file still unnamed goes; a named one is written again
   if (WriteWhole(ctx.platform, output) != 0) {

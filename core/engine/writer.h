@@ -17,6 +17,10 @@ std::string RenderMessageFile(const OutputFormat& format, const OptionSet& optio
                               const MessageRecord& message);
 // The same in the format the options choose.
 std::string RenderMessageFile(const OptionSet& options, const MessageRecord& message);
+// The same content as it is written: a message whose text was spilled keeps
+// it in its scratch file, of which the content holds the stretch to write.
+FileBytes RenderMessageBytes(const OutputFormat& format, const OptionSet& options,
+                             const MessageRecord& message);
 
 // The forms of a message date in a file: «Date: Mar  5,  1996   [ 14: 5: 9]»,
 // the heading of the layouts that keep no fields, and

@@ -78,6 +78,20 @@ class OutputFile {
   virtual int setReadOnly(bool readOnly) = 0;
 };
 
+// A file for text too large to keep in memory, read back while the run goes
+// on. It has no name (or loses it at once), so nothing of it is left behind
+// whatever ends the program; it goes with the object.
+class ScratchFile {
+ public:
+  virtual ~ScratchFile() = default;
+  // Appends all of `bytes` at the end; 0 or the errno of the failure.
+  virtual int append(std::string_view bytes) = 0;
+  // Reads up to `size` bytes from `offset`. Returns the count read, 0 at the
+  // end, or -1 with `error` set.
+  virtual std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                                int& error) = 0;
+};
+
 // The time zone as captured at start: UTC = local time + biasMinutes.
 struct TimeZoneInfo {
   int biasMinutes = 0;
@@ -121,6 +135,10 @@ class Platform {
                                                     int& error) = 0;
   // Opens an existing regular file for appending; null with `error` set on failure.
   virtual std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) = 0;
+  // Creates a scratch file in `directory` (ending with "/"), on that
+  // directory's file system; null with `error` set on failure.
+  virtual std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory,
+                                                         int& error) = 0;
   // Removes a file; 0 or errno.
   virtual int removeFile(const std::string& path) = 0;
   // Copies a regular file over `target` (replacing it, never following a link there); 0 or errno.

@@ -345,6 +345,70 @@ int CreateUnnamedFile(const std::string& path, bool hiddenOnly, std::string& hid
   }
 }
 
+// A scratch file: unnamed where the file system allows, else created under
+// a hidden name that is removed at once. Appends go to the end; reads give
+// back any stretch of it.
+class PosixScratchFile : public ScratchFile {
+ public:
+  explicit PosixScratchFile(int fd) : fd_(fd) {}
+  ~PosixScratchFile() override { ::close(fd_); }
+  PosixScratchFile(const PosixScratchFile&) = delete;
+  PosixScratchFile& operator=(const PosixScratchFile&) = delete;
+
+  int append(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(size_));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      size_ += static_cast<std::uint64_t>(n);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+  }
+
+  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                        int& error) override {
+    for (;;) {
+      const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+      if (n >= 0) return n;
+      if (errno != EINTR) {
+        error = errno;
+        return -1;
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_ = 0;
+};
+
+std::unique_ptr<ScratchFile> CreateScratchFile(const std::string& directory, bool hiddenOnly,
+                                               int& error) {
+  std::string hiddenPath;
+  const std::string inDirectory = directory.empty() ? std::string("./") : directory + "x";
+  int fd = -1;
+  if (!hiddenOnly) {
+    fd = ::open(DirectoryOf(inDirectory).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      error = errno;
+      return nullptr;
+    }
+  }
+  while (fd < 0) {
+    hiddenPath = HiddenTemporaryName(inDirectory);
+    fd = ::open(hiddenPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) {
+      error = errno;
+      return nullptr;
+    }
+  }
+  if (!hiddenPath.empty()) ::unlink(hiddenPath.c_str());
+  return std::make_unique<PosixScratchFile>(fd);
+}
+
 class PosixPlatform : public Platform {
  public:
   explicit PosixPlatform(UnnamedFiles unnamed = UnnamedFiles::Best)
@@ -397,6 +461,11 @@ class PosixPlatform : public Platform {
     int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW, error, &mode);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixOutputFile>(fd, mode);
+  }
+
+  std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory,
+                                                 int& error) override {
+    return CreateScratchFile(directory, hiddenOnly_, error);
   }
 
   int removeFile(const std::string& path) override {

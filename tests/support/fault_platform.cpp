@@ -64,6 +64,30 @@ class FaultOutputFile : public OutputFile {
   FaultPlatform& platform_;
 };
 
+class FaultScratchFile : public ScratchFile {
+ public:
+  FaultScratchFile(std::unique_ptr<ScratchFile> inner, FaultPlatform& platform)
+      : inner_(std::move(inner)), platform_(platform) {}
+
+  int append(std::string_view bytes) override {
+    if (int injected = platform_.fault(Op::ScratchWrite)) return injected;
+    return inner_->append(bytes);
+  }
+
+  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                        int& error) override {
+    if (int injected = platform_.fault(Op::ScratchRead)) {
+      error = injected;
+      return -1;
+    }
+    return inner_->readAt(offset, buffer, size, error);
+  }
+
+ private:
+  std::unique_ptr<ScratchFile> inner_;
+  FaultPlatform& platform_;
+};
+
 }  // namespace
 
 void FaultPlatform::failOn(Op op, int errnoValue, int nth, int times) {
@@ -119,6 +143,15 @@ std::unique_ptr<OutputFile> FaultPlatform::openForAppending(const std::string& p
   auto file = inner_.openForAppending(path, error);
   if (!file) return nullptr;
   return std::make_unique<FaultOutputFile>(std::move(file), *this);
+}
+
+std::unique_ptr<ScratchFile> FaultPlatform::createScratchFile(const std::string& directory,
+                                                              int& error) {
+  error = fault(Op::Scratch);
+  if (error != 0) return nullptr;
+  auto file = inner_.createScratchFile(directory, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultScratchFile>(std::move(file), *this);
 }
 
 int FaultPlatform::removeFile(const std::string& path) {
@@ -181,7 +214,8 @@ const char* OpName(FaultPlatform::Op op) {
   static const char* const kNames[] = {"OpenRead", "Read",       "FileLength",  "Create",
                                        "Write",    "Close",      "Append",      "Remove",
                                        "Copy",     "MakeDir",    "SetReadOnly", "GetTimes",
-                                       "SetTimes", "CheckWrite", "ListDir"};
+                                       "SetTimes", "CheckWrite", "ListDir",     "Scratch",
+                                       "ScratchWrite", "ScratchRead"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Op::Count_));
   return kNames[static_cast<std::size_t>(op)];
 }

@@ -178,6 +178,37 @@ int MemoryPlatform::copyFile(const std::string& source, const std::string& targe
   return 0;
 }
 
+namespace {
+
+class MemoryScratch : public ScratchFile {
+ public:
+  int append(std::string_view bytes) override {
+    content_ += bytes;
+    return 0;
+  }
+  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size, int&) override {
+    if (offset >= content_.size()) return 0;
+    return static_cast<std::ptrdiff_t>(
+        content_.copy(buffer, size, static_cast<std::size_t>(offset)));
+  }
+
+ private:
+  std::string content_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScratchFile> MemoryPlatform::createScratchFile(const std::string& directory,
+                                                               int& error) {
+  std::string folder = directory;
+  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  if (directories.count(folder) == 0) {
+    error = ENOENT;
+    return nullptr;
+  }
+  return std::make_unique<MemoryScratch>();
+}
+
 int MemoryPlatform::makeDirectory(const std::string& path) {
   if (directories.count(path) != 0 || files.count(path) != 0) return EEXIST;
   if (directories.count(ParentOf(path)) == 0) return ENOENT;

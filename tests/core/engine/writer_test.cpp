@@ -691,7 +691,7 @@ class WriteFixture {
 
   // What a run does with a message from claiming its name to closing it.
   static bool writeFile(RunContext& c, const std::string& name = kFileName) {
-    c.output.content = RenderMessageFile(c.options, c.message);
+    c.output.content.head = RenderMessageFile(c.options, c.message);
     EXPECT_TRUE(ClaimFileName(c, name)) << name;
     return WriteMessageFile(c) && FinishMessageFile(c);
   }
@@ -766,7 +766,7 @@ TEST_F(WriteMessageFileTest, DatesAndProtectsThroughTheOpenFile) {
 // appeared at the path meanwhile is not this run's, and stays.
 TEST_F(WriteMessageFileTest, RetryNeverReplacesAFileThisRunDidNotCreate) {
   platform.failOn(Op::Create, EACCES);
-  ctx.output.content = expected;
+  ctx.output.content.head = expected;
   ASSERT_TRUE(ClaimFileName(ctx, kFileName));
   test::WriteWholeFile(target(), "someone else's");
   observer.answers = {true, false};
