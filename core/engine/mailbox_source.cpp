@@ -120,7 +120,23 @@ MessageSource::Read MailboxSource::nextLine(MessageRecord& message, std::string_
     lineBytes_ = line.size() + reader_.lineEndLength();
     lineEnd_ = reader_.lineEnd();
   }
-  return meetSeparator(message, line) ? Read::MessageEnded : Read::Line;
+  if (!meetSeparator(message, line)) return Read::Line;
+  // A separator line longer than a piece is taken by its first piece.
+  if (!lastWasCarried_) passRestOfLine();
+  return Read::MessageEnded;
+}
+
+bool MailboxSource::nextPiece(std::string_view& piece) {
+  if (!reader_.nextLine(piece)) return false;
+  lineBytes_ = piece.size() + reader_.lineEndLength();
+  lineEnd_ = reader_.lineEnd();
+  return true;
+}
+
+void MailboxSource::passRestOfLine() {
+  std::string_view piece;
+  while (reader_.lineGoesOn() && reader_.nextLine(piece))
+    lineBytes_ += piece.size() + reader_.lineEndLength();
 }
 
 ScanOutcome MailboxSource::skipFromLine(std::string_view line) {
@@ -139,14 +155,21 @@ ScanOutcome MailboxSource::skipFromEnd() {
 ScanOutcome MailboxSource::skip(std::optional<std::string_view> currentLine, bool passOver) {
   std::string_view line = currentLine.value_or(std::string_view{});
   bool haveLine = currentLine.has_value();
+  bool isPiece = false;
   passOver = passOver && haveLine;
   for (;;) {
     // Copied before the end test: looking for the end may refill the
     // reader's buffer under the view, and the current line may be the
     // pending separator, which is cleared below.
     std::optional<std::string> stop;
-    if (haveLine && !passOver && stopsSkip(line)) stop.emplace(line);
+    if (haveLine && !passOver && !isPiece && stopsSkip(line)) stop.emplace(line);
     passOver = false;
+    // A line that stops the skip is carried by its first piece.
+    if (stop) {
+      std::string_view rest;
+      while (reader_.lineGoesOn() && reader_.nextLine(rest)) {
+      }
+    }
     switch (CheckEnd(reader_)) {
       case AfterLine::More:
         break;
@@ -166,6 +189,7 @@ ScanOutcome MailboxSource::skip(std::optional<std::string_view> currentLine, boo
       return ScanOutcome::Skipped;
     }
     lineOffset_ = reader_.position();
+    isPiece = reader_.lineGoesOn();  // the pieces after a line's first are not lines
     if (!reader_.nextLine(line)) return EndOfReading(reader_);
     haveLine = true;
   }

@@ -30,6 +30,8 @@ class MailboxSource final : public MessageSource {
   std::size_t lineBytes() const override { return lineBytes_; }
   std::string_view lineEnd() const override { return lineEnd_; }
   bool quotesFromLines() const override { return true; }
+  bool lineGoesOn() const override { return !lastWasCarried_ && reader_.lineGoesOn(); }
+  bool nextPiece(std::string_view& piece) override;
   ScanOutcome skipFromLine(std::string_view line) override;
   ScanOutcome skipFromEnd() override;
   bool atEnd() override { return reader_.atEnd(); }
@@ -53,6 +55,9 @@ class MailboxSource final : public MessageSource {
   PendingSeparator readSeparator(std::string_view line) const;
   bool meetSeparator(MessageRecord& message, std::string_view line);
   ScanOutcome skip(std::optional<std::string_view> currentLine, bool passOver);
+  // Reads past the pieces that are left of the line read last, counting
+  // their bytes in lineBytes_.
+  void passRestOfLine();
 
   LineReader& reader_;
   const OptionSet& options_;

@@ -186,6 +186,24 @@ void AppendMarkedUpHtmlLine(const OptionSet& options, std::string_view line, std
   out += MarkUpHtmlLine(options, line);
 }
 
+std::size_t SafeLineCut(const OptionSet& options, bool html, std::string_view text,
+                        bool& bracketSeen) {
+  // Decoded lines are stored as read; plain text without stripping as it stands.
+  if (options.isOn(Option::decodeMime) || (!html && !options.isOn(Option::stripEnrichedText)))
+    return text.size();
+  // Escaping alone (no enriched codes converted) treats each bracket alone.
+  const bool bracketsReach = !html || options.isOn(Option::enrichedToHtml);
+  std::size_t end = text.size();
+  if (bracketsReach) {
+    if (bracketSeen) return 0;
+    end = std::min(text.size(), text.find_first_of("<>"));
+    bracketSeen = end < text.size();
+  }
+  if (!html) return end;
+  const std::size_t blank = text.substr(0, end).rfind(' ');
+  return blank == kNone ? 0 : blank;
+}
+
 // Plain text never gets links.
 std::string MarkUpTextLine(const OptionSet& options, std::string_view line) {
   std::string marked;

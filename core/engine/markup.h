@@ -21,6 +21,17 @@ void AppendMarkedUpHtmlLine(const OptionSet& options, std::string_view line, std
 std::string MarkUpTextLine(const OptionSet& options, std::string_view line);
 void AppendMarkedUpTextLine(const OptionSet& options, std::string_view line, std::string& out);
 
+// Where a line that comes in pieces may be cut: the marked-up text of
+// text[0, cut) followed by that of the rest of the line is the marked-up
+// line, whatever the rest holds. `html`: the HTML markup, else the plain
+// text one. Enriched-text codes and a "<<" reach across the line, so a cut
+// comes only before the line's first angle bracket, and for HTML (whose
+// addresses end at a blank and whose " www." begins with one) only before a
+// blank; `bracketSeen` records, across the pieces of one line, that the
+// line held an angle bracket, after which no cut is safe. 0: none.
+std::size_t SafeLineCut(const OptionSet& options, bool html, std::string_view text,
+                        bool& bracketSeen);
+
 // Turns every address that begins with `marker` ("http://", "ftp://" or
 // " www."; for decoded mail also "https://" and "mailto:") into a link.
 // `tidyEnds` (decoded mail): an address also ends before an escaped angle

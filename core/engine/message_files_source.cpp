@@ -52,7 +52,7 @@ void MessageFilesSource::beginMessage(MessageRecord& message) {
     error_ = error != 0 ? error : EIO;
     return;
   }
-  reader_ = std::make_unique<LineReader>(std::move(input), kBlock);
+  reader_ = std::make_unique<LineReader>(std::move(input), kBlock, pieceLimit_);
 }
 
 MessageSource::Read MessageFilesSource::nextLine(MessageRecord&, std::string_view& line) {
@@ -70,6 +70,16 @@ MessageSource::Read MessageFilesSource::nextLine(MessageRecord&, std::string_vie
     return Read::Failed;
   }
   return next_ < files_.size() ? Read::MessageEnded : Read::SourceEnded;
+}
+
+bool MessageFilesSource::nextPiece(std::string_view& piece) {
+  if (!reader_->nextLine(piece)) {
+    error_ = reader_->error() != 0 ? reader_->error() : EIO;
+    return false;
+  }
+  lineBytes_ = piece.size() + reader_->lineEndLength();
+  lineEnd_ = reader_->lineEnd();
+  return true;
 }
 
 // The rest of a file is simply not read.

@@ -21,14 +21,17 @@ class MessageFilesSource final : public MessageSource {
  public:
   // `platform` and `options` are not owned and must outlive the source.
   MessageFilesSource(Platform& platform, const OptionSet& options,
-                     std::vector<MessageFileEntry> files)
-      : platform_(platform), options_(options), files_(std::move(files)) {}
+                     std::vector<MessageFileEntry> files,
+                     std::size_t pieceLimit = LineReader::kWholeLines)
+      : platform_(platform), options_(options), files_(std::move(files)), pieceLimit_(pieceLimit) {}
 
   void beginMessage(MessageRecord& message) override;
   Read nextLine(MessageRecord& message, std::string_view& line) override;
   std::int64_t lineOffset() const override { return lineOffset_; }
   std::size_t lineBytes() const override { return lineBytes_; }
   std::string_view lineEnd() const override { return lineEnd_; }
+  bool lineGoesOn() const override { return reader_ && reader_->lineGoesOn(); }
+  bool nextPiece(std::string_view& piece) override;
   ScanOutcome skipFromLine(std::string_view line) override;
   ScanOutcome skipFromEnd() override;
   bool atEnd() override;
@@ -41,6 +44,7 @@ class MessageFilesSource final : public MessageSource {
   Platform& platform_;
   const OptionSet& options_;
   std::vector<MessageFileEntry> files_;
+  std::size_t pieceLimit_;
   std::size_t next_ = 0;                // the file the next message comes from
   std::unique_ptr<LineReader> reader_;  // the open message's file
   std::int64_t base_ = 0;               // bytes of the files before the open one

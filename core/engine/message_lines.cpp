@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "core/engine/message_record.h"
 
@@ -16,9 +17,34 @@ void MessageLines::startSpill() {
 
 void MessageLines::spillLine() {
   ++spilledLines_;
+  const bool moved = std::exchange(lineMoved_, false);
   if (spillError_ != 0) return;  // the text is lost; the scan reports the failure
-  pending_ += last_;
+  if (!moved) pending_ += last_;
   pending_ += lineEnd_;
+  if (pending_.size() >= kSpillChunk) flushSpill();
+}
+
+void MessageLines::spillOpenLine() {
+  const std::size_t start = startOf(ends_.size());
+  startSpill();
+  last_.assign(text_, start, std::min(text_.size() - start, kLinePieceLimit));
+  if (spillError_ == 0) pending_.append(text_, start);
+  text_.resize(start);
+  lineMoved_ = true;
+}
+
+void MessageLines::appendToLine(std::string_view more) {
+  if (!spilling()) {
+    text_ += more;
+    if (place_ != nullptr && place_->platform != nullptr && text_.size() >= place_->threshold)
+      spillOpenLine();
+    return;
+  }
+  if (!std::exchange(lineMoved_, true) && spillError_ == 0) pending_ += last_;
+  if (last_.size() < kLinePieceLimit)
+    last_.append(more.substr(0, kLinePieceLimit - last_.size()));
+  if (spillError_ != 0) return;
+  pending_ += more;
   if (pending_.size() >= kSpillChunk) flushSpill();
 }
 

@@ -65,6 +65,10 @@ struct SpillPlace {
 inline constexpr std::size_t kSpillThreshold = std::size_t{8} << 20;
 // Spilled text is appended, and read back, in pieces of this size.
 inline constexpr std::size_t kSpillChunk = std::size_t{1} << 20;
+// A line longer than this is read in pieces of this size: only the first is
+// examined as a line (header fields, separators), and of a spilled line only
+// that much of its beginning stays in memory.
+inline constexpr std::size_t kLinePieceLimit = std::size_t{1} << 20;
 
 // The stored lines of a message in one buffer: each line's bytes followed by
 // the line end the message file gives it, so that the file's body is one
@@ -112,6 +116,10 @@ class MessageLines {
     openLine() += line;
     closeLine();
   }
+  // Appends to the line being stored, between openLine() and closeLine():
+  // a long line comes in pieces, and may spill while it is stored. Of a
+  // spilled line, the first kLinePieceLimit bytes stay for back().
+  void appendToLine(std::string_view more);
 
   std::size_t size() const { return ends_.size() + spilledLines_; }
   // Bytes the buffers hold room for.
@@ -228,6 +236,8 @@ class MessageLines {
   std::uint64_t startAt(std::size_t first) const;
   void startSpill();
   void spillLine();
+  // The open line's text moves from memory to what goes to the scratch file.
+  void spillOpenLine();
   void dropSpill() {
     spill_.reset();
     pending_.clear();
@@ -236,6 +246,7 @@ class MessageLines {
     spilledLines_ = 0;
     spillError_ = 0;
     readError_ = 0;
+    lineMoved_ = false;
     markLine_ = kNoMark;
     markAt_ = 0;
   }
@@ -249,6 +260,7 @@ class MessageLines {
   std::string last_;                    // the last spilled line
   std::uint64_t spilledBytes_ = 0;      // in the scratch file
   std::size_t spilledLines_ = 0;
+  bool lineMoved_ = false;  // the open spilled line's text is in pending_ already
   int spillError_ = 0;
   mutable int readError_ = 0;
   std::size_t markLine_ = kNoMark;

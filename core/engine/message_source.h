@@ -56,6 +56,18 @@ class MessageSource {
   // as a mailbox file does; a file of one message holds them as they are.
   virtual bool quotesFromLines() const { return false; }
 
+  // True when the line handed out last (or its piece handed out last) is
+  // only a piece of a longer line, without a line end: nextPiece() hands out
+  // the next piece. Only the first piece is examined as a line.
+  virtual bool lineGoesOn() const { return false; }
+  // The next piece of that line, valid until the next call; lineBytes() and
+  // lineEnd() are then the piece's. False when the input could not be read
+  // on (error() tells why).
+  virtual bool nextPiece(std::string_view& piece) {
+    static_cast<void>(piece);
+    return false;
+  }
+
   // Passes over the rest of a rejected message, from the line handed out
   // last (`line`, the one being examined). Returns Skipped, MailboxEnded or
   // ReadFailed.

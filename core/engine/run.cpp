@@ -312,7 +312,8 @@ int OpenMailboxAt(RunContext& ctx, const std::string& path, OpenInput& input) {
     input.messageFiles.push_back({path, times.lastWritten});
     return 0;
   }
-  input.reader = std::make_unique<LineReader>(std::move(file), ReadBlockSize(input.size));
+  input.reader = std::make_unique<LineReader>(std::move(file), ReadBlockSize(input.size),
+                                              ctx.inputs.linePieceLimit);
   return 0;
 }
 
@@ -320,8 +321,8 @@ void StartSource(RunContext& ctx, OpenInput& input) {
   if (input.reader)
     StartMailbox(ctx, *input.reader);
   else
-    ctx.scanner.source = std::make_unique<MessageFilesSource>(ctx.platform, ctx.options,
-                                                              std::move(input.messageFiles));
+    ctx.scanner.source = std::make_unique<MessageFilesSource>(
+        ctx.platform, ctx.options, std::move(input.messageFiles), ctx.inputs.linePieceLimit);
 }
 
 // The name an index page takes: the mailbox's own, without the folders

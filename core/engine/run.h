@@ -67,6 +67,9 @@ struct RunInputs {
   // Bytes of a message's text kept in memory before the rest goes to a
   // scratch file (tests make it small).
   std::size_t spillThreshold = kSpillThreshold;
+  // The longest piece of a line read at once: a longer line is read, marked
+  // up and stored in pieces (tests make it small).
+  std::size_t linePieceLimit = kLinePieceLimit;
 };
 
 enum class RunResult {

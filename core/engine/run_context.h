@@ -87,6 +87,10 @@ struct ScannerState {
   std::vector<std::string> spareLines;
   // Where large messages' text goes (the destination's file system).
   SpillPlace spill;
+  // A long line's text read but not yet marked up and stored, and its
+  // marked-up piece (see scanner.cpp).
+  std::string lineCarry;
+  std::string markedPiece;
 };
 
 // The file of the message being written. Its name is claimed by creating it

@@ -17,6 +17,7 @@
 #include "core/engine/attachments.h"
 #include "core/engine/eml_file.h"
 #include "core/engine/mailbox_source.h"
+#include "core/engine/markup.h"
 #include "core/engine/naming.h"
 #include "core/engine/sender_date.h"
 #include "core/engine/thread_headers.h"
@@ -210,6 +211,52 @@ void PlaceSpill(RunContext& ctx) {
 
 ScanOutcome ReadLines(RunContext& ctx);
 
+// Marks up `raw` and appends it to the line being stored.
+void StorePiece(RunContext& ctx, std::string_view raw) {
+  std::string& marked = ctx.scanner.markedPiece;
+  marked.clear();
+  if (ctx.options.isOn(Option::decodeMime))
+    marked.append(raw);
+  else
+    ctx.format().appendMarkedUpLine(raw, marked);
+  ctx.message.lines.appendToLine(marked);
+}
+
+// A line longer than a piece, whose first piece was examined already: its
+// pieces are read and stored as they come, each marked up as far as the
+// markup allows a cut, so that the line is never held whole. Its own bytes
+// (writeeml) go on too. False when reading on failed.
+bool StoreLongLine(RunContext& ctx, std::string_view first, bool keepOwnBytes) {
+  MessageSource& source = *ctx.scanner.source;
+  MessageRecord& message = ctx.message;
+  std::string& carry = ctx.scanner.lineCarry;
+  const bool html = ctx.format().isMarkup();
+  bool bracketSeen = false;
+  carry.assign(first);
+  message.lines.openLine();
+  while (source.lineGoesOn()) {
+    std::string_view piece;
+    if (!source.nextPiece(piece)) return false;
+    message.counts.bytesRead += static_cast<std::int64_t>(source.lineBytes());
+    if (keepOwnBytes) {
+      message.ownBytes += piece;
+      message.ownBytes += source.lineEnd();
+    }
+    carry += piece;
+    const std::size_t cut = SafeLineCut(ctx.options, html, carry, bracketSeen);
+    if (cut == 0) continue;
+    StorePiece(ctx, std::string_view(carry).substr(0, cut));
+    carry.erase(0, cut);
+  }
+  StorePiece(ctx, carry);
+  message.lines.closeLine();
+  // A carry that held a long line gives its room back.
+  if (carry.capacity() > kLinePieceLimit) std::string().swap(carry);
+  if (ctx.scanner.markedPiece.capacity() > 2 * kLinePieceLimit)
+    std::string().swap(ctx.scanner.markedPiece);
+  return true;
+}
+
 }  // namespace
 
 void StartMailbox(RunContext& ctx, LineReader& mailbox) {
@@ -302,13 +349,17 @@ ScanOutcome ReadLines(RunContext& ctx) {
       std::optional<ScanOutcome> skipped = ExamineHeaderLine(ctx, line, k);
       if (skipped) return *skipped;
     }
-    std::string& stored = message.lines.openLine();
-    // Lines of a message to be decoded are marked up once decoded.
-    if (ctx.options.isOn(Option::decodeMime))
-      stored.append(line);
-    else
-      format.appendMarkedUpLine(line, stored);
-    message.lines.closeLine();
+    if (source.lineGoesOn()) {
+      if (!StoreLongLine(ctx, line, keepOwnBytes)) return ScanOutcome::ReadFailed;
+    } else {
+      std::string& stored = message.lines.openLine();
+      // Lines of a message to be decoded are marked up once decoded.
+      if (ctx.options.isOn(Option::decodeMime))
+        stored.append(line);
+      else
+        format.appendMarkedUpLine(line, stored);
+      message.lines.closeLine();
+    }
     if (message.lines.spillError() != 0) return ScanOutcome::ReadFailed;
     ExamineReceivedLine(ctx, message.lines.back());
   }

@@ -2,9 +2,10 @@
 //
 // The buffer holds the unread bytes in [begin_, end_). Each read appends one
 // block after end_, first moving the unread bytes down to the start, so the
-// buffer only grows while a single line is longer than what it holds.
-// Whenever a line is handed out, the bytes after its line end have been read
-// as well (two after a CR, one after an LF) or the end of the file seen: the
+// buffer only grows while a single line (or piece) is longer than what it
+// holds. Whenever a line is handed out, the bytes after its line end have
+// been read as well (two after a CR, one after an LF; a byte after a piece)
+// or the end of the file seen: the
 // LF that may belong to a CR is always settled, and atEnd() never has to read
 // past a line already handed out, which keeps that line's view valid.
 //
@@ -19,8 +20,11 @@
 
 namespace parlune {
 
-LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t blockSize)
-    : file_(std::move(file)), blockSize_(std::max<std::size_t>(blockSize, 1)) {}
+LineReader::LineReader(std::unique_ptr<InputFile> file, std::size_t blockSize,
+                       std::size_t pieceLimit)
+    : file_(std::move(file)),
+      blockSize_(std::max<std::size_t>(blockSize, 1)),
+      pieceLimit_(std::max<std::size_t>(pieceLimit, 1)) {}
 
 bool LineReader::fill() {
   if (eof_ || error_ != 0) return false;
@@ -67,8 +71,20 @@ std::size_t LineReader::nextOf(char c, std::size_t& at) {
 }
 
 bool LineReader::nextLine(std::string_view& line) {
+  goesOn_ = false;
   for (;;) {
     std::size_t stop = std::min(nextOf('\r', crAt_), nextOf('\n', lfAt_));
+    // A line longer than a piece goes out in pieces, however much of it was
+    // read: a line is cut the same way whatever the block size. A byte
+    // after the piece is held, so that atEnd() needs no read under its view.
+    if (std::min(stop, end_) - begin_ > pieceLimit_) {
+      line = std::string_view(buffer_.data() + begin_, pieceLimit_);
+      lineEndLength_ = 0;
+      lineEnd_ = "";
+      begin_ += pieceLimit_;
+      goesOn_ = true;
+      return true;
+    }
     if (stop < end_) {
       std::size_t length = stop - begin_;
       bool cr = buffer_[stop] == '\r';

@@ -4,7 +4,8 @@
 // Unix mail programs (LF) read the same as their CR LF copies. The last line
 // may lack its line end. Bytes are read in large blocks and line ends are
 // found with memchr, so the cost is one pass over the file. Lines of any
-// length are returned whole.
+// length are returned whole, or, given a piece limit, a line longer than it
+// in pieces of that many bytes, so that no line is ever held whole.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,12 @@ namespace parlune {
 
 class LineReader {
  public:
-  // Takes ownership of `file`. `blockSize` is the size of one read.
-  explicit LineReader(std::unique_ptr<InputFile> file, std::size_t blockSize = 1 << 20);
+  static constexpr std::size_t kWholeLines = static_cast<std::size_t>(-1);
+
+  // Takes ownership of `file`. `blockSize` is the size of one read;
+  // `pieceLimit` the longest piece of a line returned at once.
+  explicit LineReader(std::unique_ptr<InputFile> file, std::size_t blockSize = 1 << 20,
+                      std::size_t pieceLimit = kWholeLines);
 
   // Reads the next line into `line` (without its line end). Returns false at
   // the end of the file or after a read failure (see error()). The view stays
@@ -32,6 +37,10 @@ class LineReader {
 
   // errno of the read failure that stopped the reader, or 0.
   int error() const { return error_; }
+
+  // True when what nextLine() returned last is a piece of a longer line
+  // that the next call goes on with: it has no line end.
+  bool lineGoesOn() const { return goesOn_; }
 
   // Bytes of the line end that followed the line last returned: 2 for CR LF,
   // 1 for a lone CR or LF, 0 for a last line without one.
@@ -51,6 +60,8 @@ class LineReader {
 
   std::unique_ptr<InputFile> file_;
   std::size_t blockSize_;
+  std::size_t pieceLimit_;
+  bool goesOn_ = false;
   std::string buffer_;  // unread bytes start at begin_
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "support/memory_file.h"
@@ -57,6 +58,41 @@ TEST_P(LineReaderTest, SplitsAtEveryReadBoundary) {
         EXPECT_EQ(ReadAll(*reader, askAtEnd), c.lines);
         EXPECT_EQ(reader->error(), 0);
       }
+    }
+  }
+}
+
+// With a piece limit, a longer line comes in pieces: joined they are the
+// line, none is longer than the limit, only the last has a line end, and
+// position() counts every byte handed out.
+TEST_P(LineReaderTest, PiecesJoinToTheLines) {
+  const Case& c = GetParam();
+  for (std::size_t limit : {1u, 2u, 5u}) {
+    for (std::size_t block : kSizes) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + ", block " + std::to_string(block));
+      LineReader reader(std::make_unique<MemoryInputFile>(c.input, 3), block, limit);
+      Lines lines;
+      std::string joined;
+      std::string_view piece;
+      std::int64_t bytes = 0;
+      bool pieced = false;
+      while (!reader.atEnd() && reader.nextLine(piece)) {
+        EXPECT_LE(piece.size(), limit);
+        bytes += static_cast<std::int64_t>(piece.size() + reader.lineEndLength());
+        EXPECT_EQ(reader.position(), bytes);
+        joined += piece;
+        if (reader.lineGoesOn()) {
+          EXPECT_EQ(reader.lineEndLength(), 0u);
+          pieced = true;
+          continue;
+        }
+        lines.push_back(std::exchange(joined, {}));
+      }
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_EQ(joined, "");
+      bool longLine = false;
+      for (const std::string& line : c.lines) longLine = longLine || line.size() > limit;
+      EXPECT_EQ(pieced, longLine);
     }
   }
 }

@@ -1,0 +1,368 @@
+// Messages too large for memory: past a threshold the rest of a message's
+// text goes to a scratch file and the message file's body is written from
+// there. Whatever the threshold, the run must leave the same files and show
+// the same lines; a failed write of the spilled body is retried whole; a
+// scratch file that cannot be made or written ends the mailbox as a read
+// failure does. The threshold is made tiny so that small fixtures spill.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/base/failure_codes.h"
+#include "core/engine/run.h"
+#include "core/engine/run_texts.h"
+#include "support/run_fixture.h"
+
+namespace parlune::test {
+namespace {
+
+using Op = FaultPlatform::Op;
+namespace fs = std::filesystem;
+
+std::string Small(const std::string& subject) {
+  return CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "From: Ann Example <ann@example.org>",
+               "Subject: " + subject, "Date: Tue, 5 Mar 1996 10:20:30 +0000", "",
+               "Body of " + subject, ""});
+}
+
+// A message with a long header and a body of some 12 KB whose lines the
+// markup changes: links, characters HTML escapes, enriched commands.
+std::string Large(const std::string& subject, const std::string& contentType) {
+  std::vector<std::string> lines = {
+      "From a@b.c Wed Mar  6 08:00:00 1996",
+      "Received: from relay.example.org by mx.example.net; Wed, 6 Mar 1996 08:00:00 +0000",
+      "Received: from host.example.com by relay.example.org; Wed, 6 Mar 1996 07:59:00 +0000",
+      "From: Bob Example <bob@example.com>",
+      "To: Ann Example <ann@example.org>,",
+      "  Cy Example <cy@example.org>",
+      "Cc: Dee <dee@example.org>",
+      "Subject: " + subject,
+      "Date: Wed, 6 Mar 1996 08:00:00 +0000",
+      "Content-Type: " + contentType,
+      "Status: RO",
+      ""};
+  for (int i = 0; i < 150; ++i) {
+    const std::string n = std::to_string(i);
+    lines.push_back("Line " + n + " see http://example.org/page?a=" + n + "&b=2 or <mailto:x@y.z>");
+    lines.push_back("<bold>bold " + n + "</bold> & <italic>more</italic> <<not a command>");
+    if (i % 50 == 0) lines.push_back("");
+  }
+  lines.push_back("");
+  return CrLf(lines);
+}
+
+std::string Mailbox() {
+  return Small("Before") + Large("Plain large", "text/plain") +
+         Large("Enriched large", "text/enriched") + Small("After");
+}
+
+// What a run left: every call to the shell, with the run's directories
+// written as names, and every file with its bytes, time and mode.
+struct Outcome {
+  RunResult result;
+  std::vector<std::string> calls;
+  std::set<std::string> files;
+  int scratchFiles = 0;
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+    text.replace(at, from.size(), to), at += to.size();
+  return text;
+}
+
+Outcome Snapshot(RunFixture& f, RunResult result) {
+  Outcome outcome{result, {}, {}, f.platform.calls(Op::Scratch)};
+  for (const std::string& call : f.observer.calls)
+    outcome.calls.push_back(Replaced(Replaced(call, f.sourceDir, "<in>"), f.destDir, "<out>"));
+  for (const auto& entry : fs::directory_iterator(f.destDir)) {
+    struct stat st {};
+    stat(entry.path().c_str(), &st);
+    outcome.files.insert(entry.path().filename().string() + " " + std::to_string(st.st_mode) + " " +
+                         std::to_string(st.st_mtime) + " " + ReadWholeFile(entry.path().string()));
+  }
+  return outcome;
+}
+
+struct Options {
+  const char* name;
+  std::function<void(RunFixture&)> arrange;
+};
+
+Outcome RunWith(const Options& options, std::size_t threshold, RunThreads threads) {
+  RunFixture f;
+  f.options.set(Option::statusDetail, "Everything");
+  f.addMailbox("a.mbx", Mailbox());
+  f.inputs.spillThreshold = threshold;
+  options.arrange(f);
+  const RunResult result = f.run(threads);
+  return Snapshot(f, result);
+}
+
+struct SpillCase {
+  Options options;
+  RunThreads threads;
+};
+
+class SpilledRun : public testing::TestWithParam<SpillCase> {};
+
+// 64 bytes: the spill begins in the header, so the body begins among the
+// spilled lines; 1500: it begins in the body.
+TEST_P(SpilledRun, LeavesTheFilesOfARunInMemory) {
+  const SpillCase& c = GetParam();
+  const Outcome inMemory = RunWith(c.options, kSpillThreshold, c.threads);
+  ASSERT_EQ(inMemory.result, RunResult::Completed);
+  EXPECT_EQ(inMemory.scratchFiles, 0);
+  for (std::size_t threshold : {std::size_t{64}, std::size_t{1500}}) {
+    const Outcome spilled = RunWith(c.options, threshold, c.threads);
+    // At 64 bytes every message spills, at 1500 the two large ones.
+    EXPECT_EQ(spilled.scratchFiles, threshold == 64 ? 4 : 2) << threshold;
+    EXPECT_EQ(spilled.result, inMemory.result) << threshold;
+    EXPECT_EQ(spilled.calls, inMemory.calls) << threshold;
+    EXPECT_EQ(spilled.files, inMemory.files) << threshold;
+  }
+}
+
+void On(RunFixture& f, Option option) { f.options.set(option, "1"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SpilledRun,
+    testing::Values(
+        SpillCase{{"Text", [](RunFixture&) {}}, RunThreads::One},
+        SpillCase{{"TextTwoThreads", [](RunFixture&) {}}, RunThreads::Two},
+        SpillCase{{"Html", [](RunFixture& f) { On(f, Option::htmlOutput); }}, RunThreads::Two},
+        SpillCase{{"HtmlOneThread", [](RunFixture& f) { On(f, Option::htmlOutput); }},
+                  RunThreads::One},
+        SpillCase{{"KeepEntireHeader", [](RunFixture& f) { On(f, Option::keepEntireHeader); }},
+                  RunThreads::Two},
+        SpillCase{{"HtmlEnrichedStripped",
+                   [](RunFixture& f) {
+                     On(f, Option::htmlOutput);
+                     On(f, Option::stripEnrichedText);
+                   }},
+                  RunThreads::Two},
+        SpillCase{{"BlankLineEndsHeaderHtml",
+                   [](RunFixture& f) {
+                     On(f, Option::blankLineEndsHeader);
+                     On(f, Option::htmlOutput);
+                   }},
+                  RunThreads::One},
+        SpillCase{{"IndexPagesAndEml",
+                   [](RunFixture& f) {
+                     On(f, Option::indexPages);
+                     On(f, Option::writeEml);
+                   }},
+                  RunThreads::Two}),
+    [](const auto& p) { return std::string(p.param.options.name); });
+
+// Decoding reads a message line by line, so its messages stay in memory for
+// now: the threshold must change nothing there either.
+TEST(LargeMessage, DecodedRunIgnoresTheThreshold) {
+  const Options decode{"Decode", [](RunFixture& f) { On(f, Option::decodeMime); }};
+  const Outcome inMemory = RunWith(decode, kSpillThreshold, RunThreads::One);
+  const Outcome small = RunWith(decode, 64, RunThreads::One);
+  EXPECT_EQ(small.scratchFiles, 0);
+  EXPECT_EQ(small.calls, inMemory.calls);
+  EXPECT_EQ(small.files, inMemory.files);
+}
+
+// Only the large message: its file is written as its head, the spilled body
+// and its closing, in that order (three writes).
+Outcome RunLargeAlone(std::size_t threshold, const std::function<void(RunFixture&)>& arrange) {
+  RunFixture f;
+  f.addMailbox("a.mbx", Large("Plain large", "text/plain"));
+  f.inputs.spillThreshold = threshold;
+  f.options.set(Option::htmlOutput, "1");
+  arrange(f);
+  const RunResult result = f.run(RunThreads::One);
+  return Snapshot(f, result);
+}
+
+struct RetryCase {
+  const char* name;
+  Op op;
+  int nth;
+};
+
+class SpilledWriteRetried : public testing::TestWithParam<RetryCase> {};
+
+// OK after the failure writes the file again from its start: the file is
+// whole, not its head twice or a body cut short.
+TEST_P(SpilledWriteRetried, GivesTheWholeFile) {
+  const Outcome expected = RunLargeAlone(kSpillThreshold, [](RunFixture&) {});
+  const RetryCase& c = GetParam();
+  const Outcome retried = RunLargeAlone(1500, [&](RunFixture& f) {
+    f.platform.failOn(c.op, ENOSPC, c.nth);
+    f.observer.answers = {true};
+  });
+  EXPECT_EQ(retried.result, RunResult::Completed);
+  EXPECT_EQ(retried.files, expected.files);
+  EXPECT_EQ(retried.scratchFiles, 1);
+  // One retry box, naming the failure of the write.
+  ASSERT_NE(std::find_if(retried.calls.begin(), retried.calls.end(),
+                         [](const std::string& call) { return call.starts_with("retryBox"); }),
+            retried.calls.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, SpilledWriteRetried,
+                         testing::Values(RetryCase{"HeadWrite", Op::Write, 1},
+                                         RetryCase{"SpilledBodyWrite", Op::Write, 2},
+                                         RetryCase{"ClosingWrite", Op::Write, 3},
+                                         RetryCase{"ScratchReadBack", Op::ScratchRead, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct ScratchFailure {
+  const char* name;
+  Op op;
+  RunThreads threads;
+};
+
+class ScratchFileFails : public testing::TestWithParam<ScratchFailure> {};
+
+// The message cannot be read whole: the mailbox ends there with the read
+// failure's box and status line, and the large message leaves no file.
+TEST_P(ScratchFileFails, EndsTheMailboxAsAReadFailure) {
+  const ScratchFailure& c = GetParam();
+  RunFixture f;
+  f.addMailbox("a.mbx", Mailbox());
+  f.inputs.spillThreshold = 1500;
+  f.platform.failOn(c.op, ENOSPC);
+  EXPECT_EQ(f.run(c.threads), RunResult::EndedEarly);
+  EXPECT_EQ(f.observer.boxes,
+            std::vector<std::string>{"failure: " + ReadFailureText(FailureCode(ENOSPC))});
+  EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(),
+                      ReadErrorLine(kFixedNow)),
+            f.observer.status.end());
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(f.destDir))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Before(Ann Example).txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ScratchFileFails,
+    testing::Values(ScratchFailure{"Create", Op::Scratch, RunThreads::One},
+                    ScratchFailure{"CreateTwoThreads", Op::Scratch, RunThreads::Two},
+                    ScratchFailure{"Write", Op::ScratchWrite, RunThreads::One},
+                    ScratchFailure{"WriteTwoThreads", Op::ScratchWrite, RunThreads::Two}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The scratch file is made in the destination (never in a folder that may
+// be memory) and leaves nothing there.
+TEST(LargeMessage, ScratchFileIsMadeInTheDestinationAndLeavesNothing) {
+  struct NotingDirectory : FixedClockPlatform {
+    std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory,
+                                                   int& error) override {
+      directories.push_back(directory);
+      return FixedClockPlatform::createScratchFile(directory, error);
+    }
+    std::vector<std::string> directories;
+  };
+  RunFixture f;
+  f.addMailbox("a.mbx", Large("Plain large", "text/plain"));
+  f.inputs.spillThreshold = 64;
+  NotingDirectory platform;
+  EXPECT_EQ(RunExtraction(f.inputs, f.options, f.observer, platform), RunResult::Completed);
+  EXPECT_EQ(platform.directories, std::vector<std::string>{f.destDir + "/"});
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(f.destDir))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Plain large(Bob Example).txt"});
+}
+
+// Long lines: read, marked up and stored in pieces of 64 bytes, they must
+// give the files of lines read whole. The lines hold what the markup reaches
+// across: addresses that end at a blank, " www." after one, enriched codes,
+// "<<", a ">" before a "<", and lines with no blank at all. Header lines stay
+// under the limit.
+std::string LongLines(const std::string& subject) {
+  std::string words;
+  for (int i = 0; i < 40; ++i)
+    words += "word" + std::to_string(i) + " http://example.org/p" + std::to_string(i) +
+             " www.example.com/w  ";
+  std::vector<std::string> lines = {
+      "From a@b.c Wed Mar  6 08:00:00 1996", "From: Bob <bob@example.com>",
+      "Subject: " + subject,                "Date: Wed, 6 Mar 1996 08:00:00 +0000",
+      "Status: RO",                         "",
+      words,                                words + "<bold>late code</bold> and " + words,
+      "<bold>early</bold> " + words,        words + "a > b then << and <x",
+      std::string(700, 'x'),                words + std::string(300, 'y') + " www.z.org",
+      words + "<",                          "short line",
+      // A code across the first cut, and a parameter across later ones.
+      std::string(60, 'a') + "<bold>b</bold>" + std::string(100, 'c'),
+      std::string(60, 'd') + "<<e> f <param>" + std::string(200, 'g') + "</param> h",
+      ""};
+  return CrLf(lines);
+}
+
+Outcome RunPieced(const Options& options, std::size_t pieceLimit, std::size_t threshold) {
+  RunFixture f;
+  f.options.set(Option::statusDetail, "Everything");
+  f.addMailbox("a.mbx", Small("Before") + LongLines("Long one") + LongLines("Long two"));
+  f.inputs.linePieceLimit = pieceLimit;
+  f.inputs.spillThreshold = threshold;
+  options.arrange(f);
+  const RunResult result = f.run(RunThreads::Two);
+  return Snapshot(f, result);
+}
+
+class PiecedLines : public testing::TestWithParam<Options> {};
+
+TEST_P(PiecedLines, GiveTheFilesOfWholeLines) {
+  const Outcome whole = RunPieced(GetParam(), kLinePieceLimit, kSpillThreshold);
+  ASSERT_EQ(whole.result, RunResult::Completed);
+  for (std::size_t threshold : {kSpillThreshold, std::size_t{1000}}) {
+    const Outcome pieced = RunPieced(GetParam(), 64, threshold);
+    EXPECT_EQ(pieced.result, whole.result) << threshold;
+    EXPECT_EQ(pieced.calls, whole.calls) << threshold;
+    EXPECT_EQ(pieced.files, whole.files) << threshold;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PiecedLines,
+    testing::Values(
+        Options{"Text", [](RunFixture&) {}},
+        Options{"TextStripEnriched", [](RunFixture& f) { On(f, Option::stripEnrichedText); }},
+        Options{"Html", [](RunFixture& f) { On(f, Option::htmlOutput); }},
+        Options{"HtmlEscapedCodes",
+                [](RunFixture& f) {
+                  On(f, Option::htmlOutput);
+                  f.options.set(Option::enrichedToHtml, "0");
+                }},
+        Options{"HtmlKeepEntireHeader",
+                [](RunFixture& f) {
+                  On(f, Option::htmlOutput);
+                  On(f, Option::keepEntireHeader);
+                }},
+        Options{"EmlAndIndexPages",
+                [](RunFixture& f) {
+                  On(f, Option::writeEml);
+                  On(f, Option::indexPages);
+                }},
+        Options{"Decoded", [](RunFixture& f) { On(f, Option::decodeMime); }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A header line longer than a piece is examined by its first piece alone:
+// the kept field holds that much of it, however long the line.
+TEST(LongLines, HeaderValueIsItsFirstPiece) {
+  RunFixture f;
+  const std::string subject(500, 's');
+  f.addMailbox("a.mbx", CrLf({"From a@b.c Wed Mar  6 08:00:00 1996", "Subject: " + subject,
+                              "Status: RO", "", "body", ""}));
+  f.inputs.linePieceLimit = 64;
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  std::vector<fs::path> files(fs::directory_iterator(f.destDir), fs::directory_iterator());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string file = ReadWholeFile(files[0].string());
+  EXPECT_NE(file.find("Subject: " + subject.substr(0, 55) + "\r\n"), std::string::npos) << file;
+}
+
+}  // namespace
+}  // namespace parlune::test
