@@ -200,8 +200,15 @@ std::size_t SafeLineCut(const OptionSet& options, bool html, std::string_view te
     bracketSeen = end < text.size();
   }
   if (!html) return end;
-  const std::size_t blank = text.substr(0, end).rfind(' ');
-  return blank == kNone ? 0 : blank;
+  const std::string_view before = text.substr(0, end);
+  const std::size_t blank = before.rfind(' ');
+  if (blank != kNone && blank > 0) return blank;
+  // No blank to cut before (a line of encoded data): inside a word no
+  // address reaches, as none begins in it, short of the last bytes, where
+  // one may begin that the rest completes.
+  constexpr std::size_t kLongestMarker = 7;  // "http://"
+  if (end <= kLongestMarker || Contains(before, "://") || Contains(before, "www.")) return 0;
+  return end - kLongestMarker;
 }
 
 // Plain text never gets links.

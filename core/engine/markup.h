@@ -25,10 +25,12 @@ void AppendMarkedUpTextLine(const OptionSet& options, std::string_view line, std
 // text[0, cut) followed by that of the rest of the line is the marked-up
 // line, whatever the rest holds. `html`: the HTML markup, else the plain
 // text one. Enriched-text codes and a "<<" reach across the line, so a cut
-// comes only before the line's first angle bracket, and for HTML (whose
-// addresses end at a blank and whose " www." begins with one) only before a
-// blank; `bracketSeen` records, across the pieces of one line, that the
-// line held an angle bracket, after which no cut is safe. 0: none.
+// comes only before the line's first angle bracket; for HTML, whose
+// addresses run to a blank (and " www." begins with one), before a blank,
+// or inside a word that holds no address. `bracketSeen` records, across the
+// pieces of one line, that the line held an angle bracket, after which no
+// cut is safe. 0: none. `text` must begin where the line or its last cut
+// did.
 std::size_t SafeLineCut(const OptionSet& options, bool html, std::string_view text,
                         bool& bracketSeen);
 

@@ -30,6 +30,7 @@ void MessageLines::spillOpenLine() {
   last_.assign(text_, start, std::min(text_.size() - start, kLinePieceLimit));
   if (spillError_ == 0) pending_.append(text_, start);
   text_.resize(start);
+  text_.shrink_to_fit();  // the room the line took is not needed again
   lineMoved_ = true;
 }
 
@@ -54,6 +55,8 @@ int MessageLines::flushSpill() {
   if (spillError_ != 0) return spillError_;
   spilledBytes_ += pending_.size();
   pending_.clear();
+  // A long line moved here at once leaves more room than a piece needs.
+  if (pending_.capacity() > 2 * kSpillChunk) std::string().swap(pending_);
   return 0;
 }
 

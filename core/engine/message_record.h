@@ -62,13 +62,16 @@ struct SpillPlace {
 };
 
 // Text kept in memory before a message's further lines go to a scratch file.
-inline constexpr std::size_t kSpillThreshold = std::size_t{8} << 20;
+// A run holds two messages at once (one scanned while the other is written),
+// each with this text, the room its buffer grew to, and a copy in its file's
+// head: some 4 x this at the most.
+inline constexpr std::size_t kSpillThreshold = std::size_t{4} << 20;
 // Spilled text is appended, and read back, in pieces of this size.
 inline constexpr std::size_t kSpillChunk = std::size_t{1} << 20;
 // A line longer than this is read in pieces of this size: only the first is
 // examined as a line (header fields, separators), and of a spilled line only
 // that much of its beginning stays in memory.
-inline constexpr std::size_t kLinePieceLimit = std::size_t{1} << 20;
+inline constexpr std::size_t kLinePieceLimit = std::size_t{256} << 10;
 
 // The stored lines of a message in one buffer: each line's bytes followed by
 // the line end the message file gives it, so that the file's body is one
@@ -136,8 +139,8 @@ class MessageLines {
   std::string_view back() const { return (*this)[size() - 1]; }
   std::string_view lineEnd() const { return lineEnd_; }
 
-  // Lines `first` to the last, each with its line end, as one text. Only
-  // while no line was spilled.
+  // Lines `first` to the last, each with its line end, as one text; of a
+  // spilled list, only the lines kept in memory.
   std::string_view textFrom(std::size_t first) const {
     return first >= size() ? std::string_view() : std::string_view(text_).substr(startOf(first));
   }

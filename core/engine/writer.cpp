@@ -171,7 +171,7 @@ std::size_t ExpectedSize(const MessageRecord& message) {
   constexpr std::size_t kHeaderAllowance = 1024;
   constexpr std::size_t kPerLine = 6;  // "<br>" and CR LF, for lines stored without them
   const MessageLines& lines = message.lines;
-  if (lines.spilled()) return kHeaderAllowance + message.separatorLine.size() + lines.capacity();
+  // Of a spilled message, only the text kept in memory goes into the head.
   return kHeaderAllowance + message.separatorLine.size() + lines.textFrom(0).size() +
          (lines.lineEnd().empty() ? lines.size() * kPerLine : 0);
 }

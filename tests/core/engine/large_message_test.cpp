@@ -297,6 +297,10 @@ std::string LongLines(const std::string& subject) {
       // A code across the first cut, and a parameter across later ones.
       std::string(60, 'a') + "<bold>b</bold>" + std::string(100, 'c'),
       std::string(60, 'd') + "<<e> f <param>" + std::string(200, 'g') + "</param> h",
+      // Addresses in words with no blank around the cuts.
+      std::string(57, 'u') + "http://example.org/" + std::string(300, 'v'),
+      std::string(200, 'w') + "www.example.org" + std::string(300, 'w') + " ftp://a.b/" +
+          std::string(200, 'f'),
       ""};
   return CrLf(lines);
 }
