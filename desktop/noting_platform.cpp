@@ -48,6 +48,30 @@ class NotingOutput : public OutputFile {
   NotingPlatform& notes_;
 };
 
+// A scratch file's failures are noted under its folder: it has no name.
+class NotingScratch : public ScratchFile {
+ public:
+  NotingScratch(std::unique_ptr<ScratchFile> inner, std::string directory, NotingPlatform& notes)
+      : inner_(std::move(inner)), directory_(std::move(directory)), notes_(notes) {}
+
+  int append(std::string_view bytes) override {
+    const int error = inner_->append(bytes);
+    if (error != 0) notes_.noteFailure(directory_, error, false);
+    return error;
+  }
+  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                        int& error) override {
+    const std::ptrdiff_t count = inner_->readAt(offset, buffer, size, error);
+    if (count < 0) notes_.noteFailure(directory_, error, true);
+    return count;
+  }
+
+ private:
+  std::unique_ptr<ScratchFile> inner_;
+  std::string directory_;
+  NotingPlatform& notes_;
+};
+
 }  // namespace
 
 void NotingPlatform::clearNotes() {
@@ -112,8 +136,11 @@ std::unique_ptr<OutputFile> NotingPlatform::createFile(const std::string& path, 
 std::unique_ptr<ScratchFile> NotingPlatform::createScratchFile(const std::string& directory,
                                                                int& error) {
   auto file = inner_.createScratchFile(directory, error);
-  if (!file) noteFailure(directory, error, false);
-  return file;
+  if (!file) {
+    noteFailure(directory, error, false);
+    return nullptr;
+  }
+  return std::make_unique<NotingScratch>(std::move(file), directory, *this);
 }
 
 // A name found taken is no failure: the run goes on to the next name.
