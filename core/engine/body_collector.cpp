@@ -2,6 +2,7 @@
 // section, and the parts that are saved.
 #include "core/engine/body_collector.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,10 +201,13 @@ class BodyCollector {
     if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
       std::size_t end = Base64End(wrapper);
       if (end != std::string::npos) {
-        std::string raw = RawContent(wrapper);
         NoteProblem(message_.mimeProblems, "broken base64");
-        content.bytes = DecodeBase64(std::string_view(raw).substr(0, end));
-        content.undecoded = raw.substr(end);
+        content.bytes.reserve(static_cast<std::size_t>(DecodedSize(wrapper, end)));
+        DecodeInPieces(wrapper, end, [&content](std::string_view piece) {
+          content.bytes += piece;
+          return 0;
+        });
+        content.undecoded = RawContent(wrapper, end);
         return content;
       }
     }
@@ -258,11 +262,40 @@ class BodyCollector {
 
   void save(std::string name, std::string contentType, std::string bytes) {
     MessagePart saved;
+    saved.bytes = std::move(bytes);
+    save(std::move(name), std::move(contentType), std::move(saved));
+  }
+  void save(std::string name, std::string contentType, MessagePart saved) {
     // Control characters are left for the safe name to drop.
     saved.suggestedName = AsUtf8(name);
     saved.contentType = WithoutControls(AsUtf8(contentType));
-    saved.bytes = std::move(bytes);
     message_.parts.push_back(std::move(saved));
+  }
+
+  // A saved part's content: where it stands in the message, decoded only
+  // when it is written (its size is counted now, for the list of parts).
+  // A uuencoded part is held: its file is found in its text.
+  Content contentToSave(GMimePart* part, std::string& uuencodedName, MessagePart& saved) {
+    Content content;
+    GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
+    if (!wrapper) return content;
+    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_UUENCODE) {
+      content = uudecoded(wrapper, uuencodedName);
+      saved.bytes = std::move(content.bytes);
+      return content;
+    }
+    std::uint64_t limit = kWholeContent;
+    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
+      std::size_t end = Base64End(wrapper);
+      if (end != std::string::npos) {
+        NoteProblem(message_.mimeProblems, "broken base64");
+        content.undecoded = RawContent(wrapper, end);
+        limit = end;
+      }
+    }
+    saved.content = StreamedContent(wrapper, limit);
+    saved.contentSize = DecodedSize(wrapper, limit);
+    return content;
   }
 
   // A part that is not text: saved, under its own name.
@@ -274,9 +307,10 @@ class BodyCollector {
     }
     std::string name = FileNameOf(part);
     std::string uuencodedName;
-    Content content = decoded(part, uuencodedName);
+    MessagePart saved;
+    Content content = contentToSave(part, uuencodedName, saved);
     save(name.empty() ? std::move(uuencodedName) : std::move(name), std::move(type),
-         std::move(content.bytes));
+         std::move(saved));
     if (!content.undecoded.empty()) section(AsUtf8(content.undecoded));
   }
 
