@@ -128,17 +128,6 @@ std::uint64_t DecodedSize(GMimeDataWrapper* content, std::uint64_t limit) {
   return size;
 }
 
-// The content decoded from its transfer encoding straight into one
-// string, a piece at a time.
-std::string DecodedStream(GMimeDataWrapper* content) {
-  std::string out;
-  DecodeInPieces(content, kWholeContent, [&out](std::string_view piece) {
-    out += piece;
-    return 0;
-  });
-  return out;
-}
-
 namespace {
 
 // A part's content read from the message each time it is written. It holds

@@ -36,9 +36,6 @@ int DecodeInPieces(GMimeDataWrapper* content, std::uint64_t limit, const Content
 // How many bytes DecodeInPieces would hand on.
 std::uint64_t DecodedSize(GMimeDataWrapper* content, std::uint64_t limit);
 
-// The content decoded from its transfer encoding into one string.
-std::string DecodedStream(GMimeDataWrapper* content);
-
 // The content as a saved part keeps it: decoded again, a piece at a time,
 // each time it is written; it keeps the message it came in alive.
 std::shared_ptr<const PartContent> StreamedContent(GMimeDataWrapper* content,
