@@ -270,6 +270,19 @@ void DecodeKeptFields(MessageRecord& message, GMimeParserOptions* options) {
   message.xMailerValue = DecodeWith(options, message.xMailerValue);
 }
 
+// The body's lines, marked up, after the lines in `decoded`. Room for them
+// is made at once: a large body is not copied while the buffer grows.
+void AddBodyLines(const OutputFormat& format, std::string_view body, MessageLines& decoded) {
+  std::size_t breaks = 0;
+  for (char c : body) breaks += c == '\n' || c == '\r' ? 1 : 0;
+  std::string& buffer = decoded.openLine();
+  buffer.reserve(buffer.size() + body.size() + (breaks + 1) * decoded.lineEnd().size());
+  ForEachLine(body, [&](std::string_view line) {
+    format.appendMarkedUpLine(line, decoded.openLine());
+    decoded.closeLine();
+  });
+}
+
 // A message GMime cannot read: its lines stay, read as UTF-8 (all of them
 // at once: such a message is read whole).
 void KeepLinesAsRead(RunContext& ctx, const MessageLines& raw, GMimeParserOptions* options,
@@ -317,7 +330,7 @@ void DecodeStoredLines(RunContext& ctx, const std::shared_ptr<const MessageLines
     decoded.push_back(format.markUpLine(""));
     message.headerEndLine = decoded.size();
     std::string body = CollectBody(g_mime_message_get_mime_part(parsed.get()), options, message);
-    ForEachLine(body, [&](std::string_view line) { decoded.push_back(format.markUpLine(line)); });
+    AddBodyLines(format, body, decoded);
   }
 
   TakeSubject(ctx, parsed.get(), options);
