@@ -235,8 +235,8 @@ class BodyCollector {
     Utf8Converter converter(charset);
     if (GMimeStream* stream = g_mime_data_wrapper_get_stream(wrapper))
       if (gint64 length = g_mime_stream_length(stream); length > 0)
-        converter.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-            static_cast<std::uint64_t>(length), limit)));
+        converter.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(length), limit)));
     DecodeInPieces(wrapper, limit, [&converter](std::string_view piece) {
       converter.add(piece);
       return 0;

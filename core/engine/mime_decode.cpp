@@ -209,9 +209,8 @@ GObjectPtr<GMimeStream> MessageStream(const std::shared_ptr<const MessageLines>&
 
 // The parser leaves each part's content in the stream: a part is read
 // from the stored text when it is decoded.
-GObjectPtr<GMimeMessage> Parse(const std::shared_ptr<const MessageLines>& lines,
-                               std::size_t start, std::size_t textStart,
-                               GMimeParserOptions* options) {
+GObjectPtr<GMimeMessage> Parse(const std::shared_ptr<const MessageLines>& lines, std::size_t start,
+                               std::size_t textStart, GMimeParserOptions* options) {
   GObjectPtr<GMimeStream> stream = MessageStream(lines, start, textStart);
   GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   g_mime_parser_set_persist_stream(parser.get(), TRUE);

@@ -103,8 +103,8 @@ int DecodeInPieces(GMimeDataWrapper* content, std::uint64_t limit, const Content
   };
   std::uint64_t left = limit;
   while (error == 0 && left > 0) {
-    const gssize n = g_mime_stream_read(stream, in.data(),
-                                        static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, left)));
+    const gssize n = g_mime_stream_read(
+        stream, in.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, left)));
     if (n <= 0) break;
     if (!whole) left -= static_cast<std::uint64_t>(n);
     error = step(in.data(), static_cast<std::size_t>(n), false);
@@ -151,8 +151,7 @@ class DecodedContent final : public PartContent {
 
 }  // namespace
 
-std::shared_ptr<const PartContent> StreamedContent(GMimeDataWrapper* content,
-                                                   std::uint64_t limit) {
+std::shared_ptr<const PartContent> StreamedContent(GMimeDataWrapper* content, std::uint64_t limit) {
   return std::make_shared<DecodedContent>(content, limit);
 }
 

@@ -38,7 +38,6 @@ std::uint64_t DecodedSize(GMimeDataWrapper* content, std::uint64_t limit);
 
 // The content as a saved part keeps it: decoded again, a piece at a time,
 // each time it is written; it keeps the message it came in alive.
-std::shared_ptr<const PartContent> StreamedContent(GMimeDataWrapper* content,
-                                                   std::uint64_t limit);
+std::shared_ptr<const PartContent> StreamedContent(GMimeDataWrapper* content, std::uint64_t limit);
 
 }  // namespace parlune

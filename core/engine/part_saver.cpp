@@ -64,8 +64,7 @@ namespace {
 
 // As StoreFile, the content written a piece at a time as it is decoded. A
 // file not written whole is not closed: closing would give it its name.
-int StorePart(Platform& platform, const std::string& path, const MessagePart& part,
-              bool& created) {
+int StorePart(Platform& platform, const std::string& path, const MessagePart& part, bool& created) {
   int error = 0;
   std::unique_ptr<OutputFile> file = platform.createFile(path, error);
   if (!file) return error != 0 ? error : EIO;
