@@ -289,7 +289,9 @@ int ScanError(const RunContext& ctx) {
 
 ScanOutcome ReadMessage(RunContext& ctx) {
   ctx.message.counts = ScanCounts{};  // at once: a throw must not count the last message's again
-  ResetMessage(ctx.message, ctx.scanner.spareLines, ctx.format().bodyLineEnd());
+  // Decoding reads the stored text as MIME wants it, each line ended by a line feed.
+  ResetMessage(ctx.message, ctx.scanner.spareLines,
+               ctx.options.isOn(Option::decodeMime) ? "\n" : ctx.format().bodyLineEnd());
   PlaceSpill(ctx);
   const ScanOutcome outcome = ReadLines(ctx);
   // A spilled text is whole in its scratch file before the message is written.
