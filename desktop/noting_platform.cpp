@@ -59,8 +59,7 @@ class NotingScratch : public ScratchFile {
     if (error != 0) notes_.noteFailure(directory_, error, false);
     return error;
   }
-  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
-                        int& error) override {
+  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size, int& error) override {
     const std::ptrdiff_t count = inner_->readAt(offset, buffer, size, error);
     if (count < 0) notes_.noteFailure(directory_, error, true);
     return count;

@@ -13,7 +13,8 @@ namespace {
 
 // Hands the scratch file's stretch to `take` in pieces; 0 or errno.
 int ReadScratch(const FileBytes& bytes, const std::function<int(std::string_view)>& take) {
-  std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(kSpillChunk, bytes.scratchSize)));
+  std::vector<char> chunk(
+      static_cast<std::size_t>(std::min<std::uint64_t>(kSpillChunk, bytes.scratchSize)));
   for (std::uint64_t done = 0; done < bytes.scratchSize;) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), bytes.scratchSize - done));

@@ -42,8 +42,7 @@ void MessageLines::appendToLine(std::string_view more) {
     return;
   }
   if (!std::exchange(lineMoved_, true) && spillError_ == 0) pending_ += last_;
-  if (last_.size() < kLinePieceLimit)
-    last_.append(more.substr(0, kLinePieceLimit - last_.size()));
+  if (last_.size() < kLinePieceLimit) last_.append(more.substr(0, kLinePieceLimit - last_.size()));
   if (spillError_ != 0) return;
   pending_ += more;
   if (pending_.size() >= kSpillChunk) flushSpill();

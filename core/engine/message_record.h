@@ -161,9 +161,7 @@ class MessageLines {
 
   std::size_t size() const { return ends_.size() + spilledLines_; }
   // Bytes the buffers hold room for.
-  std::size_t capacity() const {
-    return text_.capacity() + pending_.capacity() + last_.capacity();
-  }
+  std::size_t capacity() const { return text_.capacity() + pending_.capacity() + last_.capacity(); }
   bool empty() const { return size() == 0; }
   // A line kept in memory, or the last line.
   std::string_view operator[](std::size_t i) const {
@@ -195,8 +193,7 @@ class MessageLines {
   // reading spilled text back failed (readError() then tells why). Later
   // stages read a message's text through this, in pieces, so that they do
   // not depend on where the text is kept.
-  std::size_t readText(std::size_t first, std::uint64_t offset, char* out,
-                       std::size_t size) const;
+  std::size_t readText(std::size_t first, std::uint64_t offset, char* out, std::size_t size) const;
 
   // Sends what is still held for the scratch file to it: afterwards the
   // spilled text is whole in the file (spilledText). 0 or errno.

@@ -3,12 +3,13 @@
 // A message file is built whole in memory, then written in one go, so that
 // a write failure can be answered by writing the same bytes again from the
 // start; only the body of a message too large for memory stays in the
-// scratch file it was spilled to, and is written from there. Five sections, each line ended by CR LF: the HTML prologue, the
-// message's separator line (when the entire header is kept and the separator
-// is not among the stored lines), the header part in one of three layouts,
-// the body and the HTML epilogue. Stored lines were marked up when they were
-// read and go out as they stand; the run's output format gives every other
-// piece its form, escaping the mail texts it is given.
+// scratch file it was spilled to, and is written from there. Five sections,
+// each line ended by CR LF: the HTML prologue, the message's separator line
+// (when the entire header is kept and the separator is not among the stored
+// lines), the header part in one of three layouts, the body and the HTML
+// epilogue. Stored lines were marked up when they were read and go out as
+// they stand; the run's output format gives every other piece its form,
+// escaping the mail texts it is given.
 #include "core/engine/writer.h"
 
 #include <algorithm>

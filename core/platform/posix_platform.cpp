@@ -368,8 +368,7 @@ class PosixScratchFile : public ScratchFile {
     return 0;
   }
 
-  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
-                        int& error) override {
+  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size, int& error) override {
     for (;;) {
       const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
       if (n >= 0) return n;

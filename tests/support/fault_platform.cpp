@@ -74,8 +74,7 @@ class FaultScratchFile : public ScratchFile {
     return inner_->append(bytes);
   }
 
-  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
-                        int& error) override {
+  std::ptrdiff_t readAt(std::uint64_t offset, char* buffer, std::size_t size, int& error) override {
     if (int injected = platform_.fault(Op::ScratchRead)) {
       error = injected;
       return -1;
@@ -211,11 +210,10 @@ TimeZoneInfo FaultPlatform::timeZone() { return inner_.timeZone(); }
 LocalDateTime FaultPlatform::now() { return inner_.now(); }
 
 const char* OpName(FaultPlatform::Op op) {
-  static const char* const kNames[] = {"OpenRead", "Read",       "FileLength",  "Create",
-                                       "Write",    "Close",      "Append",      "Remove",
-                                       "Copy",     "MakeDir",    "SetReadOnly", "GetTimes",
-                                       "SetTimes", "CheckWrite", "ListDir",     "Scratch",
-                                       "ScratchWrite", "ScratchRead"};
+  static const char* const kNames[] = {
+      "OpenRead", "Read",       "FileLength", "Create",  "Write",        "Close",
+      "Append",   "Remove",     "Copy",       "MakeDir", "SetReadOnly",  "GetTimes",
+      "SetTimes", "CheckWrite", "ListDir",    "Scratch", "ScratchWrite", "ScratchRead"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Op::Count_));
   return kNames[static_cast<std::size_t>(op)];
 }

@@ -63,8 +63,7 @@ class FaultPlatform : public Platform {
   std::unique_ptr<OutputFile> createNewFile(const std::string& path, bool& taken,
                                             int& error) override;
   std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override;
-  std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory,
-                                                 int& error) override;
+  std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory, int& error) override;
   int removeFile(const std::string& path) override;
   int copyFile(const std::string& source, const std::string& target) override;
   int makeDirectory(const std::string& path) override;

@@ -44,8 +44,7 @@ class MemoryPlatform : public Platform {
                                             int& error) override;
   std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override;
   // Scratch files live in memory; their folder must exist.
-  std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory,
-                                                 int& error) override;
+  std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory, int& error) override;
   int removeFile(const std::string& path) override;
   int copyFile(const std::string& source, const std::string& target) override;
   int makeDirectory(const std::string& path) override;

@@ -236,8 +236,7 @@ TEST_P(ScratchFileFails, EndsTheMailboxAsAReadFailure) {
   EXPECT_EQ(f.run(c.threads), RunResult::EndedEarly);
   EXPECT_EQ(f.observer.boxes,
             std::vector<std::string>{"failure: " + ReadFailureText(FailureCode(ENOSPC))});
-  EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(),
-                      ReadErrorLine(kFixedNow)),
+  EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(), ReadErrorLine(kFixedNow)),
             f.observer.status.end());
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(f.destDir))
@@ -287,13 +286,11 @@ std::string LongLines(const std::string& subject) {
     words += "word" + std::to_string(i) + " http://example.org/p" + std::to_string(i) +
              " www.example.com/w  ";
   std::vector<std::string> lines = {
-      "From a@b.c Wed Mar  6 08:00:00 1996", "From: Bob <bob@example.com>",
-      "Subject: " + subject,                "Date: Wed, 6 Mar 1996 08:00:00 +0000",
-      "Status: RO",                         "",
-      words,                                words + "<bold>late code</bold> and " + words,
-      "<bold>early</bold> " + words,        words + "a > b then << and <x",
-      std::string(700, 'x'),                words + std::string(300, 'y') + " www.z.org",
-      words + "<",                          "short line",
+      "From a@b.c Wed Mar  6 08:00:00 1996", "From: Bob <bob@example.com>", "Subject: " + subject,
+      "Date: Wed, 6 Mar 1996 08:00:00 +0000", "Status: RO", "", words,
+      words + "<bold>late code</bold> and " + words, "<bold>early</bold> " + words,
+      words + "a > b then << and <x", std::string(700, 'x'),
+      words + std::string(300, 'y') + " www.z.org", words + "<", "short line",
       // A code across the first cut, and a parameter across later ones.
       std::string(60, 'a') + "<bold>b</bold>" + std::string(100, 'c'),
       std::string(60, 'd') + "<<e> f <param>" + std::string(200, 'g') + "</param> h",
@@ -331,26 +328,26 @@ TEST_P(PiecedLines, GiveTheFilesOfWholeLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, PiecedLines,
-    testing::Values(
-        Options{"Text", [](RunFixture&) {}},
-        Options{"TextStripEnriched", [](RunFixture& f) { On(f, Option::stripEnrichedText); }},
-        Options{"Html", [](RunFixture& f) { On(f, Option::htmlOutput); }},
-        Options{"HtmlEscapedCodes",
-                [](RunFixture& f) {
-                  On(f, Option::htmlOutput);
-                  f.options.set(Option::enrichedToHtml, "0");
-                }},
-        Options{"HtmlKeepEntireHeader",
-                [](RunFixture& f) {
-                  On(f, Option::htmlOutput);
-                  On(f, Option::keepEntireHeader);
-                }},
-        Options{"EmlAndIndexPages",
-                [](RunFixture& f) {
-                  On(f, Option::writeEml);
-                  On(f, Option::indexPages);
-                }},
-        Options{"Decoded", [](RunFixture& f) { On(f, Option::decodeMime); }}),
+    testing::Values(Options{"Text", [](RunFixture&) {}},
+                    Options{"TextStripEnriched",
+                            [](RunFixture& f) { On(f, Option::stripEnrichedText); }},
+                    Options{"Html", [](RunFixture& f) { On(f, Option::htmlOutput); }},
+                    Options{"HtmlEscapedCodes",
+                            [](RunFixture& f) {
+                              On(f, Option::htmlOutput);
+                              f.options.set(Option::enrichedToHtml, "0");
+                            }},
+                    Options{"HtmlKeepEntireHeader",
+                            [](RunFixture& f) {
+                              On(f, Option::htmlOutput);
+                              On(f, Option::keepEntireHeader);
+                            }},
+                    Options{"EmlAndIndexPages",
+                            [](RunFixture& f) {
+                              On(f, Option::writeEml);
+                              On(f, Option::indexPages);
+                            }},
+                    Options{"Decoded", [](RunFixture& f) { On(f, Option::decodeMime); }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A header line longer than a piece is examined by its first piece alone:

@@ -57,7 +57,8 @@ TEST(MessageLinesTest, ReadingPastTheEndGivesNothing) {
 // Ten lines "line 0" to "line 9", each 8 bytes with its line end; with a
 // threshold of 20 the first three stay in memory (24 bytes), the rest spill.
 struct SpilledLines {
-  explicit SpilledLines(Platform& platform, std::size_t markAt = 5) : place{&platform, "/out/", 20} {
+  explicit SpilledLines(Platform& platform, std::size_t markAt = 5)
+      : place{&platform, "/out/", 20} {
     lines.reset("\r\n");
     lines.spillTo(&place);
     for (int i = 0; i < 10; ++i) {
