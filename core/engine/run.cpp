@@ -267,6 +267,11 @@ void AnnounceMailbox(RunContext& ctx, const std::string& statusText, const std::
 
 // The reader's block: a small mailbox is read at once into a buffer of its
 // own size, a large one in blocks of 1 MB.
+// The longest piece of a line the readers hand out.
+std::size_t LinePieceLimit(const RunContext& ctx) {
+  return ctx.inputs.linePieceLimit != 0 ? ctx.inputs.linePieceLimit : kLinePieceLimit;
+}
+
 std::size_t ReadBlockSize(std::int64_t mailboxSize) {
   constexpr std::int64_t kSmallest = 4096;
   constexpr std::int64_t kLargest = 1 << 20;
@@ -312,8 +317,8 @@ int OpenMailboxAt(RunContext& ctx, const std::string& path, OpenInput& input) {
     input.messageFiles.push_back({path, times.lastWritten});
     return 0;
   }
-  input.reader = std::make_unique<LineReader>(std::move(file), ReadBlockSize(input.size),
-                                              ctx.inputs.linePieceLimit);
+  input.reader =
+      std::make_unique<LineReader>(std::move(file), ReadBlockSize(input.size), LinePieceLimit(ctx));
   return 0;
 }
 
@@ -322,7 +327,7 @@ void StartSource(RunContext& ctx, OpenInput& input) {
     StartMailbox(ctx, *input.reader);
   else
     ctx.scanner.source = std::make_unique<MessageFilesSource>(
-        ctx.platform, ctx.options, std::move(input.messageFiles), ctx.inputs.linePieceLimit);
+        ctx.platform, ctx.options, std::move(input.messageFiles), LinePieceLimit(ctx));
 }
 
 // The name an index page takes: the mailbox's own, without the folders

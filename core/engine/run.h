@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/engine/message_record.h"  // kSpillThreshold
 #include "core/engine/run_observer.h"
 #include "core/engine/shown_text.h"  // for front ends that list written files
 #include "core/options/option_set.h"
@@ -65,11 +64,11 @@ struct RunInputs {
   // owned; it outlives the run.
   const DocumentWriter* documentWriter = nullptr;
   // Bytes of a message's text kept in memory before the rest goes to a
-  // scratch file (tests make it small).
-  std::size_t spillThreshold = kSpillThreshold;
+  // scratch file; 0: the engine's own bound (tests make it small).
+  std::size_t spillThreshold = 0;
   // The longest piece of a line read at once: a longer line is read, marked
-  // up and stored in pieces (tests make it small).
-  std::size_t linePieceLimit = kLinePieceLimit;
+  // up and stored in pieces; 0: the engine's own (tests make it small).
+  std::size_t linePieceLimit = 0;
 };
 
 enum class RunResult {

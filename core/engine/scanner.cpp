@@ -205,7 +205,7 @@ void PlaceSpill(RunContext& ctx) {
   SpillPlace& spill = ctx.scanner.spill;
   spill.platform = ctx.options.isOn(Option::decodeMime) ? nullptr : &ctx.platform;
   if (spill.directory != ctx.run.destinationDir) spill.directory = ctx.run.destinationDir;
-  spill.threshold = ctx.inputs.spillThreshold;
+  spill.threshold = ctx.inputs.spillThreshold != 0 ? ctx.inputs.spillThreshold : kSpillThreshold;
   ctx.message.lines.spillTo(&spill);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/base/failure_codes.h"
+#include "core/engine/message_record.h"
 #include "core/engine/run.h"
 #include "core/engine/run_texts.h"
 #include "support/run_fixture.h"
