@@ -3,8 +3,10 @@
 // message page, follows every link into the folder (navigation lines,
 // reply links, saved parts), checks that every image the program wrote
 // loaded (so the security policy blocked nothing of its own) and that no
-// page asked for anything outside the folder. Skipped, with a message,
-// where Chromium is not installed (Debian package chromium).
+// page asked for anything outside the folder. A decoded page's text is
+// measured too: columns aligned with spaces line up, long lines wrap.
+// Skipped, with a message, where Chromium is not installed (Debian package
+// chromium).
 #include <gtest/gtest.h>
 
 #include <filesystem>
