@@ -66,7 +66,8 @@ class HtmlFormat final : public OutputFormat {
     out += "<HEAD>";
     if (utf8) out += "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
     // Beside an index page, and in decoded mail (which may show images):
-    // the security policy; beside an index page the style sheet too.
+    // the security policy; then the style sheet: beside an index page the
+    // page's rules, in decoded mail the rule of its text block.
     if (options_.isOn(Option::indexPages) || options_.isOn(Option::decodeMime))
       AppendLine(out, kSecurityPolicy);
     if (options_.isOn(Option::indexPages) || keepsSpacing()) {
