@@ -197,6 +197,8 @@ FileBytes RenderMessageBytes(const OutputFormat& format, const OptionSet& option
     format.appendHeadings(out, message);
   }
 
+  const bool writesLines = bodyStart < message.lines.size();
+  if (writesLines) format.appendBodyOpening(out);
   FileBytes bytes;
   if (message.lines.spilled()) {
     // Spilled lines were stored with the format's line end (the scanner's).
@@ -206,10 +208,12 @@ FileBytes RenderMessageBytes(const OutputFormat& format, const OptionSet& option
     bytes.scratch = std::move(spilled.file);
     bytes.scratchOffset = spilled.offset;
     bytes.scratchSize = spilled.size;
+    if (writesLines) format.appendBodyClosing(bytes.tail);
     format.appendSavedParts(bytes.tail, message);
     format.appendClosing(bytes.tail);
   } else {
     file.bodyLines(message.lines, bodyStart);
+    if (writesLines) format.appendBodyClosing(out);
     format.appendSavedParts(out, message);
     format.appendClosing(out);
   }
