@@ -37,8 +37,7 @@ void MessageLines::spillOpenLine() {
 void MessageLines::appendToLine(std::string_view more) {
   if (!spilling()) {
     text_ += more;
-    if (place_ != nullptr && place_->platform != nullptr && text_.size() >= place_->threshold)
-      spillOpenLine();
+    if (limit() != 0 && text_.size() >= limit()) spillOpenLine();
     return;
   }
   if (!std::exchange(lineMoved_, true) && spillError_ == 0) pending_ += last_;

@@ -33,7 +33,7 @@ struct ThreadFieldTexts {
   std::string references;
   std::string date;         // the index page orders by the zone the date names
   std::string gmailLabels;  // X-Gmail-Labels, shown on the index page
-  std::string ThreadFieldTexts::* current = nullptr;  // the field a folded line continues
+  std::string ThreadFieldTexts::*current = nullptr;  // the field a folded line continues
   bool headerEnded = false;
 };
 
@@ -101,6 +101,9 @@ struct SpillPlace {
 // each with this text, the room its buffer grew to, and a copy in its file's
 // head: some 4 x this at the most.
 inline constexpr std::size_t kSpillThreshold = std::size_t{4} << 20;
+// A list whose spill is held keeps up to this many times the threshold in
+// memory before it spills all the same.
+inline constexpr std::size_t kHeldSpillFactor = 16;
 // Spilled text is appended, and read back, in pieces of this size.
 inline constexpr std::size_t kSpillChunk = std::size_t{1} << 20;
 // A line longer than this is read in pieces of this size: only the first is
@@ -132,6 +135,14 @@ class MessageLines {
   // Where the text goes once it is large (none: it stays in memory). The
   // place must outlive the list's use of it.
   void spillTo(const SpillPlace* place) { place_ = place; }
+  // While held, the lines stay in memory past the threshold (up to
+  // kHeldSpillFactor times it): a reader that indexes the first lines (a
+  // header) holds the spill until they are stored.
+  void holdSpill(bool hold) { held_ = hold; }
+  // Whether `bytes` of text would stay in memory, not spill.
+  bool keepsInMemory(std::size_t bytes) const { return limit() == 0 || bytes < limit(); }
+  // Lines kept in memory: operator[] sees each of them.
+  std::size_t keptLines() const { return ends_.size(); }
 
   // A new last line is appended to the returned buffer, then closed.
   std::string& openLine() {
@@ -145,8 +156,7 @@ class MessageLines {
     } else {
       ends_.push_back(text_.size());
       text_ += lineEnd_;
-      if (place_ != nullptr && place_->platform != nullptr && text_.size() >= place_->threshold)
-        startSpill();
+      if (limit() != 0 && text_.size() >= limit()) startSpill();
     }
     if (markLine_ == size()) markAt_ = totalSize();
   }
@@ -262,6 +272,11 @@ class MessageLines {
  private:
   static constexpr std::size_t kNoMark = static_cast<std::size_t>(-1);
 
+  // Bytes of text past which lines spill; 0: they never do.
+  std::size_t limit() const {
+    if (place_ == nullptr || place_->platform == nullptr) return 0;
+    return held_ ? place_->threshold * kHeldSpillFactor : place_->threshold;
+  }
   // Valid for 0 to the lines kept in memory; that count gives the end of text_.
   std::size_t startOf(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1] + lineEnd_.size(); }
   // Lines go to the scratch file (or, after it failed, nowhere).
@@ -290,6 +305,7 @@ class MessageLines {
   std::vector<std::size_t> ends_;  // where each line's bytes end in text_
   std::string lineEnd_ = "\r\n";
   const SpillPlace* place_ = nullptr;
+  bool held_ = false;
   std::shared_ptr<ScratchFile> spill_;  // shared with the file content that reads it
   std::string pending_;                 // spilled text not yet in the scratch file
   std::string last_;                    // the last spilled line
@@ -350,11 +366,11 @@ struct MessageRecord {
   bool xMailerFound = false;
   std::array<bool, 3> userFieldFound{};
   // Further flags, kept together so that the record packs tightly.
-  bool separatorInLines = false;   // the separator line is among `lines`
+  bool separatorInLines = false;  // the separator line is among `lines`
   bool headerEnded = false;
   bool viaRelay = false;
   bool dateFromSeparator = false;  // the message date was taken from the separator line
-  bool nestedTooDeep = false;  // parts beyond the deepest nesting were kept as text
+  bool nestedTooDeep = false;      // parts beyond the deepest nesting were kept as text
 
   // Attachment copy queues, emptied when a message begins.
   std::vector<AttachmentCopy> transmittedCopies;
@@ -393,7 +409,7 @@ struct WrittenFile {
   std::string path;
   std::string subjectLine;
   int replyCount = 0;
-  std::int64_t size = 0;  // bytes as written, before any reply link
+  std::int64_t size = 0;    // bytes as written, before any reply link
   ThreadKeys threadKeys{};  // filled only when reply links follow identifiers
 };
 

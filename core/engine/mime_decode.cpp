@@ -154,13 +154,43 @@ bool IsHeaderLine(std::string_view line, bool first) {
 // line, or a line that is no header line and not followed by a field (a
 // message without a header, or without the empty line after it, begins its
 // text there; a stray line between fields is a broken field). lines.size()
-// when every line is a header line.
+// when every line is a header line, or when the lines kept in memory end
+// before the header does.
 std::size_t HeaderEnd(const MessageLines& lines, std::size_t start) {
-  for (std::size_t i = start; i < lines.size(); ++i) {
+  for (std::size_t i = start; i < lines.keptLines(); ++i) {
     if (IsHeaderLine(lines[i], i == start)) continue;
-    if (lines[i].empty() || i + 1 >= lines.size() || !IsFieldLine(lines[i + 1])) return i;
+    if (lines[i].empty() || i + 1 >= lines.size()) return i;
+    if (i + 1 >= lines.keptLines()) break;
+    if (!IsFieldLine(lines[i + 1])) return i;
   }
   return lines.size();
+}
+
+// Whether the header's lines, up to its end, are all kept in memory: the
+// header is read from there. The scanner keeps them so unless the header (or
+// what comes before it) is far larger than its spill threshold.
+bool HeaderInMemory(const MessageLines& lines, std::size_t headerEnd) {
+  return lines.keptLines() == lines.size() || headerEnd < lines.keptLines();
+}
+
+// Calls `take` with each stored line, read through the stored text (lines
+// not kept in memory included); the lines must be ended by a line feed.
+template <typename Take>
+void ForEachStoredLine(const MessageLines& lines, Take&& take) {
+  std::vector<char> buffer(std::size_t{64} * 1024);
+  std::string line;
+  std::uint64_t offset = 0;
+  for (std::size_t n; (n = lines.readText(0, offset, buffer.data(), buffer.size())) > 0;
+       offset += n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (buffer[i] != '\n') {
+        line += buffer[i];
+        continue;
+      }
+      take(std::string_view(line));
+      line.clear();
+    }
+  }
 }
 
 // The message from lines[start] on, with an empty line put before
@@ -274,26 +304,34 @@ void DecodeKeptFields(MessageRecord& message, GMimeParserOptions* options) {
 void AddBodyLines(const OutputFormat& format, std::string_view body, MessageLines& decoded) {
   std::size_t breaks = 0;
   for (char c : body) breaks += c == '\n' || c == '\r' ? 1 : 0;
+  const std::size_t room = body.size() + (breaks + 1) * decoded.lineEnd().size();
   std::string& buffer = decoded.openLine();
-  buffer.reserve(buffer.size() + body.size() + (breaks + 1) * decoded.lineEnd().size());
+  // A body that spills is not held twice.
+  if (decoded.keepsInMemory(buffer.size() + room)) buffer.reserve(buffer.size() + room);
   ForEachLine(body, [&](std::string_view line) {
     format.appendMarkedUpLine(line, decoded.openLine());
     decoded.closeLine();
   });
 }
 
-// A message GMime cannot read: its lines stay, read as UTF-8 (all of them
-// at once: such a message is read whole).
+// A message GMime cannot read, or whose header is not kept in memory: its
+// lines stay, read as UTF-8.
 void KeepLinesAsRead(RunContext& ctx, const MessageLines& raw, GMimeParserOptions* options,
                      MessageLines& decoded) {
   const OutputFormat& format = ctx.format();
-  for (std::size_t i = 0; i < raw.size(); ++i) decoded.push_back(format.markUpLine(AsUtf8(raw[i])));
   // The header ends at an empty line only when all before it is header;
   // otherwise every line is written, none taken for a header.
   const std::size_t headerEnd = HeaderEnd(raw, MimeStart(raw, ctx.message));
-  const bool emptyLineEnds = headerEnd < raw.size() && raw[headerEnd].empty();
+  const bool emptyLineEnds = headerEnd < raw.keptLines() && raw[headerEnd].empty();
   ctx.message.headerEnded = emptyLineEnds;
   ctx.message.headerEndLine = emptyLineEnds ? headerEnd + 1 : 0;
+  if (emptyLineEnds) decoded.markStart(headerEnd + 1);  // the body may spill
+  auto keep = [&](std::string_view line) { decoded.push_back(format.markUpLine(AsUtf8(line))); };
+  if (raw.keptLines() == raw.size()) {
+    for (std::size_t i = 0; i < raw.size(); ++i) keep(raw[i]);
+  } else {
+    ForEachStoredLine(raw, keep);
+  }
   TakeDecodedSender(ctx, options);
   DecodeKeptFields(ctx.message, options);
   ctx.message.subjectLine = AsUtf8(ctx.message.subjectLine);
@@ -308,6 +346,11 @@ void DecodeStoredLines(RunContext& ctx, const std::shared_ptr<const MessageLines
   const OutputFormat& format = ctx.format();
   const std::size_t start = MimeStart(*raw, message);
   const std::size_t headerEnd = HeaderEnd(*raw, start);
+  if (!HeaderInMemory(*raw, headerEnd)) {
+    NoteProblem(message.mimeProblems, "a header too large to read");
+    KeepLinesAsRead(ctx, *raw, options, decoded);
+    return;
+  }
   GObjectPtr<GMimeMessage> parsed = Parse(raw, start, headerEnd, options);
   if (!parsed) {
     NoteProblem(message.mimeProblems, "no MIME message");
@@ -328,6 +371,7 @@ void DecodeStoredLines(RunContext& ctx, const std::shared_ptr<const MessageLines
   if (headerEnded) {
     decoded.push_back(format.markUpLine(""));
     message.headerEndLine = decoded.size();
+    decoded.markStart(decoded.size());  // the body may spill
     std::string body = CollectBody(g_mime_message_get_mime_part(parsed.get()), options, message);
     AddBodyLines(format, body, decoded);
   }
@@ -349,7 +393,7 @@ std::string DecodeHeaderText(std::string_view text) {
   return DecodeWith(options.get(), text);
 }
 
-void DecodeMimeMessage(RunContext& ctx) {
+int DecodeMimeMessage(RunContext& ctx) {
   InitialiseGMime();
   MessageRecord& message = ctx.message;
   ParserOptions options(NewParserOptions());
@@ -357,10 +401,14 @@ void DecodeMimeMessage(RunContext& ctx) {
   // The stored lines go to the parsed message, which reads them where they
   // are; the decoded lines take their place.
   auto raw = std::make_shared<MessageLines>(std::move(message.lines));
+  // The decoded lines spill as the stored ones do.
   MessageLines decoded;
   decoded.reset(ctx.format().bodyLineEnd());
+  decoded.spillTo(&ctx.scanner.spill);
   DecodeStoredLines(ctx, raw, options.get(), decoded);
+  const int spillError = decoded.flushSpill();
   message.lines = std::move(decoded);
+  return spillError != 0 ? spillError : raw->readError();
 }
 
 }  // namespace parlune

@@ -18,9 +18,12 @@ namespace parlune {
 //  - every other part goes to ctx.message.parts, to be saved;
 //  - what could not be decoded stands as it was, and is named in
 //    ctx.message.mimeProblems.
-// Every line is then marked up as the options ask. Never fails: a message
-// that is no MIME message at all keeps its lines, read as UTF-8.
-void DecodeMimeMessage(RunContext& ctx);
+// Every line is then marked up as the options ask. A message that is no
+// MIME message at all keeps its lines, read as UTF-8. The decoded lines
+// spill to a scratch file as the scanner's do. Returns 0, or the errno of a
+// scratch file that could not be made, written or read back: the decoded
+// lines are not whole then.
+int DecodeMimeMessage(RunContext& ctx);
 
 // A header text with its encoded words (RFC 2047) decoded and 8-bit bytes
 // read as UTF-8 or Windows-1252; control characters become blanks.

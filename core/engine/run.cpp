@@ -106,11 +106,9 @@ void ReportWrittenMessage(RunContext& ctx, const std::string& fileName, int atta
 // that claiming is directly followed by writing; decoded MIME parts are named
 // after the message file, and listed in it.
 std::string PrepareMessageFile(RunContext& ctx) {
+  // A message to be decoded was decoded after its scan.
   const bool decodeMime = ctx.options.isOn(Option::decodeMime);
-  if (decodeMime)
-    DecodeMimeMessage(ctx);
-  else
-    ctx.output.content = RenderMessageBytes(ctx.format(), ctx.options, ctx.message);
+  if (!decodeMime) ctx.output.content = RenderMessageBytes(ctx.format(), ctx.options, ctx.message);
   std::string fileName = ChooseFileName(ctx);
   if (decodeMime) {
     PlanMessageParts(ctx, fileName);
@@ -154,8 +152,9 @@ bool ProcessMessage(RunContext& ctx, int copiedBefore, bool scanAhead) {
   ctx.observer.pumpEvents();
   if (!FinishMessageFile(ctx, firstClose)) return false;
   // The name may have changed when the file was given it (it was taken meanwhile).
-  ReportWrittenMessage(ctx, ctx.output.path.substr(ctx.run.destinationDir.size()),
-                       AttachmentsCopied(ctx.box) - copiedBefore + ctx.box.partsSaved - partsBefore);
+  ReportWrittenMessage(
+      ctx, ctx.output.path.substr(ctx.run.destinationDir.size()),
+      AttachmentsCopied(ctx.box) - copiedBefore + ctx.box.partsSaved - partsBefore);
   ShowProgress(ctx,
                static_cast<double>(ctx.box.bytesRead) / static_cast<double>(ctx.box.mailboxSize));
   return true;
@@ -185,6 +184,14 @@ MailboxEnd MessageLoop(RunContext& ctx) {
     }
     if (outcome == ScanOutcome::MailboxEnded) return MailboxEnd::Done;
     if (outcome == ScanOutcome::Skipped) continue;
+    // Decoded lines that could not be kept whole end the mailbox as a
+    // message that could not be read does.
+    if (ctx.options.isOn(Option::decodeMime)) {
+      if (const int error = DecodeMimeMessage(ctx); error != 0) {
+        ReportReadFailure(ctx, error);
+        return MailboxEnd::ReadFailed;
+      }
+    }
     // Decided before the next message may be scanned ahead.
     const AfterMessage next = WhatFollows(ctx);
     const int readError = ctx.scanner.source->error();

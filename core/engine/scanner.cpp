@@ -175,7 +175,8 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
   if (EndsHeader(options, line)) {
     message.headerEnded = true;
     message.headerEndLine = k;
-    message.lines.markStart(k);  // the body begins there, even in a scratch file
+    message.lines.markStart(k);      // the body begins there, even in a scratch file
+    message.lines.holdSpill(false);  // the empty line itself stays in memory
   }
   TakeSubject(ctx, line);
   KeepAddressBlock(line, "To: ", options.isOn(Option::keepTo), message.inToBlock,
@@ -200,13 +201,15 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
 }
 
 // A large message's text goes to a scratch file in the destination. Decoding
-// reads the message's lines one by one, so its messages stay in memory.
+// reads the header's lines one by one: a message to be decoded keeps its
+// lines in memory up to the header's end.
 void PlaceSpill(RunContext& ctx) {
   SpillPlace& spill = ctx.scanner.spill;
-  spill.platform = ctx.options.isOn(Option::decodeMime) ? nullptr : &ctx.platform;
+  spill.platform = &ctx.platform;
   if (spill.directory != ctx.run.destinationDir) spill.directory = ctx.run.destinationDir;
   spill.threshold = ctx.inputs.spillThreshold != 0 ? ctx.inputs.spillThreshold : kSpillThreshold;
   ctx.message.lines.spillTo(&spill);
+  ctx.message.lines.holdSpill(ctx.options.isOn(Option::decodeMime));
 }
 
 ScanOutcome ReadLines(RunContext& ctx);

@@ -208,9 +208,19 @@ FileBytes RenderMessageBytes(const OutputFormat& format, const OptionSet& option
     bytes.scratch = std::move(spilled.file);
     bytes.scratchOffset = spilled.offset;
     bytes.scratchSize = spilled.size;
-    if (writesLines) format.appendBodyClosing(bytes.tail);
-    format.appendSavedParts(bytes.tail, message);
-    format.appendClosing(bytes.tail);
+    // The body's closing may take back the last line's end: that end comes
+    // after the scratch file's stretch (every stored line ends with it), or
+    // the closing follows the head at once when the stretch is empty.
+    const std::string_view lineEnd = message.lines.lineEnd();
+    if (bytes.scratchSize >= lineEnd.size()) {
+      bytes.scratchSize -= lineEnd.size();
+      bytes.tail = lineEnd;
+    }
+    std::string& after = bytes.scratchSize == 0 ? out : bytes.tail;
+    if (bytes.scratchSize == 0) out += std::exchange(bytes.tail, std::string());
+    if (writesLines) format.appendBodyClosing(after);
+    format.appendSavedParts(after, message);
+    format.appendClosing(after);
   } else {
     file.bodyLines(message.lines, bodyStart);
     if (writesLines) format.appendBodyClosing(out);

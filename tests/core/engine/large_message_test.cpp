@@ -162,16 +162,203 @@ INSTANTIATE_TEST_SUITE_P(
                   RunThreads::Two}),
     [](const auto& p) { return std::string(p.param.options.name); });
 
-// Decoding reads a message line by line, so its messages stay in memory for
-// now: the threshold must change nothing there either.
-TEST(LargeMessage, DecodedRunIgnoresTheThreshold) {
-  const Options decode{"Decode", [](RunFixture& f) { On(f, Option::decodeMime); }};
-  const Outcome inMemory = RunWith(decode, kSpillThreshold, RunThreads::One);
-  const Outcome small = RunWith(decode, 64, RunThreads::One);
-  EXPECT_EQ(small.scratchFiles, 0);
-  EXPECT_EQ(small.calls, inMemory.calls);
-  EXPECT_EQ(small.files, inMemory.files);
+// Messages to be decoded, each large enough to spill at the small
+// thresholds: decoding reads the header from memory and the rest from the
+// scratch file, and its decoded lines spill in turn.
+std::vector<std::string> Header(const std::string& subject, const std::string& contentType) {
+  return {"From a@b.c Wed Mar  6 08:00:00 1996",
+          "Received: from relay.example.org by mx.example.net; Wed, 6 Mar 1996 08:00:00 +0000",
+          "From: =?ISO-8859-1?Q?Ren=E9?= Example <rene@example.com>",
+          "To: Ann Example <ann@example.org>",
+          "Subject: " + subject,
+          "Date: Wed, 6 Mar 1996 08:00:00 +0000",
+          "MIME-Version: 1.0",
+          "Content-Type: " + contentType};
 }
+
+std::string Joined(std::vector<std::string> lines, const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return CrLf(lines);
+}
+
+// Some 8 KB of text whose lines the markup changes.
+std::vector<std::string> TextLines(const std::string& tag) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60; ++i)
+    lines.push_back(tag + " line " + std::to_string(i) + " see http://example.org/?a=" +
+                    std::to_string(i) + "&b=2 <x@y.z> & <tag> \"quoted\"");
+  return lines;
+}
+
+std::string Base64Attachment() {
+  std::vector<std::string> lines = {"", "--b1", "Content-Type: text/plain; charset=us-ascii", ""};
+  for (const std::string& line : TextLines("Text")) lines.push_back(line);
+  lines.insert(lines.end(), {"--b1", "Content-Type: application/octet-stream; name=\"data.bin\"",
+                             "Content-Transfer-Encoding: base64",
+                             "Content-Disposition: attachment; filename=\"data.bin\"", ""});
+  // 76 characters a line: "AAECAwQF..." of bytes 0 to 255 over and over.
+  const std::string line =
+      "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1";
+  for (int i = 0; i < 150; ++i) lines.push_back(line);
+  lines.insert(lines.end(), {"--b1--", ""});
+  return Joined(Header("Base64 part", "multipart/mixed; boundary=\"b1\""), lines);
+}
+
+std::string QuotedPrintableBody() {
+  std::vector<std::string> lines = {"Content-Transfer-Encoding: quoted-printable", ""};
+  for (const std::string& line : TextLines("Qu=E9bec"))
+    lines.push_back(line.substr(0, 40) + "=\r\n" + line.substr(40) + " =3D=20end");
+  lines.push_back("");
+  return Joined(Header("QP body", "text/plain; charset=iso-8859-1"), lines);
+}
+
+std::string NestedMultipart() {
+  std::vector<std::string> lines = {
+      "", "--outer", "Content-Type: multipart/alternative; boundary=inner",
+      "", "--inner", "Content-Type: text/plain",
+      ""};
+  for (const std::string& line : TextLines("Plain")) lines.push_back(line);
+  lines.insert(lines.end(), {"--inner", "Content-Type: text/html", "", "<html><body><p>"});
+  for (const std::string& line : TextLines("Html")) lines.push_back(line + "<br>");
+  lines.insert(lines.end(),
+               {"</p></body></html>", "--inner--", "--outer", "Content-Type: message/rfc822", "",
+                "From: Inner <in@example.org>", "Subject: Enclosed", "", "Enclosed text"});
+  for (const std::string& line : TextLines("Enclosed")) lines.push_back(line);
+  lines.insert(lines.end(), {"--outer--", ""});
+  return Joined(Header("Nested", "multipart/mixed; boundary=outer"), lines);
+}
+
+std::string CharsetText() {
+  std::vector<std::string> lines = {"Content-Transfer-Encoding: 8bit", ""};
+  for (const std::string& line : TextLines("Caf\xE9 na\xEFve \xA3")) lines.push_back(line);
+  lines.push_back("");
+  return Joined(Header("=?ISO-8859-1?Q?Caf=E9?=", "text/plain; charset=iso-8859-1"), lines);
+}
+
+// Where two runs' files first part: the entry and the text around it.
+std::string FirstDifference(const std::set<std::string>& a, const std::set<std::string>& b) {
+  auto i = a.begin();
+  auto j = b.begin();
+  for (; i != a.end() && j != b.end(); ++i, ++j) {
+    if (*i == *j) continue;
+    std::size_t at = 0;
+    while (at < i->size() && at < j->size() && (*i)[at] == (*j)[at]) ++at;
+    const std::size_t from = at < 80 ? 0 : at - 80;
+    return i->substr(0, i->find(' ')) + ": ..." + i->substr(from, 160) + "\n  against ..." +
+           j->substr(from, 160);
+  }
+  return a.size() == b.size() ? std::string() : "a different number of files";
+}
+
+struct DecodedCase {
+  const char* name;
+  std::string (*message)();
+};
+
+Outcome RunDecoded(const DecodedCase& c, const Options& options, std::size_t threshold) {
+  RunFixture f;
+  f.options.set(Option::statusDetail, "Everything");
+  On(f, Option::decodeMime);
+  f.addMailbox("a.mbx", Small("Before") + c.message() + Small("After"));
+  f.inputs.spillThreshold = threshold;
+  options.arrange(f);
+  const RunResult result = f.run(RunThreads::One);
+  return Snapshot(f, result);
+}
+
+class SpilledDecodedRun : public testing::TestWithParam<DecodedCase> {};
+
+// 64 bytes: the spill would begin in the header, which stays in memory
+// all the same; 1500: it begins in the body. The decoded body spills too.
+TEST_P(SpilledDecodedRun, LeavesTheFilesOfARunInMemory) {
+  const Options outputs[] = {
+      {"Text", [](RunFixture&) {}},
+      {"Html", [](RunFixture& f) { On(f, Option::htmlOutput); }},
+      {"HtmlIndexPages",
+       [](RunFixture& f) {
+         On(f, Option::htmlOutput);
+         On(f, Option::indexPages);
+       }},
+  };
+  for (const Options& output : outputs) {
+    const Outcome inMemory = RunDecoded(GetParam(), output, kSpillThreshold);
+    ASSERT_EQ(inMemory.result, RunResult::Completed) << output.name;
+    EXPECT_EQ(inMemory.scratchFiles, 0) << output.name;
+    for (std::size_t threshold : {std::size_t{64}, std::size_t{1500}}) {
+      const Outcome spilled = RunDecoded(GetParam(), output, threshold);
+      // The stored lines and the decoded ones of the large message at least.
+      EXPECT_GE(spilled.scratchFiles, 2) << output.name << " " << threshold;
+      EXPECT_EQ(spilled.result, inMemory.result) << output.name << " " << threshold;
+      EXPECT_EQ(spilled.calls, inMemory.calls) << output.name << " " << threshold;
+      EXPECT_TRUE(spilled.files == inMemory.files)
+          << output.name << " " << threshold << "\n"
+          << FirstDifference(spilled.files, inMemory.files);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, SpilledDecodedRun,
+                         testing::Values(DecodedCase{"Base64Attachment", Base64Attachment},
+                                         DecodedCase{"QuotedPrintableBody", QuotedPrintableBody},
+                                         DecodedCase{"NestedMultipart", NestedMultipart},
+                                         DecodedCase{"CharsetText", CharsetText}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A header far larger than the threshold stays in memory until it ends: the
+// message is decoded as it is in memory.
+TEST(LargeMessage, DecodedHeaderLargerThanTheThresholdIsDecoded) {
+  auto mailbox = [] {
+    std::vector<std::string> lines = Header("=?ISO-8859-1?Q?Caf=E9?=", "text/plain");
+    for (int i = 0; i < 40; ++i)
+      lines.push_back("X-Trace-" + std::to_string(i) + ": " + std::string(60, 't'));
+    lines.push_back("");
+    for (const std::string& line : TextLines("Body")) lines.push_back(line);
+    lines.push_back("");
+    return CrLf(lines);
+  };
+  const DecodedCase c{"LargeHeader", +mailbox};
+  const Options text{"Text", [](RunFixture& f) { On(f, Option::keepEntireHeader); }};
+  const Outcome inMemory = RunDecoded(c, text, kSpillThreshold);
+  // The header's 3 KB are past 1000 bytes, within 16 times them.
+  const Outcome spilled = RunDecoded(c, text, 1000);
+  EXPECT_GE(spilled.scratchFiles, 2);
+  EXPECT_EQ(spilled.calls, inMemory.calls);
+  EXPECT_TRUE(spilled.files == inMemory.files) << FirstDifference(spilled.files, inMemory.files);
+}
+
+struct DecodedScratchFailure {
+  const char* name;
+  Op op;
+};
+
+class DecodedScratchFails : public testing::TestWithParam<DecodedScratchFailure> {};
+
+// The second scratch file is the one the large message's decoded lines go
+// to (the first holds its stored lines): failing to make or write it ends
+// the mailbox as a read failure, as for the stored lines, and the message
+// leaves no file.
+TEST_P(DecodedScratchFails, EndsTheMailboxAsAReadFailure) {
+  RunFixture f;
+  On(f, Option::decodeMime);
+  f.addMailbox("a.mbx", Mailbox());
+  f.inputs.spillThreshold = 1500;
+  f.platform.failOn(GetParam().op, ENOSPC, 2);
+  EXPECT_EQ(f.run(RunThreads::One), RunResult::EndedEarly);
+  EXPECT_EQ(f.platform.calls(GetParam().op), 2);
+  EXPECT_EQ(f.observer.boxes,
+            std::vector<std::string>{"failure: " + ReadFailureText(FailureCode(ENOSPC))});
+  EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(), ReadErrorLine(kFixedNow)),
+            f.observer.status.end());
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(f.destDir))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Before(Ann Example).txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DecodedScratchFails,
+                         testing::Values(DecodedScratchFailure{"Create", Op::Scratch},
+                                         DecodedScratchFailure{"Write", Op::ScratchWrite}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Only the large message: its file is written as its head, the spilled body
 // and its closing, in that order (three writes).
