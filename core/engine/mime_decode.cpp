@@ -299,19 +299,51 @@ void DecodeKeptFields(MessageRecord& message, GMimeParserOptions* options) {
   message.xMailerValue = DecodeWith(options, message.xMailerValue);
 }
 
+// Appends `line`, marked up, to `decoded` as its new last line. A line
+// longer than a piece is marked up and stored a piece at a time, cut only
+// where the markup allows, so that a spilled list never holds it whole.
+void AddBodyLine(const RunContext& ctx, std::size_t pieceLimit, std::string_view line,
+                 std::string& marked, MessageLines& decoded) {
+  const OutputFormat& format = ctx.format();
+  if (line.size() <= pieceLimit) {
+    format.appendMarkedUpLine(line, decoded.openLine());
+    decoded.closeLine();
+    return;
+  }
+  decoded.openLine();
+  auto store = [&](std::string_view piece) {
+    marked.clear();
+    format.appendMarkedUpLine(piece, marked);
+    decoded.appendToLine(marked);
+  };
+  bool bracketSeen = false;
+  std::size_t at = 0;
+  for (std::size_t end = pieceLimit; end < line.size(); end += pieceLimit) {
+    const std::string_view carry = line.substr(at, end - at);
+    const std::size_t cut = SafeLineCut(ctx.options, format.isMarkup(), carry, bracketSeen);
+    if (cut == 0) continue;
+    store(carry.substr(0, cut));
+    at += cut;
+    end = at;
+  }
+  store(line.substr(at));
+  decoded.closeLine();
+}
+
 // The body's lines, marked up, after the lines in `decoded`. Room for them
-// is made at once: a large body is not copied while the buffer grows.
-void AddBodyLines(const OutputFormat& format, std::string_view body, MessageLines& decoded) {
+// is made at once when they stay in memory: a large body is not copied
+// while the buffer grows.
+void AddBodyLines(const RunContext& ctx, std::string_view body, MessageLines& decoded) {
   std::size_t breaks = 0;
   for (char c : body) breaks += c == '\n' || c == '\r' ? 1 : 0;
   const std::size_t room = body.size() + (breaks + 1) * decoded.lineEnd().size();
   std::string& buffer = decoded.openLine();
-  // A body that spills is not held twice.
   if (decoded.keepsInMemory(buffer.size() + room)) buffer.reserve(buffer.size() + room);
-  ForEachLine(body, [&](std::string_view line) {
-    format.appendMarkedUpLine(line, decoded.openLine());
-    decoded.closeLine();
-  });
+  const std::size_t pieceLimit =
+      ctx.inputs.linePieceLimit != 0 ? ctx.inputs.linePieceLimit : kLinePieceLimit;
+  std::string marked;
+  ForEachLine(body,
+              [&](std::string_view line) { AddBodyLine(ctx, pieceLimit, line, marked, decoded); });
 }
 
 // A message GMime cannot read, or whose header is not kept in memory: its
@@ -373,7 +405,7 @@ void DecodeStoredLines(RunContext& ctx, const std::shared_ptr<const MessageLines
     message.headerEndLine = decoded.size();
     decoded.markStart(decoded.size());  // the body may spill
     std::string body = CollectBody(g_mime_message_get_mime_part(parsed.get()), options, message);
-    AddBodyLines(format, body, decoded);
+    AddBodyLines(ctx, body, decoded);
   }
 
   TakeSubject(ctx, parsed.get(), options);

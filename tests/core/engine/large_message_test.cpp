@@ -82,10 +82,17 @@ Outcome Snapshot(RunFixture& f, RunResult result) {
   Outcome outcome{result, {}, {}, f.platform.calls(Op::Scratch)};
   for (const std::string& call : f.observer.calls)
     outcome.calls.push_back(Replaced(Replaced(call, f.sourceDir, "<in>"), f.destDir, "<out>"));
-  for (const auto& entry : fs::directory_iterator(f.destDir)) {
+  // Folders (of saved parts) with their files; a folder's time is the
+  // clock's when its files were made, so it is not compared.
+  for (const auto& entry : fs::recursive_directory_iterator(f.destDir)) {
     struct stat st {};
     stat(entry.path().c_str(), &st);
-    outcome.files.insert(entry.path().filename().string() + " " + std::to_string(st.st_mode) + " " +
+    const std::string name = fs::relative(entry.path(), f.destDir).string();
+    if (entry.is_directory()) {
+      outcome.files.insert(name + " " + std::to_string(st.st_mode));
+      continue;
+    }
+    outcome.files.insert(name + " " + std::to_string(st.st_mode) + " " +
                          std::to_string(st.st_mtime) + " " + ReadWholeFile(entry.path().string()));
   }
   return outcome;
