@@ -175,8 +175,11 @@ std::optional<ScanOutcome> ExamineHeaderLine(RunContext& ctx, std::string_view l
   if (EndsHeader(options, line)) {
     message.headerEnded = true;
     message.headerEndLine = k;
-    message.lines.markStart(k);      // the body begins there, even in a scratch file
-    message.lines.holdSpill(false);  // the empty line itself stays in memory
+    message.lines.markStart(k);  // the body begins there, even in a scratch file
+    // The empty line itself stays in memory. Lines before a mailbox's first
+    // separator may hold an empty line before the message's own header:
+    // there the hold goes on, up to its limit.
+    if (!message.separatorLine.empty()) message.lines.holdSpill(false);
   }
   TakeSubject(ctx, line);
   KeepAddressBlock(line, "To: ", options.isOn(Option::keepTo), message.inToBlock,

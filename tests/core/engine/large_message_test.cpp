@@ -333,6 +333,27 @@ TEST(LargeMessage, DecodedHeaderLargerThanTheThresholdIsDecoded) {
   EXPECT_TRUE(spilled.files == inMemory.files) << FirstDifference(spilled.files, inMemory.files);
 }
 
+// Lines before the mailbox's first separator, an empty one among them, do
+// not end the hold: the header after the separator is still read from
+// memory.
+TEST(LargeMessage, DecodedMessageAfterLeadingLinesIsDecoded) {
+  auto run = [](std::size_t threshold) {
+    RunFixture f;
+    f.options.set(Option::statusDetail, "Everything");
+    On(f, Option::decodeMime);
+    f.addMailbox("a.mbx", CrLf({"Leading text", "", "more leading text"}) + CharsetText());
+    f.inputs.spillThreshold = threshold;
+    const RunResult result = f.run(RunThreads::One);
+    return Snapshot(f, result);
+  };
+  const Outcome inMemory = run(kSpillThreshold);
+  // Past 200 bytes the header itself would spill.
+  const Outcome spilled = run(200);
+  EXPECT_GE(spilled.scratchFiles, 1);
+  EXPECT_EQ(spilled.calls, inMemory.calls);
+  EXPECT_TRUE(spilled.files == inMemory.files) << FirstDifference(spilled.files, inMemory.files);
+}
+
 struct DecodedScratchFailure {
   const char* name;
   Op op;
