@@ -20,6 +20,7 @@
 
 #include "core/base/text.h"
 #include "core/engine/file_finisher.h"
+#include "core/engine/message_navigation.h"
 #include "core/engine/naming.h"
 #include "core/engine/thread_headers.h"
 #include "core/engine/threading.h"
@@ -178,7 +179,7 @@ std::size_t ExpectedSize(const MessageRecord& message) {
 
 std::string RenderMessageFile(const OutputFormat& format, const OptionSet& options,
                               const MessageRecord& message) {
-  FileContent file(format, ExpectedSize(message));
+  FileContent file(format, ExpectedSize(message) + kTopNavigationRoom + kEndNavigationRoom);
   std::string& out = file.out();
 
   format.appendPrologue(out, message, options.isOn(Option::decodeMime));
@@ -197,6 +198,7 @@ std::string RenderMessageFile(const OutputFormat& format, const OptionSet& optio
   file.bodyLines(message.lines, bodyStart);
   format.appendSavedParts(out, message);
   format.appendClosing(out);
+  if (NavigatesMessages(options, format)) ReserveNavigationRoom(out);
   return file.take();
 }
 

@@ -64,6 +64,32 @@ class FaultOutputFile : public OutputFile {
   FaultPlatform& platform_;
 };
 
+class FaultUpdatableFile : public UpdatableFile {
+ public:
+  FaultUpdatableFile(std::unique_ptr<UpdatableFile> inner, FaultPlatform& platform)
+      : inner_(std::move(inner)), platform_(platform) {}
+
+  int writeAt(std::int64_t offset, std::string_view bytes) override {
+    if (int injected = platform_.fault(Op::WriteAt)) return injected;
+    return inner_->writeAt(offset, bytes);
+  }
+
+  int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
+    if (int injected = platform_.fault(Op::SetTimes)) return injected;
+    return inner_->setTimes(lastAccess, lastWritten);
+  }
+
+  int close() override {
+    int injected = platform_.fault(Op::Close);
+    int error = inner_->close();
+    return injected != 0 ? injected : error;
+  }
+
+ private:
+  std::unique_ptr<UpdatableFile> inner_;
+  FaultPlatform& platform_;
+};
+
 }  // namespace
 
 void FaultPlatform::failOn(Op op, int errnoValue, int nth, int times) {
@@ -119,6 +145,15 @@ std::unique_ptr<OutputFile> FaultPlatform::openForAppending(const std::string& p
   auto file = inner_.openForAppending(path, error);
   if (!file) return nullptr;
   return std::make_unique<FaultOutputFile>(std::move(file), *this);
+}
+
+std::unique_ptr<UpdatableFile> FaultPlatform::openForUpdating(const std::string& path,
+                                                              OpenedFileState& state, int& error) {
+  error = fault(Op::Update);
+  if (error != 0) return nullptr;
+  auto file = inner_.openForUpdating(path, state, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultUpdatableFile>(std::move(file), *this);
 }
 
 int FaultPlatform::removeFile(const std::string& path) {
@@ -181,7 +216,8 @@ const char* OpName(FaultPlatform::Op op) {
   static const char* const kNames[] = {"OpenRead", "Read",       "FileLength",  "Create",
                                        "Write",    "Close",      "Append",      "Remove",
                                        "Copy",     "MakeDir",    "SetReadOnly", "GetTimes",
-                                       "SetTimes", "CheckWrite", "ListDir"};
+                                       "SetTimes", "CheckWrite", "ListDir",     "Update",
+                                       "WriteAt"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Op::Count_));
   return kNames[static_cast<std::size_t>(op)];
 }
