@@ -179,13 +179,11 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   std::string labels(TrimBlanks(fields.gmailLabels));
   // The page's room is found in what was written, while it is at hand.
   const std::string& content = ctx.output.content;
-  const std::int64_t roomAt = NavigatesMessages(ctx) && size == std::ssize(content)
-                                  ? NavigationRoomAt(content)
-                                  : -1;
-  ctx.box.indexEntries.push_back({fileName, message.subjectText, message.senderName,
-                                  message.subjectLine, message.messageDate, size,
-                                  ThreadKeysOf(fields), zone, message.parts.size(),
-                                  std::move(labels), roomAt});
+  const std::int64_t roomAt =
+      NavigatesMessages(ctx) && size == std::ssize(content) ? NavigationRoomAt(content) : -1;
+  ctx.box.indexEntries.push_back(
+      {fileName, message.subjectText, message.senderName, message.subjectLine, message.messageDate,
+       size, ThreadKeysOf(fields), zone, message.parts.size(), std::move(labels), roomAt});
 }
 
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,

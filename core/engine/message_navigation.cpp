@@ -107,7 +107,9 @@ bool NavigatesMessages(const OptionSet& options, const OutputFormat& format) {
   return options.isOn(Option::indexPages) && format.isMarkup();
 }
 
-bool NavigatesMessages(const RunContext& ctx) { return NavigatesMessages(ctx.options, ctx.format()); }
+bool NavigatesMessages(const RunContext& ctx) {
+  return NavigatesMessages(ctx.options, ctx.format());
+}
 
 void ReserveNavigationRoom(std::string& page) {
   const std::size_t head = page.find(kHeadEnd);
@@ -199,8 +201,8 @@ void AddNavigation(RunContext& ctx, const IndexPageNames& names) {
     std::int64_t size = -1;
     const int error = RewriteFile(
         ctx.platform, path,
-        [&line, &end](std::string& content) { PlaceNavigation(content, line, end); },
-        std::nullopt, &size);
+        [&line, &end](std::string& content) { PlaceNavigation(content, line, end); }, std::nullopt,
+        &size);
     if (error == 0) entries[i].size = size;
   }
 }

@@ -29,9 +29,11 @@ bool NavigatesMessages(const RunContext& ctx);
 bool NavigatesMessages(const OptionSet& options, const OutputFormat& format);
 
 // The room at the top of a page (after its head) and at its end; the one
-// at the end also takes the page's reply links.
-inline constexpr std::size_t kTopNavigationRoom = 1024;
-inline constexpr std::size_t kEndNavigationRoom = 1536;
+// at the end also takes the page's reply links. Sized for the usual line
+// (seven links, file names of some 70 characters) and two reply links;
+// a page whose lines are longer is rewritten instead.
+inline constexpr std::size_t kTopNavigationRoom = 1152;
+inline constexpr std::size_t kEndNavigationRoom = 1792;
 
 // Adds the empty rooms to a page as rendered. An empty room is a comment:
 // the page is whole and shows the same with it.

@@ -213,11 +213,10 @@ TimeZoneInfo FaultPlatform::timeZone() { return inner_.timeZone(); }
 LocalDateTime FaultPlatform::now() { return inner_.now(); }
 
 const char* OpName(FaultPlatform::Op op) {
-  static const char* const kNames[] = {"OpenRead", "Read",       "FileLength",  "Create",
-                                       "Write",    "Close",      "Append",      "Remove",
-                                       "Copy",     "MakeDir",    "SetReadOnly", "GetTimes",
-                                       "SetTimes", "CheckWrite", "ListDir",     "Update",
-                                       "WriteAt"};
+  static const char* const kNames[] = {
+      "OpenRead", "Read",       "FileLength", "Create",  "Write",       "Close",
+      "Append",   "Remove",     "Copy",       "MakeDir", "SetReadOnly", "GetTimes",
+      "SetTimes", "CheckWrite", "ListDir",    "Update",  "WriteAt"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Op::Count_));
   return kNames[static_cast<std::size_t>(op)];
 }

@@ -267,8 +267,8 @@ TEST(NavigationRoom, FilledOnlyWhenTheTextFitsAndThenEndsWithIt) {
     std::size_t text, room;
     bool fits;
   };
-  const Case cases[] = {{0, 7, true}, {10, 17, true}, {11, 17, false}, {0, 6, false},
-                        {1000, 1024, true}, {1018, 1024, false}};
+  const Case cases[] = {{0, 7, true},  {10, 17, true},     {11, 17, false},
+                        {0, 6, false}, {1000, 1024, true}, {1018, 1024, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.text) + " in " + std::to_string(c.room));
     const std::string text(c.text, 'x');
@@ -305,7 +305,8 @@ TEST(NavigationRoom, ReservedAfterTheHeadAndAtTheEnd) {
 
 // The page with every blank comment taken out.
 std::string WithoutRooms(std::string content) {
-  for (std::size_t at = content.find("<!--"); at != std::string::npos; at = content.find("<!--", at)) {
+  for (std::size_t at = content.find("<!--"); at != std::string::npos;
+       at = content.find("<!--", at)) {
     const std::size_t end = content.find("-->", at);
     if (end == std::string::npos) break;
     if (content.find_first_not_of(' ', at + 4) == end)
