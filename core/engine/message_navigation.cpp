@@ -79,23 +79,31 @@ void PlaceNavigation(std::string& content, const std::string& top, const std::st
 
 enum class Filled { Done, NotInPlace, Failed };
 
-// Both rooms filled where they stand, the end first, each in one write. Only
-// the page as it was written is filled (its length tells); a page without
-// room enough, or that cannot be opened for this, is left to the rewrite.
+// Both rooms filled where they stand, the end first, each in one write: the
+// end's text, when longer than its room, takes the room's place and goes on
+// past it, the page growing by one write all the same. Only the page as it
+// was written is filled (its length tells); a page whose top line does not
+// fit its room, or that cannot be opened for this, is left to the rewrite.
 // The times the page had are set again, once, whatever was written.
-Filled FillRooms(Platform& platform, const std::string& path, const IndexEntry& entry,
+// `entry`'s size follows what was written.
+Filled FillRooms(Platform& platform, const std::string& path, IndexEntry& entry,
                  const std::string& top, const std::string& end) {
   if (entry.navigationRoomAt < 0 || entry.size < 0) return Filled::NotInPlace;
   const std::optional<std::string> topRoom = FilledRoom(top, kTopNavigationRoom);
+  if (!topRoom) return Filled::NotInPlace;
   const std::optional<std::string> endRoom = FilledRoom(end, kEndNavigationRoom);
-  if (!topRoom || !endRoom) return Filled::NotInPlace;
+  const std::string& endText = endRoom ? *endRoom : end;
   OpenedFileState state;
   int error = 0;
   auto file = platform.openForUpdating(path, state, error);
   if (!file) return Filled::NotInPlace;
   if (state.length != entry.size) return Filled::NotInPlace;
-  error = file->writeAt(entry.size - static_cast<std::int64_t>(kEndNavigationRoom), *endRoom);
-  if (error == 0) error = file->writeAt(entry.navigationRoomAt, *topRoom);
+  const std::int64_t endAt = entry.size - static_cast<std::int64_t>(kEndNavigationRoom);
+  error = file->writeAt(endAt, endText);
+  if (error == 0) {
+    entry.size = endAt + static_cast<std::int64_t>(endText.size());
+    error = file->writeAt(entry.navigationRoomAt, *topRoom);
+  }
   const int timesError = file->setTimes(state.times.lastAccess, state.times.lastWritten);
   const int closeError = file->close();
   return error == 0 && timesError == 0 && closeError == 0 ? Filled::Done : Filled::Failed;

@@ -5,8 +5,9 @@
 // the mailbox is read, before their later neighbours are known: each page is
 // written with room for its lines (an empty comment after its head and one
 // at its end), and once the mailbox is done the lines are written into that
-// room, each in one write, with the page's times kept. A page whose lines do
-// not fit, or that has no room, is rewritten whole instead (see
+// room, each in one write, with the page's times kept (the end's, with the
+// page's reply links, may run on past the room's end). A page whose top line
+// does not fit, or that has no room, is rewritten whole instead (see
 // file_rewrite.h), its times and read-only attribute kept.
 #pragma once
 
@@ -30,8 +31,7 @@ bool NavigatesMessages(const OptionSet& options, const OutputFormat& format);
 
 // The room at the top of a page (after its head) and at its end; the one
 // at the end also takes the page's reply links. Sized for the usual line
-// (seven links, file names of some 70 characters) and two reply links;
-// a page whose lines are longer is rewritten instead.
+// (seven links, file names of some 70 characters) and two reply links.
 inline constexpr std::size_t kTopNavigationRoom = 1152;
 inline constexpr std::size_t kEndNavigationRoom = 1792;
 

@@ -83,8 +83,9 @@ class OutputFile {
 class UpdatableFile {
  public:
   virtual ~UpdatableFile() = default;
-  // Writes all of `bytes` at `offset`, in one write where the system allows;
-  // the bytes must lie within the file. 0 or errno.
+  // Writes all of `bytes` at `offset`, in one write where the system allows.
+  // `offset` must lie within the file or at its end; bytes past the end
+  // make the file longer. 0 or errno.
   virtual int writeAt(std::int64_t offset, std::string_view bytes) = 0;
   // As Platform::setFileTimes, on this file; 0 or errno.
   virtual int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) = 0;

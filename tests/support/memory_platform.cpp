@@ -93,7 +93,8 @@ class MemoryOutput : public OutputFile {
   MemoryPlatform::File* file_;
 };
 
-// Writes within the file only, as the real one is asked to.
+// Writes that start within the file or at its end only, as the real one is
+// asked to.
 class MemoryUpdatable : public UpdatableFile {
  public:
   explicit MemoryUpdatable(MemoryPlatform::File& file) : file_(&file) {}
@@ -101,8 +102,8 @@ class MemoryUpdatable : public UpdatableFile {
   int writeAt(std::int64_t offset, std::string_view bytes) override {
     if (file_ == nullptr) return EBADF;
     const auto at = static_cast<std::size_t>(offset);
-    if (offset < 0 || at + bytes.size() > file_->content.size()) return EINVAL;
-    file_->content.replace(at, bytes.size(), bytes);
+    if (offset < 0 || at > file_->content.size()) return EINVAL;
+    file_->content.replace(at, std::min(bytes.size(), file_->content.size() - at), bytes);
     return 0;
   }
 

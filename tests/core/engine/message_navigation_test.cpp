@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include "core/base/numbers.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
 
@@ -365,28 +366,45 @@ std::string ManyRepliesMailbox(int replies) {
   return box;
 }
 
-// A page whose links and line outgrow its room is rewritten whole, the
-// rooms giving way to them; the other pages are still filled in place.
-TEST(NavigationRun, LinesTooLongForTheirRoomAreWrittenByRewriting) {
-  NavigationRun f;
-  f.addMailbox("list.mbx", ManyRepliesMailbox(14));
-  ASSERT_EQ(f.run(), RunResult::Completed);
-  const auto pages = PagesByName(f.destDir);
-  ASSERT_EQ(pages.size(), 15u);
-  for (const auto& [name, content] : pages) {
-    SCOPED_TRACE(name);
-    const bool answered = name == "Plan(Ann).htm";
-    const std::vector<std::string> lines = NavigationLines(content);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(content.ends_with(lines[1] + "\r\n"));
-    EXPECT_EQ(content.find("<!--") == std::string::npos, answered);
-    if (answered) {
+// The end's links and line may outgrow its room: they take its place and
+// run on past it, in place. A top line that outgrows its room (a message
+// with very many replies) has the page rewritten whole, the rooms giving way
+// to the lines; the other pages are still filled in place.
+TEST(NavigationRun, LinesTooLongForTheirRoomGoOnPastItOrHaveThePageRewritten) {
+  struct Case {
+    int replies;
+    bool rewritten;
+  };
+  for (const Case& c : {Case{14, false}, Case{40, true}}) {
+    SCOPED_TRACE(std::to_string(c.replies) + " replies");
+    NavigationRun f;
+    f.addMailbox("list.mbx", ManyRepliesMailbox(c.replies));
+    ASSERT_EQ(f.run(), RunResult::Completed);
+    const auto pages = PagesByName(f.destDir);
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(c.replies + 1));
+    for (const auto& [name, content] : pages) {
+      SCOPED_TRACE(name);
+      const bool answered = name == "Plan(Ann).htm";
+      const std::vector<std::string> lines = NavigationLines(content);
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_TRUE(content.ends_with(lines[1] + "\r\n"));
+      EXPECT_EQ(content.find("<!--") == std::string::npos, answered && c.rewritten);
+      if (!answered) continue;
       EXPECT_GT(content.size() - content.rfind("<hr>"), kEndNavigationRoom);
-      EXPECT_NE(content.find("Reply  14 to this message"), std::string::npos);
+      EXPECT_NE(content.find("Reply  " + std::to_string(c.replies) + " to this message"),
+                std::string::npos);
+      EXPECT_EQ(lines[0].size() + 2 > kTopNavigationRoom - 7, c.rewritten);
     }
+    // A page whose top line is too long for its room is not even opened
+    // for updating.
+    EXPECT_EQ(f.platform.calls(test::FaultPlatform::Op::Update), c.replies + !c.rewritten);
+    // The index page gives each page's size as it ends.
+    const std::string index = ReadWholeFile(f.destDir + "/list.mbx.index.htm");
+    const std::string size =
+        "\">" + Plain(static_cast<std::int64_t>(fs::file_size(f.destDir + "/Plan(Ann).htm"))) +
+        " bytes<";
+    EXPECT_NE(index.find("Plan</a></span><span class=\"size" + size), std::string::npos) << size;
   }
-  // The page too long for its room is not even opened for updating.
-  EXPECT_EQ(f.platform.calls(test::FaultPlatform::Op::Update), 14);
 }
 
 // A write in place fails (the end's room, or the top's after the end was

@@ -115,10 +115,11 @@ TEST_F(PosixPlatformTest, UpdateWritesInPlaceAndKeepsTheFile) {
   EXPECT_EQ(state.times.lastAccess.seconds, 826021230);
   EXPECT_EQ(state.times.lastWritten.nanoseconds, 9);
   EXPECT_EQ(file->writeAt(5, "abcd"), 0);
+  EXPECT_EQ(file->writeAt(12, "il++"), 0);  // on past the end
   EXPECT_EQ(file->setTimes(state.times.lastAccess, state.times.lastWritten), 0);
   EXPECT_EQ(file->close(), 0);
   EXPECT_EQ(file->close(), 0);
-  EXPECT_EQ(ReadWholeFile(path), "head[abcd]tail");
+  EXPECT_EQ(ReadWholeFile(path), "head[abcd]tail++");
   struct stat after {};
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
