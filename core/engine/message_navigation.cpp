@@ -4,11 +4,12 @@
 // format's prologue ends, and again at the very end, after any reply links.
 // Only the program's own texts and percent-encoded file names enter it.
 //
-// A room is "<!--", blanks and "-->": inert where it stands, and shown as
+// The room is "<!--", blanks and "-->": inert where it stands, and shown as
 // nothing by whatever reads the page's text. Filled, it keeps that comment,
-// shorter, before the text, so the page still ends with the line. Each
-// room is filled by one write of the whole room: a run ended at any moment
-// leaves each room empty or filled, and the page whole either way.
+// shorter, before the line. The room is filled by one write of the whole
+// room, and the end's links and line go on the end in one write: a run
+// ended at any moment leaves the room empty or filled and the end as it was
+// or with its line, and the page whole either way.
 #include "core/engine/message_navigation.h"
 
 #include <optional>
@@ -63,46 +64,40 @@ bool IsEmptyRoom(std::string_view bytes) {
              std::string_view::npos;
 }
 
-// The rewrite's edit: the lines take the place of the rooms, whole, or
-// where there are none, go after the head and at the end.
+// The rewrite's edit: the top line takes the place of the room, whole, or
+// where there is none goes after the head; the end's text goes at the end.
 void PlaceNavigation(std::string& content, const std::string& top, const std::string& end) {
   const std::int64_t room = NavigationRoomAt(content);
   if (room >= 0) {
-    content.replace(content.size() - kEndNavigationRoom, kEndNavigationRoom, end);
     content.replace(static_cast<std::size_t>(room), kTopNavigationRoom, top);
-    return;
+  } else if (const std::size_t head = content.find(kHeadEnd); head != std::string::npos) {
+    content.insert(head + kHeadEnd.size(), top);
   }
-  const std::size_t head = content.find(kHeadEnd);
-  if (head != std::string::npos) content.insert(head + kHeadEnd.size(), top);
   content += end;
 }
 
 enum class Filled { Done, NotInPlace, Failed };
 
-// Both rooms filled where they stand, the end first, each in one write: the
-// end's text, when longer than its room, takes the room's place and goes on
-// past it, the page growing by one write all the same. Only the page as it
-// was written is filled (its length tells); a page whose top line does not
-// fit its room, or that cannot be opened for this, is left to the rewrite.
-// The times the page had are set again, once, whatever was written.
-// `entry`'s size follows what was written.
-Filled FillRooms(Platform& platform, const std::string& path, IndexEntry& entry,
-                 const std::string& top, const std::string& end) {
+// The end's text written at the end of the page, then the room filled, each
+// in one write. Only the page as it was written is changed (its length
+// tells); a page whose top line does not fit its room, or that cannot be
+// opened for this, is left to the rewrite. The times the page had are set
+// again, once, whatever was written. `entry`'s size follows what was
+// written.
+Filled FillInPlace(Platform& platform, const std::string& path, IndexEntry& entry,
+                   const std::string& top, const std::string& end) {
   if (entry.navigationRoomAt < 0 || entry.size < 0) return Filled::NotInPlace;
-  const std::optional<std::string> topRoom = FilledRoom(top, kTopNavigationRoom);
-  if (!topRoom) return Filled::NotInPlace;
-  const std::optional<std::string> endRoom = FilledRoom(end, kEndNavigationRoom);
-  const std::string& endText = endRoom ? *endRoom : end;
+  const std::optional<std::string> room = FilledRoom(top, kTopNavigationRoom);
+  if (!room) return Filled::NotInPlace;
   OpenedFileState state;
   int error = 0;
   auto file = platform.openForUpdating(path, state, error);
   if (!file) return Filled::NotInPlace;
   if (state.length != entry.size) return Filled::NotInPlace;
-  const std::int64_t endAt = entry.size - static_cast<std::int64_t>(kEndNavigationRoom);
-  error = file->writeAt(endAt, endText);
+  error = file->writeAt(entry.size, end);
   if (error == 0) {
-    entry.size = endAt + static_cast<std::int64_t>(endText.size());
-    error = file->writeAt(entry.navigationRoomAt, *topRoom);
+    entry.size += static_cast<std::int64_t>(end.size());
+    error = file->writeAt(entry.navigationRoomAt, *room);
   }
   const int timesError = file->setTimes(state.times.lastAccess, state.times.lastWritten);
   const int closeError = file->close();
@@ -123,17 +118,14 @@ void ReserveNavigationRoom(std::string& page) {
   const std::size_t head = page.find(kHeadEnd);
   if (head == std::string::npos) return;
   page.insert(head + kHeadEnd.size(), EmptyRoom(kTopNavigationRoom));
-  page += EmptyRoom(kEndNavigationRoom);
 }
 
 std::int64_t NavigationRoomAt(std::string_view page) {
   const std::size_t head = page.find(kHeadEnd);
   if (head == std::string_view::npos) return -1;
   const std::size_t at = head + kHeadEnd.size();
-  if (page.size() < at + kTopNavigationRoom + kEndNavigationRoom) return -1;
-  if (!IsEmptyRoom(page.substr(at, kTopNavigationRoom)) ||
-      !IsEmptyRoom(page.substr(page.size() - kEndNavigationRoom)))
-    return -1;
+  if (page.size() < at + kTopNavigationRoom) return -1;
+  if (!IsEmptyRoom(page.substr(at, kTopNavigationRoom))) return -1;
   return static_cast<std::int64_t>(at);
 }
 
@@ -205,7 +197,7 @@ void AddNavigation(RunContext& ctx, const IndexPageNames& names) {
     if (i < links.size()) end += links[i];
     end += line;
     const std::string path = ctx.run.destinationDir + entries[i].fileName;
-    if (FillRooms(ctx.platform, path, entries[i], line, end) != Filled::NotInPlace) continue;
+    if (FillInPlace(ctx.platform, path, entries[i], line, end) != Filled::NotInPlace) continue;
     std::int64_t size = -1;
     const int error = RewriteFile(
         ctx.platform, path,

@@ -3,12 +3,12 @@
 // both index pages, the messages before and after it by date and in its
 // thread, the message it answers and its replies. Pages are written while
 // the mailbox is read, before their later neighbours are known: each page is
-// written with room for its lines (an empty comment after its head and one
-// at its end), and once the mailbox is done the lines are written into that
-// room, each in one write, with the page's times kept (the end's, with the
-// page's reply links, may run on past the room's end). A page whose top line
-// does not fit, or that has no room, is rewritten whole instead (see
-// file_rewrite.h), its times and read-only attribute kept.
+// written with room for its top line (an empty comment after its head), and
+// once the mailbox is done the line goes into that room and, with the page's
+// reply links, at its end, each by one write where it stands, the page's
+// times kept. A page whose top line does not fit its room, or that has
+// none, is rewritten whole instead (see file_rewrite.h), its times and
+// read-only attribute kept.
 #pragma once
 
 #include <cstddef>
@@ -29,17 +29,15 @@ namespace parlune {
 bool NavigatesMessages(const RunContext& ctx);
 bool NavigatesMessages(const OptionSet& options, const OutputFormat& format);
 
-// The room at the top of a page (after its head) and at its end; the one
-// at the end also takes the page's reply links. Sized for the usual line
-// (seven links, file names of some 70 characters) and two reply links.
+// The room at the top of a page, after its head: sized for the usual line
+// (seven links, file names of some 70 characters).
 inline constexpr std::size_t kTopNavigationRoom = 1152;
-inline constexpr std::size_t kEndNavigationRoom = 1792;
 
-// Adds the empty rooms to a page as rendered. An empty room is a comment:
+// Adds the empty room to a page as rendered. An empty room is a comment:
 // the page is whole and shows the same with it.
 void ReserveNavigationRoom(std::string& page);
 
-// Where the top room of a page with both rooms begins; -1 without them.
+// Where the empty room of a page begins; -1 when it has none.
 std::int64_t NavigationRoomAt(std::string_view page);
 
 // The room of `size` bytes filled with `text` (which then ends it), or

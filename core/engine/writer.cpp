@@ -179,7 +179,7 @@ std::size_t ExpectedSize(const MessageRecord& message) {
 
 std::string RenderMessageFile(const OutputFormat& format, const OptionSet& options,
                               const MessageRecord& message) {
-  FileContent file(format, ExpectedSize(message) + kTopNavigationRoom + kEndNavigationRoom);
+  FileContent file(format, ExpectedSize(message) + kTopNavigationRoom);
   std::string& out = file.out();
 
   format.appendPrologue(out, message, options.isOn(Option::decodeMime));

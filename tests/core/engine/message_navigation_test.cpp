@@ -283,21 +283,19 @@ TEST(NavigationRoom, FilledOnlyWhenTheTextFitsAndThenEndsWithIt) {
   }
 }
 
-// A page keeps room after its head and at its end, found again only while
-// both are empty.
-TEST(NavigationRoom, ReservedAfterTheHeadAndAtTheEnd) {
+// A page keeps room after its head, found again only while it is empty.
+TEST(NavigationRoom, ReservedAfterTheHead) {
   const std::string page = "<HTML>\r\n<HEAD><TITLE>t</TITLE></HEAD>\r\n\r\nbody<br>\r\n</HTML>\r\n";
   std::string reserved = page;
   ReserveNavigationRoom(reserved);
   const std::size_t top = page.find("</HEAD>\r\n") + 9;
-  ASSERT_EQ(reserved.size(), page.size() + kTopNavigationRoom + kEndNavigationRoom);
+  ASSERT_EQ(reserved.size(), page.size() + kTopNavigationRoom);
   EXPECT_EQ(NavigationRoomAt(reserved), static_cast<std::int64_t>(top));
   EXPECT_EQ(reserved.substr(0, top), page.substr(0, top));
-  EXPECT_EQ(reserved.substr(top + kTopNavigationRoom, page.size() - top), page.substr(top));
+  EXPECT_EQ(reserved.substr(top + kTopNavigationRoom), page.substr(top));
   EXPECT_EQ(NavigationRoomAt(page), -1);
   std::string filled = reserved;
-  filled.replace(filled.size() - kEndNavigationRoom, kEndNavigationRoom,
-                 *FilledRoom("<DIV>x</DIV>\r\n", kEndNavigationRoom));
+  filled.replace(top, kTopNavigationRoom, *FilledRoom("<DIV>x</DIV>\r\n", kTopNavigationRoom));
   EXPECT_EQ(NavigationRoomAt(filled), -1);
   std::string headless = "<HTML>body</HTML>";
   ReserveNavigationRoom(headless);
@@ -366,11 +364,11 @@ std::string ManyRepliesMailbox(int replies) {
   return box;
 }
 
-// The end's links and line may outgrow its room: they take its place and
-// run on past it, in place. A top line that outgrows its room (a message
-// with very many replies) has the page rewritten whole, the rooms giving way
-// to the lines; the other pages are still filled in place.
-TEST(NavigationRun, LinesTooLongForTheirRoomGoOnPastItOrHaveThePageRewritten) {
+// However many reply links a page gets, they and its line go on its end in
+// place. A top line that outgrows its room (a message with very many
+// replies) has the page rewritten whole, the room giving way to the line;
+// the other pages are still filled in place.
+TEST(NavigationRun, TopLineTooLongForItsRoomHasThePageRewritten) {
   struct Case {
     int replies;
     bool rewritten;
@@ -390,7 +388,6 @@ TEST(NavigationRun, LinesTooLongForTheirRoomGoOnPastItOrHaveThePageRewritten) {
       EXPECT_TRUE(content.ends_with(lines[1] + "\r\n"));
       EXPECT_EQ(content.find("<!--") == std::string::npos, answered && c.rewritten);
       if (!answered) continue;
-      EXPECT_GT(content.size() - content.rfind("<hr>"), kEndNavigationRoom);
       EXPECT_NE(content.find("Reply  " + std::to_string(c.replies) + " to this message"),
                 std::string::npos);
       EXPECT_EQ(lines[0].size() + 2 > kTopNavigationRoom - 7, c.rewritten);
@@ -407,8 +404,8 @@ TEST(NavigationRun, LinesTooLongForTheirRoomGoOnPastItOrHaveThePageRewritten) {
   }
 }
 
-// A write in place fails (the end's room, or the top's after the end was
-// filled): the page stays whole, with its date and attribute, what was
+// A write in place fails (at the end, or in the room after the end got its
+// line): the page stays whole, with its date and attribute, what was
 // written stays, no box is shown, and the other pages get their lines.
 TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
   struct Case {
@@ -435,7 +432,9 @@ TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
         const std::size_t top = page.content.find("</HEAD>\r\n") + 9;
         EXPECT_EQ(page.content.substr(top, kTopNavigationRoom),
                   "<!--" + std::string(kTopNavigationRoom - 7, ' ') + "-->");
-        EXPECT_EQ(NavigationRoomAt(page.content) >= 0, c.linesLeft == 0);
+        EXPECT_GE(NavigationRoomAt(page.content), 0);
+        EXPECT_TRUE(
+            page.content.ends_with(c.linesLeft == 0 ? "</HTML>\r\n\r\n" : lines.back() + "\r\n"));
       }
       struct stat st {};
       ASSERT_EQ(::stat((f.destDir + "/" + page.name).c_str(), &st), 0);
