@@ -2,6 +2,8 @@
 // section, and the parts that are saved.
 #include "core/engine/body_collector.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +64,15 @@ class BodyCollector {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     if (!text_.empty()) text_ += "\n\n";
     text_ += text;
+  }
+  // The first section is taken as it is: a large text is not copied.
+  void section(std::string&& text) {
+    if (!text_.empty() || text.empty()) {
+      section(std::string_view(text));
+      return;
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    text_ = std::move(text);
   }
 
   void enclosedMessage(GMimeMessage* message, int depth) {
@@ -191,33 +202,57 @@ class BodyCollector {
     return content;
   }
 
-  Content decoded(GMimePart* part, std::string& uuencodedName) {
-    Content content;
+  static std::string CharsetOf(GMimePart* part) {
+    const char* declared = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    return declared ? IconvCharsetName(declared) : std::string();
+  }
+
+  std::string converted(CharsetResult result) {
+    if (!result.problem.empty()) NoteProblem(message_.mimeProblems, result.problem);
+    return std::move(result.text);
+  }
+
+  // A text part's text: decoded and converted to UTF-8 a piece at a time,
+  // so that its bytes and its text are not held side by side. What is
+  // not decoded goes to `content`.
+  std::string textOf(GMimePart* part, Content& content, std::string& uuencodedName) {
     GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
-    if (!wrapper) return content;
-    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_UUENCODE)
-      return uudecoded(wrapper, uuencodedName);
+    if (!wrapper) return converted(ConvertToUtf8(std::string(), CharsetOf(part)));
+    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_UUENCODE) {
+      content = uudecoded(wrapper, uuencodedName);
+      return converted(ConvertToUtf8(std::move(content.bytes), CharsetOf(part)));
+    }
+    std::uint64_t limit = kWholeContent;
     if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
       std::size_t end = Base64End(wrapper);
       if (end != std::string::npos) {
-        std::string raw = RawContent(wrapper);
         NoteProblem(message_.mimeProblems, "broken base64");
-        content.bytes = DecodeBase64(std::string_view(raw).substr(0, end));
-        content.undecoded = raw.substr(end);
-        return content;
+        content.undecoded = RawContent(wrapper, end);
+        limit = end;
       }
     }
-    content.bytes = DecodedStream(wrapper);
-    return content;
-  }
-
-  std::string textOf(GMimePart* part, const std::string& bytes) {
-    const char* declared = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-    std::string charset;
-    if (declared) charset = IconvCharsetName(declared);
-    CharsetResult result = ConvertToUtf8(bytes, charset);
-    if (!result.problem.empty()) NoteProblem(message_.mimeProblems, result.problem);
-    return std::move(result.text);
+    const std::string charset = CharsetOf(part);
+    Utf8Converter converter(charset);
+    if (GMimeStream* stream = g_mime_data_wrapper_get_stream(wrapper))
+      if (gint64 length = g_mime_stream_length(stream); length > 0)
+        converter.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(length), limit)));
+    DecodeInPieces(wrapper, limit, [&converter](std::string_view piece) {
+      converter.add(piece);
+      return 0;
+    });
+    CharsetResult result;
+    if (!converter.finish(result)) {
+      // The charset did not hold: the bytes are read again, as UTF-8 or
+      // Windows-1252.
+      std::string bytes;
+      DecodeInPieces(wrapper, limit, [&bytes](std::string_view piece) {
+        bytes += piece;
+        return 0;
+      });
+      result.text = AsUtf8(bytes);
+    }
+    return converted(std::move(result));
   }
 
   // The part's own file name, its control characters left for the safe
@@ -258,11 +293,40 @@ class BodyCollector {
 
   void save(std::string name, std::string contentType, std::string bytes) {
     MessagePart saved;
+    saved.bytes = std::move(bytes);
+    save(std::move(name), std::move(contentType), std::move(saved));
+  }
+  void save(std::string name, std::string contentType, MessagePart saved) {
     // Control characters are left for the safe name to drop.
     saved.suggestedName = AsUtf8(name);
     saved.contentType = WithoutControls(AsUtf8(contentType));
-    saved.bytes = std::move(bytes);
     message_.parts.push_back(std::move(saved));
+  }
+
+  // A saved part's content: where it stands in the message, decoded only
+  // when it is written (its size is counted now, for the list of parts).
+  // A uuencoded part is held: its file is found in its text.
+  Content contentToSave(GMimePart* part, std::string& uuencodedName, MessagePart& saved) {
+    Content content;
+    GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
+    if (!wrapper) return content;
+    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_UUENCODE) {
+      content = uudecoded(wrapper, uuencodedName);
+      saved.bytes = std::move(content.bytes);
+      return content;
+    }
+    std::uint64_t limit = kWholeContent;
+    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
+      std::size_t end = Base64End(wrapper);
+      if (end != std::string::npos) {
+        NoteProblem(message_.mimeProblems, "broken base64");
+        content.undecoded = RawContent(wrapper, end);
+        limit = end;
+      }
+    }
+    saved.content = StreamedContent(wrapper, limit);
+    saved.contentSize = DecodedSize(wrapper, limit);
+    return content;
   }
 
   // A part that is not text: saved, under its own name.
@@ -274,9 +338,10 @@ class BodyCollector {
     }
     std::string name = FileNameOf(part);
     std::string uuencodedName;
-    Content content = decoded(part, uuencodedName);
+    MessagePart saved;
+    Content content = contentToSave(part, uuencodedName, saved);
     save(name.empty() ? std::move(uuencodedName) : std::move(name), std::move(type),
-         std::move(content.bytes));
+         std::move(saved));
     if (!content.undecoded.empty()) section(AsUtf8(content.undecoded));
   }
 
@@ -287,11 +352,11 @@ class BodyCollector {
       return;
     }
     std::string uuencodedName;
-    Content content = decoded(part, uuencodedName);
-    std::string text = textOf(part, content.bytes);
+    Content content;
+    std::string text = textOf(part, content, uuencodedName);
     if (IsType(object, "text", "html")) {
       text = HtmlToText(text);
-    } else {
+    } else if (text.find("begin ") != std::string::npos) {
       // Files written into the text by a mail program of the uuencoding
       // days are saved as parts, like attachments.
       std::vector<UuencodedFile> files;
@@ -299,7 +364,7 @@ class BodyCollector {
       for (UuencodedFile& file : files)
         save(std::move(file.name), "application/octet-stream", std::move(file.bytes));
     }
-    section(text);
+    section(std::move(text));
     // What could not be decoded goes in as it stood: nothing is lost.
     if (!content.undecoded.empty()) section(AsUtf8(content.undecoded));
   }

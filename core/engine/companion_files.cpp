@@ -198,7 +198,7 @@ DocumentMessage DocumentOf(const RunContext& ctx) {
   document.text = PlainTextOf(ctx.output.content, ctx.format().isMarkup());
   for (const MessagePart& part : message.parts)
     if (part.contentType.starts_with("image/"))
-      document.images.push_back({part.contentType, part.bytes});
+      document.images.push_back({part.contentType, part.wholeContent()});
   return document;
 }
 

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,13 +41,47 @@ struct AttachmentCopy {
   std::string target;
 };
 
+// Where a piece of content goes: returns 0, or an errno that ends the
+// writing.
+using ContentSink = std::function<int(std::string_view)>;
+
+// The content of a saved part that is not held in memory: it is decoded
+// from the message a piece at a time each time it is written, so that a
+// large attachment never stands whole in memory.
+class PartContent {
+ public:
+  virtual ~PartContent() = default;
+  // Hands the decoded content to `sink` in pieces; returns 0, or the first
+  // non-zero value the sink returned (nothing more is handed on then).
+  virtual int writeTo(const ContentSink& sink) const = 0;
+};
+
 // A MIME part that is saved beside the message file (decodemime).
 struct MessagePart {
   std::string suggestedName;  // the part's own file name, decoded; may be empty or hostile
   std::string contentType;    // "image/jpeg"
-  std::string bytes;          // the decoded content
+  std::string bytes;          // the decoded content, when it is held (no `content`)
+  std::shared_ptr<const PartContent> content;  // else where it is read from
+  std::uint64_t contentSize = 0;               // the bytes `content` gives
   std::string fileName;  // the safe name it is saved under, chosen with the message file's name
   std::string missing;   // why it was not saved, when the run ended before it was
+
+  std::uint64_t size() const { return content ? contentSize : bytes.size(); }
+  int writeTo(const ContentSink& sink) const {
+    if (content) return content->writeTo(sink);
+    return sink(bytes);
+  }
+  // The whole content, for the few users that need it at once.
+  std::string wholeContent() const {
+    if (!content) return bytes;
+    std::string whole;
+    whole.reserve(contentSize);
+    content->writeTo([&whole](std::string_view piece) {
+      whole += piece;
+      return 0;
+    });
+    return whole;
+  }
 };
 
 // The stored lines of a message in one buffer: each line's bytes followed by

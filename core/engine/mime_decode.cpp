@@ -9,6 +9,7 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "core/engine/charset_names.h"
 #include "core/engine/gmime_support.h"
 #include "core/engine/markup.h"
+#include "core/engine/message_text_stream.h"
 #include "core/engine/sender_date.h"
 
 namespace parlune {
@@ -77,26 +79,52 @@ struct ParserOptionsDeleter {
 };
 using ParserOptions = std::unique_ptr<GMimeParserOptions, ParserOptionsDeleter>;
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  if (text.empty()) return lines;
+// Calls `take` with each line of `text`; a line ends at CR, LF or CR LF.
+template <typename Take>
+void ForEachLine(std::string_view text, Take&& take) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\n' && text[i] != '\r') continue;
-    lines.emplace_back(text.substr(start, i - start));
+    take(text.substr(start, i - start));
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
+  if (start < text.size()) take(text.substr(start));
+}
+
+// The index of the line after the first line that is `wanted`, read
+// through the stored text of lines ended by a line feed (lines not held in
+// memory included); 0 when there is none.
+std::size_t LineAfter(const MessageLines& lines, std::string_view wanted) {
+  std::vector<char> buffer(std::size_t{64} * 1024);
+  std::size_t line = 0, column = 0;
+  bool same = true;  // the line so far is the start of `wanted`
+  std::uint64_t offset = 0;
+  for (std::size_t n; (n = lines.readText(0, offset, buffer.data(), buffer.size())) > 0;
+       offset += n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (buffer[i] == '\n') {
+        if (same && column == wanted.size()) return line + 1;
+        ++line;
+        column = 0;
+        same = true;
+        continue;
+      }
+      same = same && column < wanted.size() && buffer[i] == wanted[column];
+      ++column;
+    }
+  }
+  return 0;
 }
 
 // Index of the message's own separator among its lines, when it is there:
-// the MIME message begins after it.
-std::size_t MimeStart(const MessageRecord& message) {
+// the MIME message begins after it. A mailbox's leading lines may come
+// before it.
+std::size_t MimeStart(const MessageLines& lines, const MessageRecord& message) {
   if (!message.separatorInLines) return 0;
-  for (std::size_t i = 0; i < message.lines.size(); ++i)
-    if (message.lines[i] == message.separatorLine) return i + 1;
+  if (lines.lineEnd() == "\n") return LineAfter(lines, message.separatorLine);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == message.separatorLine) return i + 1;
   return 0;
 }
 
@@ -136,29 +164,56 @@ std::size_t HeaderEnd(const MessageLines& lines, std::size_t start) {
 }
 
 // The message from lines[start] on, with an empty line put before
-// lines[textStart] when the header ended without one.
-GObjectPtr<GMimeMessage> Parse(const MessageLines& lines, std::size_t start, std::size_t textStart,
-                               GMimeParserOptions* options) {
-  // Sized once (the stored lines, their line ends and a line feed each):
-  // growing it would hold a large message three times over.
-  const std::size_t room = lines.textFrom(start).size() + lines.size() - start + 2;
-  GByteArray* array =
-      g_byte_array_sized_new(static_cast<guint>(std::min<std::size_t>(room, G_MAXUINT)));
+// lines[textStart] when the header ended without one, every line ended by
+// a line feed. The header is copied, mended for GMime; the text from
+// lines[textStart] on is read where it is stored, when it is stored with
+// line feeds (else it is copied too).
+GObjectPtr<GMimeStream> MessageStream(const std::shared_ptr<const MessageLines>& lines,
+                                      std::size_t start, std::size_t textStart) {
+  GObjectPtr<GMimeStream> prefix(g_mime_stream_mem_new());
+  auto append = [&prefix](std::string_view text) {
+    g_mime_stream_write(prefix.get(), text.data(), text.size());
+  };
   // GMime reads no message whose header begins with a continuation.
   std::size_t first = start;
-  while (first < textStart && (lines[first][0] == ' ' || lines[first][0] == '\t')) ++first;
-  for (std::size_t i = first; i < lines.size(); ++i) {
-    if (i == textStart && !lines[i].empty())
-      g_byte_array_append(array, reinterpret_cast<const guint8*>("\n"), 1);
-    std::string_view line = lines[i];
-    // A byte order mark some programs put before the first field.
-    if (i == first && StartsWith(line, "\xEF\xBB\xBF")) line.remove_prefix(3);
-    g_byte_array_append(array, reinterpret_cast<const guint8*>(line.data()),
-                        static_cast<guint>(line.size()));
-    g_byte_array_append(array, reinterpret_cast<const guint8*>("\n"), 1);
+  while (first < textStart && ((*lines)[first][0] == ' ' || (*lines)[first][0] == '\t')) ++first;
+  const bool readInPlace = lines->lineEnd() == "\n";
+  std::size_t copiedEnd = readInPlace ? textStart : lines->size();
+  // A byte order mark some programs put before the first field.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (first == copiedEnd && first < lines->size() && StartsWith((*lines)[first], kByteOrderMark))
+    ++copiedEnd;
+  for (std::size_t i = first; i < copiedEnd; ++i) {
+    if (i == textStart && !(*lines)[i].empty()) append("\n");
+    std::string_view line = (*lines)[i];
+    if (i == first && StartsWith(line, kByteOrderMark)) line.remove_prefix(3);
+    append(line);
+    append("\n");
   }
-  GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(array));
+  if (copiedEnd >= lines->size()) {
+    g_mime_stream_reset(prefix.get());
+    return prefix;
+  }
+  // The text's first line, when it is not empty, follows an empty line.
+  char firstByte = 0;
+  if (copiedEnd == textStart && lines->readText(textStart, 0, &firstByte, 1) == 1 &&
+      firstByte != '\n')
+    append("\n");
+  g_mime_stream_reset(prefix.get());
+  GObjectPtr<GMimeStream> text(NewMessageTextStream(lines, copiedEnd));
+  GObjectPtr<GMimeStream> whole(g_mime_stream_cat_new());
+  g_mime_stream_cat_add_source(GMIME_STREAM_CAT(whole.get()), prefix.get());
+  g_mime_stream_cat_add_source(GMIME_STREAM_CAT(whole.get()), text.get());
+  return whole;
+}
+
+// The parser leaves each part's content in the stream: a part is read
+// from the stored text when it is decoded.
+GObjectPtr<GMimeMessage> Parse(const std::shared_ptr<const MessageLines>& lines, std::size_t start,
+                               std::size_t textStart, GMimeParserOptions* options) {
+  GObjectPtr<GMimeStream> stream = MessageStream(lines, start, textStart);
   GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  g_mime_parser_set_persist_stream(parser.get(), TRUE);
   return GObjectPtr<GMimeMessage>(g_mime_parser_construct_message(parser.get(), options));
 }
 
@@ -214,29 +269,76 @@ void DecodeKeptFields(MessageRecord& message, GMimeParserOptions* options) {
   message.xMailerValue = DecodeWith(options, message.xMailerValue);
 }
 
-void MarkUpAll(const OutputFormat& format, std::vector<std::string>& lines) {
-  for (std::string& line : lines) line = format.markUpLine(line);
+// The body's lines, marked up, after the lines in `decoded`. Room for them
+// is made at once: a large body is not copied while the buffer grows.
+void AddBodyLines(const OutputFormat& format, std::string_view body, MessageLines& decoded) {
+  std::size_t breaks = 0;
+  for (char c : body) breaks += c == '\n' || c == '\r' ? 1 : 0;
+  std::string& buffer = decoded.openLine();
+  buffer.reserve(buffer.size() + body.size() + (breaks + 1) * decoded.lineEnd().size());
+  ForEachLine(body, [&](std::string_view line) {
+    format.appendMarkedUpLine(line, decoded.openLine());
+    decoded.closeLine();
+  });
 }
 
-// A message GMime cannot read: its lines stay, read as UTF-8.
-void KeepLinesAsRead(RunContext& ctx, GMimeParserOptions* options) {
-  std::vector<std::string> lines;
-  lines.reserve(ctx.message.lines.size());
-  for (std::size_t i = 0; i < ctx.message.lines.size(); ++i)
-    lines.push_back(AsUtf8(ctx.message.lines[i]));
-  MarkUpAll(ctx.format(), lines);
+// A message GMime cannot read: its lines stay, read as UTF-8 (all of them
+// at once: such a message is read whole).
+void KeepLinesAsRead(RunContext& ctx, const MessageLines& raw, GMimeParserOptions* options,
+                     MessageLines& decoded) {
+  const OutputFormat& format = ctx.format();
+  for (std::size_t i = 0; i < raw.size(); ++i) decoded.push_back(format.markUpLine(AsUtf8(raw[i])));
   // The header ends at an empty line only when all before it is header;
   // otherwise every line is written, none taken for a header.
-  const std::size_t headerEnd = HeaderEnd(ctx.message.lines, MimeStart(ctx.message));
-  const bool emptyLineEnds =
-      headerEnd < ctx.message.lines.size() && ctx.message.lines[headerEnd].empty();
+  const std::size_t headerEnd = HeaderEnd(raw, MimeStart(raw, ctx.message));
+  const bool emptyLineEnds = headerEnd < raw.size() && raw[headerEnd].empty();
   ctx.message.headerEnded = emptyLineEnds;
   ctx.message.headerEndLine = emptyLineEnds ? headerEnd + 1 : 0;
-  ctx.message.lines = lines;
   TakeDecodedSender(ctx, options);
   DecodeKeptFields(ctx.message, options);
   ctx.message.subjectLine = AsUtf8(ctx.message.subjectLine);
   ctx.message.subjectText = AsUtf8(ctx.message.subjectText);
+}
+
+// Decodes the message whose stored lines are `raw` into `decoded`. The
+// saved parts keep `raw` while they are not written.
+void DecodeStoredLines(RunContext& ctx, const std::shared_ptr<const MessageLines>& raw,
+                       GMimeParserOptions* options, MessageLines& decoded) {
+  MessageRecord& message = ctx.message;
+  const OutputFormat& format = ctx.format();
+  const std::size_t start = MimeStart(*raw, message);
+  const std::size_t headerEnd = HeaderEnd(*raw, start);
+  GObjectPtr<GMimeMessage> parsed = Parse(raw, start, headerEnd, options);
+  if (!parsed) {
+    NoteProblem(message.mimeProblems, "no MIME message");
+    KeepLinesAsRead(ctx, *raw, options, decoded);
+    return;
+  }
+  const std::string textCharset = TextCharset(parsed.get());
+  SetHeaderCharsets(options, textCharset);
+
+  // Lines before the MIME message (a mailbox's leading lines, the
+  // separator), then the header lines decoded, up to the header's end.
+  std::size_t i = 0;
+  for (; i < start; ++i) decoded.push_back(format.markUpLine(AsUtf8((*raw)[i])));
+  for (; i < headerEnd; ++i) decoded.push_back(format.markUpLine(DecodeWith(options, (*raw)[i])));
+  const bool headerEnded = i < raw->size();
+  message.headerEnded = headerEnded;
+  message.headerEndLine = 0;
+  if (headerEnded) {
+    decoded.push_back(format.markUpLine(""));
+    message.headerEndLine = decoded.size();
+    std::string body = CollectBody(g_mime_message_get_mime_part(parsed.get()), options, message);
+    AddBodyLines(format, body, decoded);
+  }
+
+  TakeSubject(ctx, parsed.get(), options);
+  // A "From" field the scanner did not take as one (after a byte order
+  // mark, say) still names the sender.
+  if (message.fromValue.empty()) message.fromValue = TrimBlanks(FirstField(parsed.get(), "From"));
+  TakeDecodedSender(ctx, options);
+  DecodeKeptFields(message, options);
+  message.separatorLine = AsUtf8(message.separatorLine);
 }
 
 }  // namespace
@@ -252,47 +354,13 @@ void DecodeMimeMessage(RunContext& ctx) {
   MessageRecord& message = ctx.message;
   ParserOptions options(NewParserOptions());
   g_mime_parser_options_set_warning_callback(options.get(), OnParserWarning, &message.mimeProblems);
-  const std::size_t start = MimeStart(message);
-  const std::size_t headerEnd = HeaderEnd(message.lines, start);
-  GObjectPtr<GMimeMessage> parsed = Parse(message.lines, start, headerEnd, options.get());
-  if (!parsed) {
-    NoteProblem(message.mimeProblems, "no MIME message");
-    KeepLinesAsRead(ctx, options.get());
-    return;
-  }
-  const std::string textCharset = TextCharset(parsed.get());
-  SetHeaderCharsets(options.get(), textCharset);
-
-  // Lines before the MIME message (a mailbox's leading lines, the
-  // separator), then the header lines decoded, up to the header's end.
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  for (; i < start; ++i) lines.push_back(AsUtf8(message.lines[i]));
-  for (; i < headerEnd; ++i) lines.push_back(DecodeWith(options.get(), message.lines[i]));
-  bool headerEnded = i < message.lines.size();
-  message.headerEnded = headerEnded;
-  message.headerEndLine = 0;
-  message.lines.release();  // the raw lines are in the parsed message now
-
-  std::string body;
-  if (headerEnded) {
-    lines.emplace_back();
-    message.headerEndLine = lines.size();
-    body = CollectBody(g_mime_message_get_mime_part(parsed.get()), options.get(), message);
-  }
-  std::vector<std::string> bodyLines = SplitLines(body);
-  lines.insert(lines.end(), std::make_move_iterator(bodyLines.begin()),
-               std::make_move_iterator(bodyLines.end()));
-  MarkUpAll(ctx.format(), lines);
-  message.lines = lines;
-
-  TakeSubject(ctx, parsed.get(), options.get());
-  // A "From" field the scanner did not take as one (after a byte order
-  // mark, say) still names the sender.
-  if (message.fromValue.empty()) message.fromValue = TrimBlanks(FirstField(parsed.get(), "From"));
-  TakeDecodedSender(ctx, options.get());
-  DecodeKeptFields(message, options.get());
-  message.separatorLine = AsUtf8(message.separatorLine);
+  // The stored lines go to the parsed message, which reads them where they
+  // are; the decoded lines take their place.
+  auto raw = std::make_shared<MessageLines>(std::move(message.lines));
+  MessageLines decoded;
+  decoded.reset(ctx.format().bodyLineEnd());
+  DecodeStoredLines(ctx, raw, options.get(), decoded);
+  message.lines = std::move(decoded);
 }
 
 }  // namespace parlune

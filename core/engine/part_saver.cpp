@@ -6,7 +6,9 @@
 // following a symbolic link.
 #include "core/engine/part_saver.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,12 +55,25 @@ std::string FreeFolderName(RunContext& ctx, const std::string& stem) {
 std::string ContentSummary(const MessagePart& part) {
   std::string type = part.contentType.empty() ? "application/octet-stream" : part.contentType;
   std::string summary =
-      " (" + type + ", " + Plain(static_cast<std::int64_t>(part.bytes.size())) + " bytes)";
+      " (" + type + ", " + Plain(static_cast<std::int64_t>(part.size())) + " bytes)";
   if (!part.missing.empty()) summary += " not saved: " + part.missing;
   return summary;
 }
 
 namespace {
+
+// As StoreFile, the content written a piece at a time as it is decoded. A
+// file not written whole is not closed: closing would give it its name.
+int StorePart(Platform& platform, const std::string& path, const MessagePart& part, bool& created) {
+  int error = 0;
+  std::unique_ptr<OutputFile> file = platform.createFile(path, error);
+  if (!file) return error != 0 ? error : EIO;
+  created = file->named();
+  error = part.writeTo([&file](std::string_view piece) { return file->write(piece); });
+  if (error == 0) error = file->close();
+  created = created || file->named();
+  return error;
+}
 
 // Runs `attempt` (0 or an errno) until it succeeds or the user ends the
 // run; the box names `path`. 0, or the failure the user ended the run at.
@@ -141,7 +156,7 @@ bool SaveMessageParts(RunContext& ctx, const std::string& messagePath) {
     if (ctx.traceAll()) ctx.observer.appendStatus(SavingPartLine(path));
     bool created = false, failed = false;
     const int error = RetryNamingPath(ctx, path, [&] {
-      int attempt = StoreFile(ctx.platform, path, part.bytes, created);
+      int attempt = StorePart(ctx.platform, path, part, created);
       failed = failed || attempt != 0;
       return attempt;
     });

@@ -228,7 +228,9 @@ ScanOutcome ReadMessage(RunContext& ctx) {
   message.counts = ScanCounts{};  // at once: a throw must not count the last message's again
   const OutputFormat& format = ctx.format();
   const bool readsThreadHeaders = ReadsThreadHeaders(ctx.options);
-  ResetMessage(message, ctx.scanner.spareLines, format.bodyLineEnd());
+  // Decoding reads the stored text as MIME wants it, each line ended by a line feed.
+  ResetMessage(message, ctx.scanner.spareLines,
+               ctx.options.isOn(Option::decodeMime) ? "\n" : format.bodyLineEnd());
   source.beginMessage(message);
 
   const bool keepOwnBytes = ctx.options.isOn(Option::writeEml);

@@ -100,40 +100,77 @@ TEST_P(Charsets, ConvertToUtf8) {
   EXPECT_EQ(!result.problem.empty(), c.problem) << result.problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Charsets,
-    testing::Values(
-        CharsetCase{"utf8", "Grüße", "utf-8", "Grüße", false},
-        CharsetCase{"latin1",
-                    "Gr\xfc\xdf"
-                    "e",
-                    "iso-8859-1", "Grüße", false},
-        CharsetCase{"windows1252",
-                    "\x93"
-                    "x\x94",
-                    "windows-1252", "“x”", false},
-        CharsetCase{"koi8r", "\xf0\xd2\xc9\xd7\xc5\xd4", "koi8-r", "Привет", false},
-        CharsetCase{"iso2022jp", "\x1b$BF|K\\8l\x1b(B", "iso-2022-jp", "日本語", false},
-        CharsetCase{"no_charset_utf8_bytes", "caf\xc3\xa9", "", "café", false},
-        CharsetCase{"no_charset_8bit_bytes", "caf\xe9", "", "café", false},
-        CharsetCase{"unknown_charset", "caf\xe9 \x81", "x-no-such", "café \u0081", true},
-        CharsetCase{"wrong_charset_utf8", "caf\xe9", "utf-8", "café", true},
-        CharsetCase{"cut_iso2022jp_sequence", "\x1b$BF", "iso-2022-jp", "\x1b$BF", true},
-        CharsetCase{"utf8_one_invalid_byte_only_it_replaced",
-                    "Gr\xc3\xbc\xc3\x9f"
-                    "e \xff \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
-                    "utf-8", "Grüße ÿ 日本語", true},
-        CharsetCase{"undeclared_utf8_with_a_stray_byte",
-                    "caf\xc3\xa9 \x93"
-                    "x\x94",
-                    "", "café “x”", false},
-        CharsetCase{"big5_one_stray_byte_among_many",
-                    "\xb3\x6f\xac\x4f\xa4\xa4\xa4\xe5\xa4\xe5\xa6\x72\xa1\x41\xb3\x6f\xac\x4f"
-                    "\xa4\xa4\xa4\xe5\xa4\xe5\xa6\x72\xa1\x43\xff",
-                    "big5", "這是中文文字，這是中文文字。ÿ", true},
-        CharsetCase{"mostly_not_in_the_charset_read_whole_as_windows1252",
-                    "caf\xe9 \xe0 la cr\xe8me", "iso-2022-jp", "café à la crème", true}),
-    CaseName<CharsetCase>);
+std::vector<CharsetCase> SmallCharsetCases() {
+  return {CharsetCase{"utf8", "Grüße", "utf-8", "Grüße", false},
+          CharsetCase{"latin1",
+                      "Gr\xfc\xdf"
+                      "e",
+                      "iso-8859-1", "Grüße", false},
+          CharsetCase{"windows1252",
+                      "\x93"
+                      "x\x94",
+                      "windows-1252", "“x”", false},
+          CharsetCase{"koi8r", "\xf0\xd2\xc9\xd7\xc5\xd4", "koi8-r", "Привет", false},
+          CharsetCase{"iso2022jp", "\x1b$BF|K\\8l\x1b(B", "iso-2022-jp", "日本語", false},
+          CharsetCase{"no_charset_utf8_bytes", "caf\xc3\xa9", "", "café", false},
+          CharsetCase{"no_charset_8bit_bytes", "caf\xe9", "", "café", false},
+          CharsetCase{"unknown_charset", "caf\xe9 \x81", "x-no-such", "café \u0081", true},
+          CharsetCase{"wrong_charset_utf8", "caf\xe9", "utf-8", "café", true},
+          CharsetCase{"cut_iso2022jp_sequence", "\x1b$BF", "iso-2022-jp", "\x1b$BF", true},
+          CharsetCase{"utf8_one_invalid_byte_only_it_replaced",
+                      "Gr\xc3\xbc\xc3\x9f"
+                      "e \xff \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+                      "utf-8", "Grüße ÿ 日本語", true},
+          CharsetCase{"undeclared_utf8_with_a_stray_byte",
+                      "caf\xc3\xa9 \x93"
+                      "x\x94",
+                      "", "café “x”", false},
+          CharsetCase{"big5_one_stray_byte_among_many",
+                      "\xb3\x6f\xac\x4f\xa4\xa4\xa4\xe5\xa4\xe5\xa6\x72\xa1\x41\xb3\x6f\xac\x4f"
+                      "\xa4\xa4\xa4\xe5\xa4\xe5\xa6\x72\xa1\x43\xff",
+                      "big5", "這是中文文字，這是中文文字。ÿ", true},
+          CharsetCase{"mostly_not_in_the_charset_read_whole_as_windows1252",
+                      "caf\xe9 \xe0 la cr\xe8me", "iso-2022-jp", "café à la crème", true},
+          CharsetCase{"utf8_cut_short_at_the_end", "a\xe6\x97\xa5\xe6\x97", "utf-8", "a日æ—", true},
+          CharsetCase{"shift_jis", "\x93\xfa\x96\x7b\x8c\xea", "shift_jis", "日本語", false},
+          CharsetCase{"gb2312_lead_byte_cut_at_the_end",
+                      "\xd6\xd0\xce\xc4\xd6\xd0\xce\xc4\xd6\xd0\xce\xc4\xd6\xd0\xce\xc4"
+                      "\xd6\xd0\xce\xc4\xd6",
+                      "gb2312", "中文中文中文中文中文Ö", true}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Charsets, testing::ValuesIn(SmallCharsetCases()),
+                         CaseName<CharsetCase>);
+
+// The text converted a piece at a time, cut at every offset, and byte by
+// byte: the same as converted whole, a sequence cut between pieces included.
+class CharsetsInPieces : public testing::TestWithParam<CharsetCase> {};
+
+CharsetResult ConvertedInPieces(const std::vector<std::string_view>& pieces,
+                                const std::string& bytes, const std::string& charset) {
+  Utf8Converter converter(charset);
+  for (std::string_view piece : pieces) converter.add(piece);
+  CharsetResult result;
+  if (!converter.finish(result)) result.text = AsUtf8(bytes);
+  return result;
+}
+
+TEST_P(CharsetsInPieces, GiveTheWholeText) {
+  const CharsetCase& c = GetParam();
+  const std::string_view bytes = c.bytes;
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    CharsetResult result =
+        ConvertedInPieces({bytes.substr(0, cut), bytes.substr(cut)}, c.bytes, c.charset);
+    EXPECT_EQ(result.text, c.text) << "cut at " << cut;
+    EXPECT_EQ(!result.problem.empty(), c.problem) << "cut at " << cut;
+  }
+  std::vector<std::string_view> bytewise;
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytewise.push_back(bytes.substr(i, 1));
+  EXPECT_EQ(ConvertedInPieces(bytewise, c.bytes, c.charset).text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CharsetsInPieces, testing::ValuesIn(SmallCharsetCases()),
+                         CaseName<CharsetCase>);
 
 std::string Repeated(std::string_view piece, std::size_t times) {
   std::string text;
@@ -146,18 +183,18 @@ std::string Repeated(std::string_view piece, std::size_t times) {
 // from piece to piece, and a byte not in the charset after many pieces.
 INSTANTIATE_TEST_SUITE_P(
     Large, Charsets,
-    testing::Values(
-        CharsetCase{"latin1", Repeated("a\xe9", 100000), "iso-8859-1", Repeated("aé", 100000),
-                    false},
-        CharsetCase{"windows1252_three_byte_characters", Repeated("\x80x\x93", 70000),
-                    "windows-1252", Repeated("€x“", 70000), false},
-        CharsetCase{"iso2022jp_one_shift_for_all", "\x1b$B" + Repeated("F|K\\8l", 50000) + "\x1b(B",
-                    "iso-2022-jp", Repeated("日本語", 50000), false},
-        // One byte the charset lacks among many: the text keeps its charset,
-        // only that byte is read as Windows-1252.
-        CharsetCase{"greek_undefined_byte_at_the_end_read_alone",
-                    Repeated("\xe1", 200000) + "\xff", "iso-8859-7",
-                    Repeated("\xce\xb1", 200000) + "\xc3\xbf", true}),
+    testing::Values(CharsetCase{"latin1", Repeated("a\xe9", 100000), "iso-8859-1",
+                                Repeated("aé", 100000), false},
+                    CharsetCase{"windows1252_three_byte_characters", Repeated("\x80x\x93", 70000),
+                                "windows-1252", Repeated("€x“", 70000), false},
+                    CharsetCase{"iso2022jp_one_shift_for_all",
+                                "\x1b$B" + Repeated("F|K\\8l", 50000) + "\x1b(B", "iso-2022-jp",
+                                Repeated("日本語", 50000), false},
+                    // One byte the charset lacks among many: the text keeps its charset,
+                    // only that byte is read as Windows-1252.
+                    CharsetCase{"greek_undefined_byte_at_the_end_read_alone",
+                                Repeated("\xe1", 200000) + "\xff", "iso-8859-7",
+                                Repeated("\xce\xb1", 200000) + "\xc3\xbf", true}),
     CaseName<CharsetCase>);
 
 // ---------------------------------------------------------------- HTML
