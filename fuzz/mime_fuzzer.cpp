@@ -16,6 +16,7 @@
 
 #include "core/base/numbers.h"
 #include "core/base/utf8.h"
+#include "core/engine/page_style.h"
 #include "core/engine/run.h"
 #include "fuzz_check.h"
 #include "support/memory_platform.h"
@@ -34,6 +35,8 @@ constexpr std::string_view kMetaHead =
     "<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
     "style-src 'unsafe-inline'; img-src 'self' file:\">";
+constexpr std::string_view kTextBlockOpen = "<div class=\"body\">";
+constexpr std::string_view kTextBlockClose = "</div>";
 
 void CheckName(std::string_view name, std::string_view path) {
   Require(!name.empty() && name != "." && name != ".." && name.size() <= 255 &&
@@ -85,17 +88,28 @@ void CheckImageLine(std::string_view line) {
   Require(alt.find_first_of("<>\"") == std::string_view::npos, "no markup in the alt text", line);
 }
 
+// The head's style sheet, exactly the text block's rule, taken out of the
+// lines from `start`; returns where the title line begins.
+std::size_t SkipStyleSheet(std::string_view file, std::size_t start) {
+  const std::string style = "<STYLE>\r\n" + std::string(kMessageTextStyle) + "</STYLE>";
+  Require(file.substr(start).starts_with(style), "the text block's style sheet", file);
+  return start + style.size();
+}
+
 // The HTML file without the lines this feature adds (checked here), for
-// the strict check of everything else.
+// the strict check of everything else: the style sheet goes, and the text
+// block's lines are given the "<br>" of stored lines outside it.
 std::string WithoutPartsList(std::string_view file) {
   std::string rest;
   bool inList = false;
+  bool inBlock = false;
   for (std::size_t start = 0; start < file.size();) {
     std::size_t end = file.find("\r\n", start);
     if (end == std::string_view::npos) end = file.size();
     std::string_view line = file.substr(start, end - start);
     start = end + 2;
     if (line == kMetaHead) {
+      start = SkipStyleSheet(file, start);
       const std::size_t titleEnd = file.find("\r\n", start);
       Require(titleEnd != std::string_view::npos, "a title line after the head", file);
       rest += "<HEAD>";
@@ -104,6 +118,18 @@ std::string WithoutPartsList(std::string_view file) {
       start = titleEnd + 2;
       continue;
     }
+    if (!inBlock && line.starts_with(kTextBlockOpen)) {
+      line.remove_prefix(kTextBlockOpen.size());
+      inBlock = true;
+    }
+    if (inBlock) {
+      inBlock = !line.ends_with(kTextBlockClose);
+      if (!inBlock) line.remove_suffix(kTextBlockClose.size());
+      rest += line;
+      rest += "<br>\r\n";
+      continue;
+    }
+    Require(line.find(kTextBlockClose) == std::string_view::npos, "a text block closed once", file);
     if (line == "Saved parts:<br>") {
       inList = true;
       if (rest.ends_with("<hr>\r\n")) rest.resize(rest.size() - 6);

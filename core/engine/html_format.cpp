@@ -1,5 +1,6 @@
 // HTML message files: an HTML 2.0 prologue titled with the subject, header
-// fields as headings of the chosen level, "<br>" at every stored line's end,
+// fields as headings of the chosen level, "<br>" at every stored line's end
+// (decoded mail: the stored lines in one block that keeps their spacing),
 // links for saved parts and replies. Every mail text that enters the file
 // here has its angle brackets escaped, so that none becomes markup.
 #include <cctype>
@@ -19,6 +20,10 @@ namespace parlune {
 namespace {
 
 constexpr std::string_view kBodyLineEnd = "<br>\r\n";
+// The block of decoded text: it opens on the first line, so that no line
+// break comes before it, and closes on the last.
+constexpr std::string_view kTextBlockOpening = "<div class=\"body\">";
+constexpr std::string_view kTextBlockClosing = "</div>";
 constexpr std::string_view kNoDate = "No Date";
 
 // The image types every browser shows.
@@ -37,7 +42,11 @@ class HtmlFormat final : public OutputFormat {
  public:
   explicit HtmlFormat(const OptionSet& options) : options_(options) {}
 
-  std::string_view bodyLineEnd() const override { return kBodyLineEnd; }
+  // In the block that keeps spacing a line break is the line's own end: a
+  // "<br>" there would break it twice.
+  std::string_view bodyLineEnd() const override {
+    return keepsSpacing() ? kFileLineEnd : kBodyLineEnd;
+  }
 
   std::string markUpLine(std::string_view line) const override {
     return MarkUpHtmlLine(options_, line);
@@ -57,13 +66,17 @@ class HtmlFormat final : public OutputFormat {
     out += "<HEAD>";
     if (utf8) out += "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
     // Beside an index page, and in decoded mail (which may show images):
-    // the security policy; beside an index page the style sheet too.
+    // the security policy; then the style sheet: beside an index page the
+    // page's rules, in decoded mail the rule of its text block.
     if (options_.isOn(Option::indexPages) || options_.isOn(Option::decodeMime))
       AppendLine(out, kSecurityPolicy);
-    if (options_.isOn(Option::indexPages)) {
+    if (options_.isOn(Option::indexPages) || keepsSpacing()) {
       AppendLine(out, "<STYLE>");
-      out += kBasePageStyle;
-      out += kMessagePageStyle;
+      if (options_.isOn(Option::indexPages)) {
+        out += kBasePageStyle;
+        out += kMessagePageStyle;
+      }
+      if (keepsSpacing()) out += kMessageTextStyle;
       out += "</STYLE>";
     }
     out += "<TITLE>";
@@ -104,6 +117,16 @@ class HtmlFormat final : public OutputFormat {
   }
 
   void appendFieldsEnd(std::string& out) const override { AppendLine(out, "<hr>"); }
+
+  void appendBodyOpening(std::string& out) const override {
+    if (keepsSpacing()) out += kTextBlockOpening;
+  }
+  // The block closes before the last line's end, which then ends the tag.
+  void appendBodyClosing(std::string& out) const override {
+    if (!keepsSpacing()) return;
+    if (out.ends_with(kFileLineEnd)) out.resize(out.size() - kFileLineEnd.size());
+    AppendLine(out, kTextBlockClosing);
+  }
 
   // Each part as a relative, percent-encoded link; a part that was not
   // saved as text, with no link to a file that is not there.
@@ -162,6 +185,9 @@ class HtmlFormat final : public OutputFormat {
   }
 
  private:
+  // Decoded mail keeps its spacing; the lines of other files end in "<br>".
+  bool keepsSpacing() const { return options_.isOn(Option::decodeMime); }
+
   // The saved images a browser shows (and the security policy lets load,
   // from the page's own folder), each as wide as the page at most and
   // leading to its file.

@@ -47,6 +47,11 @@ class OutputFormat {
   virtual void appendFieldText(std::string& out, std::string_view text) const = 0;
   // What follows the kept header fields.
   virtual void appendFieldsEnd(std::string& out) const = 0;
+  // What encloses the stored lines written to the file: the opening comes
+  // right before the first line, the closing right after the last line and
+  // its bodyLineEnd(). Neither when no line is written.
+  virtual void appendBodyOpening(std::string& /*out*/) const {}
+  virtual void appendBodyClosing(std::string& /*out*/) const {}
   // The list of the message's saved parts (decodemime); nothing without parts.
   virtual void appendSavedParts(std::string& out, const MessageRecord& message) const = 0;
   // The lines that close the file.

@@ -31,6 +31,13 @@ inline constexpr std::string_view kMessagePageStyle =
     "@media (prefers-color-scheme:dark){body{color:#ddd;background:#1b1b1d}a{color:#8ab4f8}"
     ".nav{border-color:#444}}\r\n";
 
+// Decoded message text: its spaces and line breaks kept as the mail has
+// them, long lines wrapped, in the system's monospace so that columns,
+// code and quoted text stay aligned. ("monospace" is not alone in the list:
+// alone, browsers shrink it below the page's size.)
+inline constexpr std::string_view kMessageTextStyle =
+    ".body{white-space:pre-wrap;overflow-wrap:anywhere;font-family:ui-monospace,monospace}\r\n";
+
 // The head of a page this program writes itself, up to and with <body>:
 // the policy, the title (already markup) and the base style with the
 // page's own rules. Lines end in CR LF.

@@ -195,7 +195,10 @@ std::string RenderMessageFile(const OutputFormat& format, const OptionSet& optio
     format.appendHeadings(out, message);
   }
 
+  const bool writesLines = bodyStart < message.lines.size();
+  if (writesLines) format.appendBodyOpening(out);
   file.bodyLines(message.lines, bodyStart);
+  if (writesLines) format.appendBodyClosing(out);
   format.appendSavedParts(out, message);
   format.appendClosing(out);
   if (NavigatesMessages(options, format)) ReserveNavigationRoom(out);

@@ -3,8 +3,10 @@
 // message page, follows every link into the folder (navigation lines,
 // reply links, saved parts), checks that every image the program wrote
 // loaded (so the security policy blocked nothing of its own) and that no
-// page asked for anything outside the folder. Skipped, with a message,
-// where Chromium is not installed (Debian package chromium).
+// page asked for anything outside the folder. A decoded page's text is
+// measured too: columns aligned with spaces line up, long lines wrap.
+// Skipped, with a message, where Chromium is not installed (Debian package
+// chromium).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -126,6 +128,66 @@ TEST(ArchiveInBrowser, EveryLinkAndImageWorksAfterTheFolderIsMoved) {
   WriteWholeFile(moved + "/harness.html", harness);
   EXPECT_EQ(RunHarness(moved + "/harness.html", run.temp.file("profile"), 20000),
             "links followed, images 1\nDONE\n");
+}
+
+// Measures the decoded text block of one page: the x of every "|" in it
+// (each on a line of its own), whether any text runs past the block's
+// width, and whether its font is as large as the page's.
+constexpr const char* kTextHarness = R"(<!DOCTYPE html><html><body><pre id="out"></pre>
+<script>
+const out = document.getElementById('out');
+const f = document.createElement('iframe');
+f.style.width = '480px';
+f.onload = () => {
+  const doc = f.contentDocument;
+  const block = doc.querySelector('.body');
+  if (!block) { out.textContent = 'no text block\n'; return; }
+  const xs = new Set(), ys = new Set();
+  let bars = 0;
+  const walker = doc.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+  for (let node; (node = walker.nextNode());) {
+    for (let i = node.data.indexOf('|'); i >= 0; i = node.data.indexOf('|', i + 1)) {
+      const range = doc.createRange();
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      const r = range.getBoundingClientRect();
+      ++bars;
+      xs.add(Math.round(r.left));
+      ys.add(Math.round(r.top));
+    }
+  }
+  const style = f.contentWindow.getComputedStyle;
+  out.textContent = 'bars ' + bars + ' on ' + ys.size + ' lines at ' + xs.size + ' x\n' +
+      (block.scrollWidth > block.clientWidth ? 'overflows' : 'wraps') + '\n' +
+      (style(block).fontSize === style(doc.body).fontSize ? 'font as the page' :
+       'font ' + style(block).fontSize + ' in ' + style(doc.body).fontSize) + '\n';
+};
+f.src = 'PAGE';
+document.body.appendChild(f);
+</script></body></html>)";
+
+// A table aligned with spaces, a tab, letters of very different widths and
+// one long word: only a block that keeps spaces, in a font whose letters
+// are all as wide, puts the bars one above the other; and the long word
+// must wrap, not widen the page.
+TEST(ArchiveInBrowser, DecodedTextKeepsColumnsAlignedAndWraps) {
+  if (Browser().empty()) GTEST_SKIP() << "chromium is not installed: browser archive test skipped";
+  test::RunFixture run;
+  run.options.setOn(Option::decodeMime, true);
+  run.options.setOn(Option::readOnlyFiles, false);
+  run.options.set(Option::htmlOutput, "1");
+  run.options.set(Option::fileExtension, "htm");
+  run.addMailbox("table.mbx",
+                 test::CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "From: Ann <a@b.c>",
+                             "Subject: Table", "", "Name    | Size", "iiii    | 1", "WWWWWWWW| 22",
+                             "\t| tab", "  i  i  | two  spaces", std::string(300, 'x'), ""}));
+  ASSERT_EQ(run.run(), RunResult::Completed);
+  ASSERT_TRUE(fs::exists(run.destDir + "/Table(Ann).htm"));
+  std::string harness = kTextHarness;
+  harness.replace(harness.find("PAGE"), 4, PercentEncoded("Table(Ann).htm"));
+  WriteWholeFile(run.destDir + "/harness.html", harness);
+  EXPECT_EQ(RunHarness(run.destDir + "/harness.html", run.temp.file("profile"), 5000),
+            "bars 5 on 5 lines at 1 x\nwraps\nfont as the page\n");
 }
 
 }  // namespace

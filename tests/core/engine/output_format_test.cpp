@@ -15,16 +15,24 @@ namespace {
 
 using ::parlune::test::PrintTo;
 
+// Decoded HTML keeps its lines' breaks in a block of their own: no "<br>".
 TEST(ChooseOutputFormat, HtmlWhenAskedElseText) {
   OptionSet options;
-  for (const bool html : {false, true}) {
-    options.setOn(Option::htmlOutput, html);
-    auto format = ChooseOutputFormat(options);
-    EXPECT_EQ(format->bodyLineEnd(), html ? "<br>\r\n" : "\r\n");
-    EXPECT_EQ(format->linksReplies(), html);
-    std::string text;
-    format->appendMailText(text, "<b>");
-    EXPECT_EQ(text, html ? "&lt;b&gt;" : "<b>");
+  for (const bool decoded : {false, true}) {
+    for (const bool html : {false, true}) {
+      options.setOn(Option::decodeMime, decoded);
+      options.setOn(Option::htmlOutput, html);
+      auto format = ChooseOutputFormat(options);
+      EXPECT_EQ(format->bodyLineEnd(), html && !decoded ? "<br>\r\n" : "\r\n");
+      EXPECT_EQ(format->linksReplies(), html);
+      std::string text;
+      format->appendMailText(text, "<b>");
+      EXPECT_EQ(text, html ? "&lt;b&gt;" : "<b>");
+      format->appendBodyOpening(text);
+      format->appendBodyClosing(text);
+      EXPECT_EQ(text,
+                html ? (decoded ? "&lt;b&gt;<div class=\"body\"></div>\r\n" : "&lt;b&gt;") : "<b>");
+    }
   }
 }
 
@@ -56,6 +64,8 @@ class RecordingFormat final : public OutputFormat {
     out += "[text " + std::string(text) + "]";
   }
   void appendFieldsEnd(std::string& out) const override { out += "[fields end]"; }
+  void appendBodyOpening(std::string& out) const override { out += "[lines "; }
+  void appendBodyClosing(std::string& out) const override { out += " lines]"; }
   void appendSavedParts(std::string& out, const MessageRecord& m) const override {
     out += "[parts " + std::to_string(m.parts.size()) + "]";
   }
@@ -101,14 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LayoutCase{"EntireHeader", true, 3,
                    "[prologue Subject: Lunch][separator From ann@example.com Tue Mar  5 14:05:09 "
-                   "1996][headings Ann]Subject: Lunch|\nFrom: Ann <ann@example.com>|\n|\nbody|\n"
-                   "[parts 0][closing]"},
+                   "1996][headings Ann][lines Subject: Lunch|\nFrom: Ann <ann@example.com>|\n|\n"
+                   "body|\n lines][parts 0][closing]"},
         LayoutCase{"KeptFields", false, 3,
                    "[prologue Subject: Lunch][field From: |Ann <ann@example.com>][field |Subject: "
-                   "Lunch][fields end]body|\n[parts 0][closing]"},
+                   "Lunch][fields end][lines body|\n lines][parts 0][closing]"},
+        LayoutCase{"NoBodyLines", false, 4,
+                   "[prologue Subject: Lunch][field From: |Ann <ann@example.com>][field |Subject: "
+                   "Lunch][fields end][parts 0][closing]"},
         LayoutCase{"HeaderNeverEnded", false, 0,
-                   "[prologue Subject: Lunch][headings Ann]Subject: Lunch|\nFrom: Ann "
-                   "<ann@example.com>|\n|\nbody|\n[parts 0][closing]"}),
+                   "[prologue Subject: Lunch][headings Ann][lines Subject: Lunch|\nFrom: Ann "
+                   "<ann@example.com>|\n|\nbody|\n lines][parts 0][closing]"}),
     test::CaseName<LayoutCase>);
 
 }  // namespace
