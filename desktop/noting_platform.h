@@ -41,6 +41,12 @@ class NotingPlatform : public Platform {
                                             int& error) override;
   std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override;
   std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory, int& error) override;
+  // Updating creates nothing, and a failure is answered by the caller
+  // (another way to the same change), so nothing is noted.
+  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
+                                                 int& error) override {
+    return inner_.openForUpdating(path, state, error);
+  }
   int removeFile(const std::string& path) override;
   int copyFile(const std::string& source, const std::string& target) override;
   int makeDirectory(const std::string& path) override;

@@ -149,6 +149,8 @@ std::vector<std::int64_t> FileSizes(RunContext& ctx) {
   std::vector<std::int64_t> sizes;
   sizes.reserve(entries.size());
   for (const IndexEntry& entry : entries) sizes.push_back(entry.size);
+  // Pages with navigation lines have their sizes noted with the lines.
+  if (NavigatesMessages(ctx)) return sizes;
   if (!WillThreadReplies(ctx) || written.size() != entries.size()) return sizes;
   for (std::size_t i = 0; i < written.size(); ++i) {
     if (written[i].replyCount == 0) continue;
@@ -175,9 +177,16 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   const ThreadFieldTexts& fields = message.threadFields;
   const int zone = message.dateFromSeparator ? 0 : ZoneMinutesOf(fields.date).value_or(0);
   std::string labels(TrimBlanks(fields.gmailLabels));
+  // The page's room is found in what was written, while it is at hand.
+  // It lies in the head, before any text kept in a scratch file.
+  const FileBytes& content = ctx.output.content;
+  const std::int64_t roomAt =
+      NavigatesMessages(ctx) && size == static_cast<std::int64_t>(content.size())
+          ? NavigationRoomAt(content.head)
+          : -1;
   ctx.box.indexEntries.push_back(
       {fileName, message.subjectText, message.senderName, message.subjectLine, message.messageDate,
-       size, ThreadKeysOf(fields), zone, message.parts.size(), std::move(labels)});
+       size, ThreadKeysOf(fields), zone, message.parts.size(), std::move(labels), roomAt});
 }
 
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,

@@ -3,10 +3,18 @@
 // parent and replies). The line goes after the page's head, where the
 // format's prologue ends, and again at the very end, after any reply links.
 // Only the program's own texts and percent-encoded file names enter it.
+//
+// The room is "<!--", blanks and "-->": inert where it stands, and shown as
+// nothing by whatever reads the page's text. Filled, it keeps that comment,
+// shorter, before the line. The room is filled by one write of the whole
+// room, and the end's links and line go on the end in one write: a run
+// ended at any moment leaves the room empty or filled and the end as it was
+// or with its line, and the page whole either way.
 #include "core/engine/message_navigation.h"
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/engine/file_rewrite.h"
 #include "core/engine/file_uri.h"
@@ -38,17 +46,94 @@ void AppendEntryLink(std::string& line, const std::vector<IndexEntry>& entries, 
   AppendLink(line, entries[at].fileName, rel, text);
 }
 
-// The line after the head, and at the end.
-void InsertNavigation(std::string& content, const std::string& line) {
-  const std::size_t head = content.find(kHeadEnd);
-  if (head != std::string::npos) content.insert(head + kHeadEnd.size(), line);
-  content += line;
+constexpr std::string_view kRoomOpen = "<!--";
+constexpr std::string_view kRoomClose = "-->";
+constexpr std::size_t kRoomFrame = kRoomOpen.size() + kRoomClose.size();
+
+std::string EmptyRoom(std::size_t size) {
+  std::string room(kRoomOpen);
+  room.append(size - kRoomFrame, ' ');
+  room += kRoomClose;
+  return room;
+}
+
+bool IsEmptyRoom(std::string_view bytes) {
+  return bytes.size() >= kRoomFrame && bytes.starts_with(kRoomOpen) &&
+         bytes.ends_with(kRoomClose) &&
+         bytes.substr(kRoomOpen.size(), bytes.size() - kRoomFrame).find_first_not_of(' ') ==
+             std::string_view::npos;
+}
+
+// The rewrite's edit: the top line takes the place of the room, whole, or
+// where there is none goes after the head; the end's text goes at the end.
+void PlaceNavigation(std::string& content, const std::string& top, const std::string& end) {
+  const std::int64_t room = NavigationRoomAt(content);
+  if (room >= 0) {
+    content.replace(static_cast<std::size_t>(room), kTopNavigationRoom, top);
+  } else if (const std::size_t head = content.find(kHeadEnd); head != std::string::npos) {
+    content.insert(head + kHeadEnd.size(), top);
+  }
+  content += end;
+}
+
+enum class Filled { Done, NotInPlace, Failed };
+
+// The end's text written at the end of the page, then the room filled, each
+// in one write. Only the page as it was written is changed (its length
+// tells); a page whose top line does not fit its room, or that cannot be
+// opened for this, is left to the rewrite. The times the page had are set
+// again, once, whatever was written. `entry`'s size follows what was
+// written.
+Filled FillInPlace(Platform& platform, const std::string& path, IndexEntry& entry,
+                   const std::string& top, const std::string& end) {
+  if (entry.navigationRoomAt < 0 || entry.size < 0) return Filled::NotInPlace;
+  const std::optional<std::string> room = FilledRoom(top, kTopNavigationRoom);
+  if (!room) return Filled::NotInPlace;
+  OpenedFileState state;
+  int error = 0;
+  auto file = platform.openForUpdating(path, state, error);
+  if (!file) return Filled::NotInPlace;
+  if (state.length != entry.size) return Filled::NotInPlace;
+  error = file->writeAt(entry.size, end);
+  if (error == 0) {
+    entry.size += static_cast<std::int64_t>(end.size());
+    error = file->writeAt(entry.navigationRoomAt, *room);
+  }
+  const int timesError = file->setTimes(state.times.lastAccess, state.times.lastWritten);
+  const int closeError = file->close();
+  return error == 0 && timesError == 0 && closeError == 0 ? Filled::Done : Filled::Failed;
 }
 
 }  // namespace
 
+bool NavigatesMessages(const OptionSet& options, const OutputFormat& format) {
+  return options.isOn(Option::indexPages) && format.isMarkup();
+}
+
 bool NavigatesMessages(const RunContext& ctx) {
-  return ctx.options.isOn(Option::indexPages) && ctx.format().isMarkup();
+  return NavigatesMessages(ctx.options, ctx.format());
+}
+
+void ReserveNavigationRoom(std::string& page) {
+  const std::size_t head = page.find(kHeadEnd);
+  if (head == std::string::npos) return;
+  page.insert(head + kHeadEnd.size(), EmptyRoom(kTopNavigationRoom));
+}
+
+std::int64_t NavigationRoomAt(std::string_view page) {
+  const std::size_t head = page.find(kHeadEnd);
+  if (head == std::string_view::npos) return -1;
+  const std::size_t at = head + kHeadEnd.size();
+  if (page.size() < at + kTopNavigationRoom) return -1;
+  if (!IsEmptyRoom(page.substr(at, kTopNavigationRoom))) return -1;
+  return static_cast<std::int64_t>(at);
+}
+
+std::optional<std::string> FilledRoom(std::string_view text, std::size_t size) {
+  if (size < kRoomFrame || text.size() > size - kRoomFrame) return std::nullopt;
+  std::string room = EmptyRoom(size - text.size());
+  room += text;
+  return room;
 }
 
 std::vector<PageNeighbours> NeighboursOf(const std::vector<IndexEntry>& entries) {
@@ -99,15 +184,25 @@ std::string NavigationLine(const std::vector<IndexEntry>& entries, const PageNei
   return line;
 }
 
+// Reply links kept by threading go in before the line at the end, in the
+// same write.
 void AddNavigation(RunContext& ctx, const IndexPageNames& names) {
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
+  const std::vector<std::string> links = std::exchange(ctx.box.replyLinks, {});
   const std::vector<PageNeighbours> neighbours = NeighboursOf(entries);
+  std::string end;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string line = NavigationLine(entries, neighbours[i], names);
+    end.clear();
+    if (i < links.size()) end += links[i];
+    end += line;
+    const std::string path = ctx.run.destinationDir + entries[i].fileName;
+    if (FillInPlace(ctx.platform, path, entries[i], line, end) != Filled::NotInPlace) continue;
     std::int64_t size = -1;
     const int error = RewriteFile(
-        ctx.platform, ctx.run.destinationDir + entries[i].fileName,
-        [&line](std::string& content) { InsertNavigation(content, line); }, std::nullopt, &size);
+        ctx.platform, path,
+        [&line, &end](std::string& content) { PlaceNavigation(content, line, end); }, std::nullopt,
+        &size);
     if (error == 0) entries[i].size = size;
   }
 }

@@ -402,6 +402,8 @@ struct IndexEntry {
   int zoneMinutes = 0;  // the date's offset from UTC; 0 when it names none
   std::size_t savedParts = 0;
   std::string labels;  // X-Gmail-Labels
+  // Where the page's room for its navigation line begins; -1 when it has none.
+  std::int64_t navigationRoomAt = -1;
 };
 
 // One file written from the current mailbox.

@@ -78,6 +78,9 @@ struct MailboxValues {
   int pdfWritten = 0, pdfFailed = 0;
   std::vector<WrittenFile> writtenFiles;
   std::vector<IndexEntry> indexEntries;  // filled only when index pages are written
+  // Reply link lines by position in writtenFiles, kept for the navigation
+  // lines to write with them (see message_navigation.h); empty otherwise.
+  std::vector<std::string> replyLinks;
 };
 
 // The scanner's state for the open input.

@@ -7,10 +7,11 @@
 // for each reply in the order the answered files were written.
 //
 // Each answered file is opened once and gets all its link lines in one
-// append (beside an index page: one rewrite). Every failure here is
-// ignored: a step that fails is left out (a failed append or rewrite loses
-// that file's links) and the pass goes on, and the file's reply count has
-// been raised all the same.
+// append (beside an index page: one rewrite). Pages that get navigation
+// lines get their links with those, in the same write: the links are kept
+// for that pass. Every failure here is ignored: a step that fails is left
+// out (a failed append or rewrite loses that file's links) and the pass
+// goes on, and the file's reply count has been raised all the same.
 #include "core/engine/threading.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "core/base/text.h"
 #include "core/engine/file_rewrite.h"
+#include "core/engine/message_navigation.h"
 #include "core/engine/message_threads.h"
 #include "core/engine/run_texts.h"
 
@@ -142,6 +144,10 @@ void ThreadReplies(RunContext& ctx) {
                                                         ? RepliesByIdentifier(ctx, count)
                                                         : RepliesBySubject(ctx, count);
 
+  // The navigation pass finds a file's links by its place among the index
+  // entries, which is its place here when every written file has one.
+  const bool kept = NavigatesMessages(ctx) && ctx.box.indexEntries.size() == files.size();
+  if (kept) ctx.box.replyLinks.assign(count, {});
   std::string lines;
   for (std::size_t j = 0; j < count; ++j) {
     if (repliesTo[j].empty()) continue;
@@ -149,7 +155,10 @@ void ThreadReplies(RunContext& ctx) {
     lines.clear();
     for (std::size_t i : repliesTo[j])
       ctx.format().appendReplyLink(lines, ++answered.replyCount, files[i].path);
-    AppendLinks(ctx, answered, lines);
+    if (kept)
+      ctx.box.replyLinks[j] = lines;
+    else
+      AppendLinks(ctx, answered, lines);
   }
 }
 

@@ -22,6 +22,7 @@
 
 #include "core/base/text.h"
 #include "core/engine/file_finisher.h"
+#include "core/engine/message_navigation.h"
 #include "core/engine/naming.h"
 #include "core/engine/thread_headers.h"
 #include "core/engine/threading.h"
@@ -181,7 +182,7 @@ std::size_t ExpectedSize(const MessageRecord& message) {
 
 FileBytes RenderMessageBytes(const OutputFormat& format, const OptionSet& options,
                              const MessageRecord& message) {
-  FileContent file(format, ExpectedSize(message));
+  FileContent file(format, ExpectedSize(message) + kTopNavigationRoom);
   std::string& out = file.out();
 
   format.appendPrologue(out, message, options.isOn(Option::decodeMime));
@@ -227,6 +228,7 @@ FileBytes RenderMessageBytes(const OutputFormat& format, const OptionSet& option
     format.appendSavedParts(out, message);
     format.appendClosing(out);
   }
+  if (NavigatesMessages(options, format)) ReserveNavigationRoom(out);
   bytes.head = file.take();
   return bytes;
 }

@@ -70,7 +70,7 @@ class LineReader {
   int error_ = 0;
   std::size_t lineEndLength_ = 0;
   std::string_view lineEnd_;  // one of the static line end texts
-  std::size_t crAt_ = 0;  // see nextOf()
+  std::size_t crAt_ = 0;      // see nextOf()
   std::size_t lfAt_ = 0;
 };
 

@@ -92,6 +92,27 @@ class ScratchFile {
                                 int& error) = 0;
 };
 
+// A regular file opened to change bytes where they stand: its name, its
+// length and its attributes stay as they are. Closed when destroyed.
+class UpdatableFile {
+ public:
+  virtual ~UpdatableFile() = default;
+  // Writes all of `bytes` at `offset`, in one write where the system allows.
+  // `offset` must lie within the file or at its end; bytes past the end
+  // make the file longer. 0 or errno.
+  virtual int writeAt(std::int64_t offset, std::string_view bytes) = 0;
+  // As Platform::setFileTimes, on this file; 0 or errno.
+  virtual int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) = 0;
+  // 0, or the errno of a failed close.
+  virtual int close() = 0;
+};
+
+// What an opened file was when it was opened.
+struct OpenedFileState {
+  std::int64_t length = 0;
+  FileTimes times;
+};
+
 // The time zone as captured at start: UTC = local time + biasMinutes.
 struct TimeZoneInfo {
   int biasMinutes = 0;
@@ -139,6 +160,12 @@ class Platform {
   // directory's file system; null with `error` set on failure.
   virtual std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory,
                                                          int& error) = 0;
+  // Opens an existing regular file for writing in place, never following a
+  // symbolic link at the path, as far as the process may (a read-only file
+  // only when the process may write it all the same). `state` receives its
+  // length and times as opened. Null with `error` set on failure.
+  virtual std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path,
+                                                         OpenedFileState& state, int& error) = 0;
   // Removes a file; 0 or errno.
   virtual int removeFile(const std::string& path) = 0;
   // Copies a regular file over `target` (replacing it, never following a link there); 0 or errno.

@@ -270,24 +270,68 @@ int NotRegularError(int fd, struct stat& st) {
 }
 
 // Opens `path` and keeps it only when it is a regular file; -1 with `error`
-// set otherwise. `mode` receives the file's mode when it is given.
-int OpenRegularFile(const std::string& path, int flags, int& error,
-                    std::optional<mode_t>* mode = nullptr) {
+// set otherwise. `st` receives what the open file is.
+int OpenRegularFile(const std::string& path, int flags, int& error, struct stat& st) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     error = errno;
     return -1;
   }
-  struct stat st {};
   error = NotRegularError(fd, st);
   if (error != 0) {
     ::close(fd);
     return -1;
   }
-  if (mode != nullptr) *mode = st.st_mode;
   // A regular file ignores O_NONBLOCK, so it stays set.
   return fd;
 }
+
+// As above; `mode` receives the file's mode when it is given.
+int OpenRegularFile(const std::string& path, int flags, int& error,
+                    std::optional<mode_t>* mode = nullptr) {
+  struct stat st {};
+  int fd = OpenRegularFile(path, flags, error, st);
+  if (fd >= 0 && mode != nullptr) *mode = st.st_mode;
+  return fd;
+}
+
+// A file written in place: one pwrite for the bytes (more only when the
+// system writes fewer), times set on the descriptor.
+class PosixUpdatableFile : public UpdatableFile {
+ public:
+  explicit PosixUpdatableFile(int fd) : fd_(fd) {}
+  ~PosixUpdatableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int writeAt(std::int64_t offset, std::string_view bytes) override {
+    while (!bytes.empty()) {
+      ssize_t count = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) return errno;
+      if (count == 0) return EIO;  // no progress: never loop for ever
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+      offset += count;
+    }
+    return 0;
+  }
+
+  int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
+    const timespec values[2] = {ToTimespec(lastAccess), ToTimespec(lastWritten)};
+    return ::futimens(fd_, values) == 0 ? 0 : errno;
+  }
+
+  int close() override {
+    if (fd_ < 0) return 0;
+    // Linux releases the descriptor even when close fails: never close twice.
+    int result = ::close(fd_) == 0 ? 0 : errno;
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
 
 // True when `path` is the file open as `fd` (the same inode; a symbolic
 // link there is not followed).
@@ -465,6 +509,16 @@ class PosixPlatform : public Platform {
   std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory,
                                                  int& error) override {
     return CreateScratchFile(directory, hiddenOnly_, error);
+  }
+
+  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
+                                                 int& error) override {
+    struct stat st {};
+    int fd = OpenRegularFile(path, O_WRONLY | O_NOFOLLOW, error, st);
+    if (fd < 0) return nullptr;
+    state.length = st.st_size;
+    state.times = {ToFileTime(st.st_atim), ToFileTime(st.st_mtim)};
+    return std::make_unique<PosixUpdatableFile>(fd);
   }
 
   int removeFile(const std::string& path) override {

@@ -87,6 +87,32 @@ class FaultScratchFile : public ScratchFile {
   FaultPlatform& platform_;
 };
 
+class FaultUpdatableFile : public UpdatableFile {
+ public:
+  FaultUpdatableFile(std::unique_ptr<UpdatableFile> inner, FaultPlatform& platform)
+      : inner_(std::move(inner)), platform_(platform) {}
+
+  int writeAt(std::int64_t offset, std::string_view bytes) override {
+    if (int injected = platform_.fault(Op::WriteAt)) return injected;
+    return inner_->writeAt(offset, bytes);
+  }
+
+  int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
+    if (int injected = platform_.fault(Op::SetTimes)) return injected;
+    return inner_->setTimes(lastAccess, lastWritten);
+  }
+
+  int close() override {
+    int injected = platform_.fault(Op::Close);
+    int error = inner_->close();
+    return injected != 0 ? injected : error;
+  }
+
+ private:
+  std::unique_ptr<UpdatableFile> inner_;
+  FaultPlatform& platform_;
+};
+
 }  // namespace
 
 void FaultPlatform::failOn(Op op, int errnoValue, int nth, int times) {
@@ -153,6 +179,15 @@ std::unique_ptr<ScratchFile> FaultPlatform::createScratchFile(const std::string&
   return std::make_unique<FaultScratchFile>(std::move(file), *this);
 }
 
+std::unique_ptr<UpdatableFile> FaultPlatform::openForUpdating(const std::string& path,
+                                                              OpenedFileState& state, int& error) {
+  error = fault(Op::Update);
+  if (error != 0) return nullptr;
+  auto file = inner_.openForUpdating(path, state, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultUpdatableFile>(std::move(file), *this);
+}
+
 int FaultPlatform::removeFile(const std::string& path) {
   if (int injected = fault(Op::Remove)) return injected;
   return inner_.removeFile(path);
@@ -211,9 +246,9 @@ LocalDateTime FaultPlatform::now() { return inner_.now(); }
 
 const char* OpName(FaultPlatform::Op op) {
   static const char* const kNames[] = {
-      "OpenRead", "Read",       "FileLength", "Create",  "Write",        "Close",
-      "Append",   "Remove",     "Copy",       "MakeDir", "SetReadOnly",  "GetTimes",
-      "SetTimes", "CheckWrite", "ListDir",    "Scratch", "ScratchWrite", "ScratchRead"};
+      "OpenRead", "Read",    "FileLength",   "Create",      "Write",    "Close",    "Append",
+      "Remove",   "Copy",    "MakeDir",      "SetReadOnly", "GetTimes", "SetTimes", "CheckWrite",
+      "ListDir",  "Scratch", "ScratchWrite", "ScratchRead", "Update",   "WriteAt"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Op::Count_));
   return kNames[static_cast<std::size_t>(op)];
 }

@@ -7,8 +7,9 @@
 // Calls are counted per kind, from 1. Reads, writes and closes are those of
 // the files this platform hands out, which must not outlive it; so are the
 // times and attribute calls on such a file (counted as GetTimes, SetTimes and
-// SetReadOnly, like their calls by path). Create counts both ways of
-// creating a file.
+// SetReadOnly, like their calls by path); the closes and times of a file
+// opened for updating count as Close and SetTimes. Create counts both ways
+// of creating a file.
 #pragma once
 
 #include <array>
@@ -40,6 +41,8 @@ class FaultPlatform : public Platform {
     Scratch,       // creating a scratch file
     ScratchWrite,  // appending to one
     ScratchRead,   // reading one back
+    Update,   // opening a file for updating in place
+    WriteAt,  // a write in place
     Count_
   };
 
@@ -64,6 +67,8 @@ class FaultPlatform : public Platform {
                                             int& error) override;
   std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override;
   std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory, int& error) override;
+  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
+                                                 int& error) override;
   int removeFile(const std::string& path) override;
   int copyFile(const std::string& source, const std::string& target) override;
   int makeDirectory(const std::string& path) override;

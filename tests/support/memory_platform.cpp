@@ -93,6 +93,36 @@ class MemoryOutput : public OutputFile {
   MemoryPlatform::File* file_;
 };
 
+// Writes that start within the file or at its end only, as the real one is
+// asked to.
+class MemoryUpdatable : public UpdatableFile {
+ public:
+  explicit MemoryUpdatable(MemoryPlatform::File& file) : file_(&file) {}
+
+  int writeAt(std::int64_t offset, std::string_view bytes) override {
+    if (file_ == nullptr) return EBADF;
+    const auto at = static_cast<std::size_t>(offset);
+    if (offset < 0 || at > file_->content.size()) return EINVAL;
+    file_->content.replace(at, std::min(bytes.size(), file_->content.size() - at), bytes);
+    return 0;
+  }
+
+  int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
+    if (file_ == nullptr) return EBADF;
+    if (lastAccess) file_->times.lastAccess = *lastAccess;
+    if (lastWritten) file_->times.lastWritten = *lastWritten;
+    return 0;
+  }
+
+  int close() override {
+    file_ = nullptr;
+    return 0;
+  }
+
+ private:
+  MemoryPlatform::File* file_;
+};
+
 }  // namespace
 
 void MemoryPlatform::addDirectory(const std::string& path) {
@@ -162,6 +192,23 @@ std::unique_ptr<OutputFile> MemoryPlatform::openForAppending(const std::string& 
   }
   writtenPaths.push_back(path);
   return std::make_unique<MemoryOutput>(it->second);
+}
+
+std::unique_ptr<UpdatableFile> MemoryPlatform::openForUpdating(const std::string& path,
+                                                               OpenedFileState& state, int& error) {
+  auto it = files.find(path);
+  if (it == files.end()) {
+    error = directories.count(path) != 0 ? EISDIR : ENOENT;
+    return nullptr;
+  }
+  if (it->second.readOnly) {
+    error = EACCES;
+    return nullptr;
+  }
+  writtenPaths.push_back(path);
+  state.length = static_cast<std::int64_t>(it->second.content.size());
+  state.times = it->second.times;
+  return std::make_unique<MemoryUpdatable>(it->second);
 }
 
 int MemoryPlatform::removeFile(const std::string& path) {

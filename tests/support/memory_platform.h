@@ -28,7 +28,8 @@ class MemoryPlatform : public Platform {
   std::set<std::string> directories;  // without a trailing "/"
   std::set<std::string> links;        // listed as symbolic links, never followed
   std::set<std::string> others;       // listed as neither file, folder nor link
-  // Every path a run wrote to (created, appended to, copied onto), in order.
+  // Every path a run wrote to (created, appended to, updated, copied onto),
+  // in order.
   std::vector<std::string> writtenPaths;
 
   MemoryPlatform() { directories.insert(""); }
@@ -45,6 +46,8 @@ class MemoryPlatform : public Platform {
   std::unique_ptr<OutputFile> openForAppending(const std::string& path, int& error) override;
   // Scratch files live in memory; their folder must exist.
   std::unique_ptr<ScratchFile> createScratchFile(const std::string& directory, int& error) override;
+  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
+                                                 int& error) override;
   int removeFile(const std::string& path) override;
   int copyFile(const std::string& source, const std::string& target) override;
   int makeDirectory(const std::string& path) override;

@@ -381,9 +381,15 @@ TEST(IndexPageRun, SubjectsAreShownWhole) {
 }
 
 // A message page beside an index page less what that adds: the security
-// policy and style sheet in its head and its two navigation lines (counted
-// into `navigationLines`).
+// policy and style sheet in its head, its two navigation lines (counted
+// into `navigationLines`) and the blank comment left of the top line's room.
 std::string WithoutPageAdditions(std::string text, std::size_t& navigationLines) {
+  const auto room = text.find("<!--");
+  if (room != std::string::npos) {
+    const auto close = text.find("-->", room);
+    if (close != std::string::npos && text.find_first_not_of(' ', room + 4) == close)
+      text.erase(room, close + 3 - room);
+  }
   const std::string policy = "<meta http-equiv=\"Content-Security-Policy\"";
   const std::string styleEnd = "</STYLE>";
   const auto head = text.find(policy);

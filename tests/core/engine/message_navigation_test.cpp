@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "core/base/numbers.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
 
@@ -216,7 +218,8 @@ TEST(NavigationRun, ThreadLinksFollowTheIdentifiers) {
             std::string::npos);
 }
 
-// A platform that cannot create the file that would replace one page.
+// A platform that can neither update one page in place nor create the file
+// that would replace it.
 class OnePageStuck : public test::FixedClockPlatform {
  public:
   explicit OnePageStuck(std::string stuck) : stuck_(std::move(stuck)) {}
@@ -226,6 +229,14 @@ class OnePageStuck : public test::FixedClockPlatform {
       return nullptr;
     }
     return FixedClockPlatform::createFile(path, error);
+  }
+  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
+                                                 int& error) override {
+    if (path.ends_with("/" + stuck_)) {
+      error = EACCES;
+      return nullptr;
+    }
+    return FixedClockPlatform::openForUpdating(path, state, error);
   }
 
  private:
@@ -248,6 +259,190 @@ TEST(NavigationRun, PageThatCannotBeRewrittenStaysWholeAndTheOthersGetTheirLines
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(f.destDir)) ++entries;
   EXPECT_EQ(entries, 7u);  // four pages, two index pages and index.htm, no leftover
+}
+
+// ------------------------------------------------------- room on the page
+
+TEST(NavigationRoom, FilledOnlyWhenTheTextFitsAndThenEndsWithIt) {
+  struct Case {
+    std::size_t text, room;
+    bool fits;
+  };
+  const Case cases[] = {{0, 7, true},  {10, 17, true},     {11, 17, false},
+                        {0, 6, false}, {1000, 1024, true}, {1018, 1024, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.text) + " in " + std::to_string(c.room));
+    const std::string text(c.text, 'x');
+    const std::optional<std::string> room = FilledRoom(text, c.room);
+    ASSERT_EQ(room.has_value(), c.fits);
+    if (!room) continue;
+    EXPECT_EQ(room->size(), c.room);
+    EXPECT_TRUE(room->ends_with("-->" + text));
+    EXPECT_EQ(room->substr(0, room->size() - text.size()),
+              "<!--" + std::string(c.room - text.size() - 7, ' ') + "-->");
+  }
+}
+
+// A page keeps room after its head, found again only while it is empty.
+TEST(NavigationRoom, ReservedAfterTheHead) {
+  const std::string page = "<HTML>\r\n<HEAD><TITLE>t</TITLE></HEAD>\r\n\r\nbody<br>\r\n</HTML>\r\n";
+  std::string reserved = page;
+  ReserveNavigationRoom(reserved);
+  const std::size_t top = page.find("</HEAD>\r\n") + 9;
+  ASSERT_EQ(reserved.size(), page.size() + kTopNavigationRoom);
+  EXPECT_EQ(NavigationRoomAt(reserved), static_cast<std::int64_t>(top));
+  EXPECT_EQ(reserved.substr(0, top), page.substr(0, top));
+  EXPECT_EQ(reserved.substr(top + kTopNavigationRoom), page.substr(top));
+  EXPECT_EQ(NavigationRoomAt(page), -1);
+  std::string filled = reserved;
+  filled.replace(top, kTopNavigationRoom, *FilledRoom("<DIV>x</DIV>\r\n", kTopNavigationRoom));
+  EXPECT_EQ(NavigationRoomAt(filled), -1);
+  std::string headless = "<HTML>body</HTML>";
+  ReserveNavigationRoom(headless);
+  EXPECT_EQ(headless, "<HTML>body</HTML>");
+}
+
+// The page with every blank comment taken out.
+std::string WithoutRooms(std::string content) {
+  for (std::size_t at = content.find("<!--"); at != std::string::npos;
+       at = content.find("<!--", at)) {
+    const std::size_t end = content.find("-->", at);
+    if (end == std::string::npos) break;
+    if (content.find_first_not_of(' ', at + 4) == end)
+      content.erase(at, end + 3 - at);
+    else
+      at = end;
+  }
+  return content;
+}
+
+std::map<std::string, std::string> PagesByName(const std::string& dir) {
+  std::map<std::string, std::string> pages;
+  for (Page& page : MessagePages(dir)) pages[page.name] = std::move(page.content);
+  return pages;
+}
+
+// Filled in place, with the reply links in the same write, a page shows
+// what rewriting it whole gives (apart from the blank comments); no page is
+// created anew, and every page keeps its length as written.
+TEST(NavigationRun, FilledInPlaceShowsWhatRewritingGives) {
+  NavigationRun inPlace;
+  inPlace.addMailbox("list.mbx", ListMailbox());
+  ASSERT_EQ(inPlace.run(), RunResult::Completed);
+  NavigationRun rewritten;
+  rewritten.addMailbox("list.mbx", ListMailbox());
+  rewritten.platform.failOn(test::FaultPlatform::Op::Update, EACCES, 1, -1);
+  ASSERT_EQ(rewritten.run(), RunResult::Completed);
+
+  const auto filled = PagesByName(inPlace.destDir);
+  const auto whole = PagesByName(rewritten.destDir);
+  ASSERT_EQ(filled.size(), 4u);
+  ASSERT_EQ(whole.size(), 4u);
+  for (const auto& [name, content] : filled) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(whole.count(name), 1u);
+    EXPECT_EQ(whole.at(name).find("<!--"), std::string::npos);
+    EXPECT_EQ(WithoutRooms(content), whole.at(name));
+    EXPECT_EQ(NavigationLines(content).size(), 2u);
+  }
+  // The answered page ends with its links, then the line.
+  const std::string& plan = filled.at("Plan(Ann).htm");
+  const std::size_t links = plan.rfind("<hr>\r\nReply  1 to this message");
+  ASSERT_NE(links, std::string::npos);
+  EXPECT_EQ(NavigationLines(plan.substr(links)).size(), 1u);
+  using Op = test::FaultPlatform::Op;
+  EXPECT_EQ(inPlace.platform.calls(Op::Update), 4);
+  EXPECT_EQ(inPlace.platform.calls(Op::Append), 0);
+  EXPECT_EQ(rewritten.platform.calls(Op::Create), inPlace.platform.calls(Op::Create) + 4);
+}
+
+std::string ManyRepliesMailbox(int replies) {
+  std::string box = Message("Plan", "10:00:00", {"Message-ID: <a@l>"});
+  for (int r = 1; r <= replies; ++r)
+    box += Message("Re: Plan", "11:" + std::to_string(10 + r) + ":00",
+                   {"Message-ID: <r" + std::to_string(r) + "@l>", "In-Reply-To: <a@l>"});
+  return box;
+}
+
+// However many reply links a page gets, they and its line go on its end in
+// place. A top line that outgrows its room (a message with very many
+// replies) has the page rewritten whole, the room giving way to the line;
+// the other pages are still filled in place.
+TEST(NavigationRun, TopLineTooLongForItsRoomHasThePageRewritten) {
+  struct Case {
+    int replies;
+    bool rewritten;
+  };
+  for (const Case& c : {Case{14, false}, Case{40, true}}) {
+    SCOPED_TRACE(std::to_string(c.replies) + " replies");
+    NavigationRun f;
+    f.addMailbox("list.mbx", ManyRepliesMailbox(c.replies));
+    ASSERT_EQ(f.run(), RunResult::Completed);
+    const auto pages = PagesByName(f.destDir);
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(c.replies + 1));
+    for (const auto& [name, content] : pages) {
+      SCOPED_TRACE(name);
+      const bool answered = name == "Plan(Ann).htm";
+      const std::vector<std::string> lines = NavigationLines(content);
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_TRUE(content.ends_with(lines[1] + "\r\n"));
+      EXPECT_EQ(content.find("<!--") == std::string::npos, answered && c.rewritten);
+      if (!answered) continue;
+      EXPECT_NE(content.find("Reply  " + std::to_string(c.replies) + " to this message"),
+                std::string::npos);
+      EXPECT_EQ(lines[0].size() + 2 > kTopNavigationRoom - 7, c.rewritten);
+    }
+    // A page whose top line is too long for its room is not even opened
+    // for updating.
+    EXPECT_EQ(f.platform.calls(test::FaultPlatform::Op::Update), c.replies + !c.rewritten);
+    // The index page gives each page's size as it ends.
+    const std::string index = ReadWholeFile(f.destDir + "/list.mbx.index.htm");
+    const std::string size =
+        "\">" + Plain(static_cast<std::int64_t>(fs::file_size(f.destDir + "/Plan(Ann).htm"))) +
+        " bytes<";
+    EXPECT_NE(index.find("Plan</a></span><span class=\"size" + size), std::string::npos) << size;
+  }
+}
+
+// A write in place fails (at the end, or in the room after the end got its
+// line): the page stays whole, with its date and attribute, what was
+// written stays, no box is shown, and the other pages get their lines.
+TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
+  struct Case {
+    int failingWrite;
+    std::size_t linesLeft;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 1}}) {
+    SCOPED_TRACE("write " + std::to_string(c.failingWrite));
+    NavigationRun f;
+    f.options.setOn(Option::threadReplies, false);
+    f.addMailbox("list.mbx", ListMailbox());
+    f.platform.failOn(test::FaultPlatform::Op::WriteAt, EIO, c.failingWrite);
+    ASSERT_EQ(f.run(), RunResult::Completed);
+    EXPECT_TRUE(f.observer.boxes.empty());
+    for (const Page& page : MessagePages(f.destDir)) {
+      SCOPED_TRACE(page.name);
+      // Pages are filled in writing order: "Plan" first.
+      const bool failed = page.name == "Plan(Ann).htm";
+      const std::vector<std::string> lines = NavigationLines(page.content);
+      EXPECT_EQ(lines.size(), failed ? c.linesLeft : 2u);
+      EXPECT_TRUE(page.content.starts_with("<!DOCTYPE"));
+      EXPECT_NE(page.content.find("</HTML>\r\n"), std::string::npos);
+      if (failed) {
+        const std::size_t top = page.content.find("</HEAD>\r\n") + 9;
+        EXPECT_EQ(page.content.substr(top, kTopNavigationRoom),
+                  "<!--" + std::string(kTopNavigationRoom - 7, ' ') + "-->");
+        EXPECT_GE(NavigationRoomAt(page.content), 0);
+        EXPECT_TRUE(
+            page.content.ends_with(c.linesLeft == 0 ? "</HTML>\r\n\r\n" : lines.back() + "\r\n"));
+      }
+      struct stat st {};
+      ASSERT_EQ(::stat((f.destDir + "/" + page.name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0222, 0u);
+      EXPECT_GE(st.st_mtim.tv_sec, 826005600 - 86400);
+      EXPECT_LE(st.st_mtim.tv_sec, 826005600 + 2 * 86400);
+    }
+  }
 }
 
 }  // namespace

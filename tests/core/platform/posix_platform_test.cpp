@@ -96,6 +96,46 @@ TEST_F(PosixPlatformTest, AppendAddsToAnExistingFileOnly) {
   EXPECT_EQ(error, ELOOP);
 }
 
+// Updating writes where it is told, keeps the length and the inode (so a
+// read-only file's mode stays), reports the length and times as opened,
+// sets times on the descriptor, and refuses what is not a regular file.
+TEST_F(PosixPlatformTest, UpdateWritesInPlaceAndKeepsTheFile) {
+  std::string path = dir.write("page.htm", "head[    ]tail");
+  const timespec stamp[2] = {{826021230, 7}, {826021231, 9}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  OpenedFileState state;
+  int error = 0;
+  auto file = platform.openForUpdating(path, state, error);
+  // Root here: a read-only file opens all the same.
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(state.length, 14);
+  EXPECT_EQ(state.times.lastAccess.seconds, 826021230);
+  EXPECT_EQ(state.times.lastWritten.nanoseconds, 9);
+  EXPECT_EQ(file->writeAt(5, "abcd"), 0);
+  EXPECT_EQ(file->writeAt(12, "il++"), 0);  // on past the end
+  EXPECT_EQ(file->setTimes(state.times.lastAccess, state.times.lastWritten), 0);
+  EXPECT_EQ(file->close(), 0);
+  EXPECT_EQ(file->close(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "head[abcd]tail++");
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_mtim.tv_sec, 826021231);
+  EXPECT_EQ(after.st_mtim.tv_nsec, 9);
+
+  EXPECT_FALSE(platform.openForUpdating(dir.file("missing.htm"), state, error));
+  EXPECT_EQ(error, ENOENT);
+  ASSERT_EQ(::symlink(path.c_str(), dir.file("link").c_str()), 0);
+  EXPECT_FALSE(platform.openForUpdating(dir.file("link"), state, error));
+  EXPECT_EQ(error, ELOOP);
+  EXPECT_FALSE(platform.openForUpdating(dir.path(), state, error));
+  EXPECT_EQ(error, EISDIR);
+}
+
 // Creating a new file is the free-name test: whatever stands at the name
 // (a file, a directory, a link dangling or not) makes it taken and is left
 // as it is; nothing is followed.
