@@ -354,6 +354,35 @@ TEST(LargeMessage, DecodedMessageAfterLeadingLinesIsDecoded) {
   EXPECT_TRUE(spilled.files == inMemory.files) << FirstDifference(spilled.files, inMemory.files);
 }
 
+// A header far past the hold's limit is not read as MIME: the message is
+// written with its lines as read, whole, and its status line says why.
+TEST(LargeMessage, DecodedHeaderPastTheHoldIsKeptAsRead) {
+  RunFixture f;
+  f.options.set(Option::statusDetail, "Everything");
+  On(f, Option::decodeMime);
+  std::vector<std::string> lines = Header("=?ISO-8859-1?Q?Caf=E9?=", "text/plain");
+  for (int i = 0; i < 40; ++i)
+    lines.push_back("X-Trace-" + std::to_string(i) + ": " + std::string(60, 't'));
+  lines.push_back("");
+  for (const std::string& line : TextLines("Body")) lines.push_back(line);
+  lines.push_back("Last line");
+  f.addMailbox("a.mbx", CrLf(lines));
+  f.inputs.spillThreshold = 64;  // held up to 1 KB; the header has some 3 KB
+  ASSERT_EQ(f.run(RunThreads::One), RunResult::Completed);
+  EXPECT_GE(f.platform.calls(Op::Scratch), 1);
+  std::vector<fs::path> files(fs::directory_iterator(f.destDir), fs::directory_iterator());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string file = ReadWholeFile(files[0].string());
+  EXPECT_NE(file.find("X-Trace-39: " + std::string(60, 't') + "\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("Body line 59 see"), std::string::npos) << file;
+  EXPECT_NE(file.find("Last line\r\n"), std::string::npos) << file;
+  EXPECT_NE(std::find_if(f.observer.status.begin(), f.observer.status.end(),
+                         [](const std::string& line) {
+                           return line.find("a header too large to read") != std::string::npos;
+                         }),
+            f.observer.status.end());
+}
+
 struct DecodedScratchFailure {
   const char* name;
   Op op;
