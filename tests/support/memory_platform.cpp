@@ -39,6 +39,13 @@ void AddChildren(const Paths& paths, const std::string& folder, DirectoryEntry::
   }
 }
 
+// Sets the times given; a time not given stays.
+void SetTimes(FileTimes& times, std::optional<FileTime> lastAccess,
+              std::optional<FileTime> lastWritten) {
+  if (lastAccess) times.lastAccess = *lastAccess;
+  if (lastWritten) times.lastWritten = *lastWritten;
+}
+
 class MemoryInput : public InputFile {
  public:
   explicit MemoryInput(const std::string& content) : content_(content) {}
@@ -78,8 +85,7 @@ class MemoryOutput : public OutputFile {
 
   int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
     if (file_ == nullptr) return EBADF;
-    if (lastAccess) file_->times.lastAccess = *lastAccess;
-    if (lastWritten) file_->times.lastWritten = *lastWritten;
+    SetTimes(file_->times, lastAccess, lastWritten);
     return 0;
   }
 
@@ -109,8 +115,7 @@ class MemoryUpdatable : public UpdatableFile {
 
   int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) override {
     if (file_ == nullptr) return EBADF;
-    if (lastAccess) file_->times.lastAccess = *lastAccess;
-    if (lastWritten) file_->times.lastWritten = *lastWritten;
+    SetTimes(file_->times, lastAccess, lastWritten);
     return 0;
   }
 
@@ -310,8 +315,7 @@ int MemoryPlatform::setFileTimes(const std::string& path, std::optional<FileTime
                                  std::optional<FileTime> lastWritten) {
   auto it = files.find(path);
   if (it == files.end()) return ENOENT;
-  if (lastAccess) it->second.times.lastAccess = *lastAccess;
-  if (lastWritten) it->second.times.lastWritten = *lastWritten;
+  SetTimes(it->second.times, lastAccess, lastWritten);
   return 0;
 }
 
