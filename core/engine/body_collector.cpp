@@ -212,6 +212,18 @@ class BodyCollector {
     return std::move(result.text);
   }
 
+  // How much of a part's content decodes: all of it, unless base64 breaks
+  // off; what follows the break is kept, undecoded, in `content`.
+  std::uint64_t decodableLength(GMimeDataWrapper* wrapper, Content& content) {
+    if (g_mime_data_wrapper_get_encoding(wrapper) != GMIME_CONTENT_ENCODING_BASE64)
+      return kWholeContent;
+    const std::size_t end = Base64End(wrapper);
+    if (end == std::string::npos) return kWholeContent;
+    NoteProblem(message_.mimeProblems, "broken base64");
+    content.undecoded = RawContent(wrapper, end);
+    return end;
+  }
+
   // A text part's text: decoded and converted to UTF-8 a piece at a time,
   // so that its bytes and its text are not held side by side. What is
   // not decoded goes to `content`.
@@ -222,15 +234,7 @@ class BodyCollector {
       content = uudecoded(wrapper, uuencodedName);
       return converted(ConvertToUtf8(std::move(content.bytes), CharsetOf(part)));
     }
-    std::uint64_t limit = kWholeContent;
-    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
-      std::size_t end = Base64End(wrapper);
-      if (end != std::string::npos) {
-        NoteProblem(message_.mimeProblems, "broken base64");
-        content.undecoded = RawContent(wrapper, end);
-        limit = end;
-      }
-    }
+    const std::uint64_t limit = decodableLength(wrapper, content);
     const std::string charset = CharsetOf(part);
     Utf8Converter converter(charset);
     if (GMimeStream* stream = g_mime_data_wrapper_get_stream(wrapper))
@@ -315,15 +319,7 @@ class BodyCollector {
       saved.bytes = std::move(content.bytes);
       return content;
     }
-    std::uint64_t limit = kWholeContent;
-    if (g_mime_data_wrapper_get_encoding(wrapper) == GMIME_CONTENT_ENCODING_BASE64) {
-      std::size_t end = Base64End(wrapper);
-      if (end != std::string::npos) {
-        NoteProblem(message_.mimeProblems, "broken base64");
-        content.undecoded = RawContent(wrapper, end);
-        limit = end;
-      }
-    }
+    const std::uint64_t limit = decodableLength(wrapper, content);
     saved.content = StreamedContent(wrapper, limit);
     saved.contentSize = DecodedSize(wrapper, limit);
     return content;
