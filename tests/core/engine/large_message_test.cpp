@@ -103,14 +103,22 @@ struct Options {
   std::function<void(RunFixture&)> arrange;
 };
 
-Outcome RunWith(const Options& options, std::size_t threshold, RunThreads threads) {
+// A run of `mailbox` with every status line, the spill threshold and the
+// line piece limit given (0: the engine's own); `arrange` sets the rest.
+Outcome RunMailbox(const std::string& mailbox, std::size_t threshold, std::size_t pieceLimit,
+                   RunThreads threads, const std::function<void(RunFixture&)>& arrange) {
   RunFixture f;
   f.options.set(Option::statusDetail, "Everything");
-  f.addMailbox("a.mbx", Mailbox());
+  f.addMailbox("a.mbx", mailbox);
   f.inputs.spillThreshold = threshold;
-  options.arrange(f);
+  f.inputs.linePieceLimit = pieceLimit;
+  arrange(f);
   const RunResult result = f.run(threads);
   return Snapshot(f, result);
+}
+
+Outcome RunWith(const Options& options, std::size_t threshold, RunThreads threads) {
+  return RunMailbox(Mailbox(), threshold, 0, threads, options.arrange);
 }
 
 struct SpillCase {
@@ -263,14 +271,11 @@ struct DecodedCase {
 };
 
 Outcome RunDecoded(const DecodedCase& c, const Options& options, std::size_t threshold) {
-  RunFixture f;
-  f.options.set(Option::statusDetail, "Everything");
-  On(f, Option::decodeMime);
-  f.addMailbox("a.mbx", Small("Before") + c.message() + Small("After"));
-  f.inputs.spillThreshold = threshold;
-  options.arrange(f);
-  const RunResult result = f.run(RunThreads::One);
-  return Snapshot(f, result);
+  return RunMailbox(Small("Before") + c.message() + Small("After"), threshold, 0, RunThreads::One,
+                    [&options](RunFixture& f) {
+                      On(f, Option::decodeMime);
+                      options.arrange(f);
+                    });
 }
 
 class SpilledDecodedRun : public testing::TestWithParam<DecodedCase> {};
@@ -338,13 +343,8 @@ TEST(LargeMessage, DecodedHeaderLargerThanTheThresholdIsDecoded) {
 // memory.
 TEST(LargeMessage, DecodedMessageAfterLeadingLinesIsDecoded) {
   auto run = [](std::size_t threshold) {
-    RunFixture f;
-    f.options.set(Option::statusDetail, "Everything");
-    On(f, Option::decodeMime);
-    f.addMailbox("a.mbx", CrLf({"Leading text", "", "more leading text"}) + CharsetText());
-    f.inputs.spillThreshold = threshold;
-    const RunResult result = f.run(RunThreads::One);
-    return Snapshot(f, result);
+    return RunMailbox(CrLf({"Leading text", "", "more leading text"}) + CharsetText(), threshold, 0,
+                      RunThreads::One, [](RunFixture& f) { On(f, Option::decodeMime); });
   };
   const Outcome inMemory = run(kSpillThreshold);
   // Past 200 bytes the header itself would spill.
@@ -548,14 +548,8 @@ std::string LongLines(const std::string& subject) {
 }
 
 Outcome RunPieced(const Options& options, std::size_t pieceLimit, std::size_t threshold) {
-  RunFixture f;
-  f.options.set(Option::statusDetail, "Everything");
-  f.addMailbox("a.mbx", Small("Before") + LongLines("Long one") + LongLines("Long two"));
-  f.inputs.linePieceLimit = pieceLimit;
-  f.inputs.spillThreshold = threshold;
-  options.arrange(f);
-  const RunResult result = f.run(RunThreads::Two);
-  return Snapshot(f, result);
+  return RunMailbox(Small("Before") + LongLines("Long one") + LongLines("Long two"), threshold,
+                    pieceLimit, RunThreads::Two, options.arrange);
 }
 
 class PiecedLines : public testing::TestWithParam<Options> {};
