@@ -31,8 +31,10 @@ run "$ref" ref "$@"
 run "$new" new "$@"
 status=0
 diff <(describe ref) <(describe new) >/dev/null || { echo "file list, modes or times differ"; status=1; }
-# An index page says when it was written: the clock is masked there too.
-find "$work/ref" "$work/new" -name '*.index.htm' -exec sed -i -E 's/written [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\./written NOW./' {} +
+# The index pages (by thread, by date, and the destination's) say when they
+# were written: the clock is masked there too.
+find "$work/ref" "$work/new" \( -name '*.index*.htm' -o -name '*.dates*.htm' -o -name index.htm \) \
+  -exec sed -i -E 's/written [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.,])/written NOW\1/' {} +
 diff -r "$work/ref" "$work/new" >/dev/null || { echo "file contents differ"; status=1; }
 diff <(mask "$work/ref.status") <(mask "$work/new.status") >/dev/null || { echo "status lines differ"; status=1; }
 diff <(mask "$work/ref.err") <(mask "$work/new.err") >/dev/null || { echo "messages differ"; status=1; }

@@ -33,7 +33,7 @@ one() {  # set, binary name, binary, makeindex: appends "set name index wall cpu
   rm -rf "$OUT" && mkdir -p "$OUT"
   # shellcheck disable=SC2086
   /usr/bin/time -f "%e %U %S" -o "$TIMES.one" "$3" ${SETS[$1]} -o makeindex="$4" -d "$OUT" \
-    "$MAILBOX" >/dev/null
+    "$MAILBOX" >/dev/null 2>&1
   read -r wall user sys <"$TIMES.one"
   echo "$1 $2 $4 $wall $(echo "$user + $sys" | bc)" >>"$TIMES"
 }

@@ -173,7 +173,8 @@ void FinishPageFile(RunContext& ctx, const std::string& path) {
 
 void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   const MessageRecord& message = ctx.message;
-  const std::int64_t size = ctx.box.writtenFiles.empty() ? -1 : ctx.box.writtenFiles.back().size;
+  const std::vector<WrittenFile>& written = ctx.box.writtenFiles;
+  const std::int64_t size = written.empty() ? -1 : written.back().size;
   const ThreadFieldTexts& fields = message.threadFields;
   const int zone = message.dateFromSeparator ? 0 : ZoneMinutesOf(fields.date).value_or(0);
   std::string labels(TrimBlanks(fields.gmailLabels));
@@ -184,9 +185,12 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
       NavigatesMessages(ctx) && size == static_cast<std::int64_t>(content.size())
           ? NavigationRoomAt(content.head)
           : -1;
-  ctx.box.indexEntries.push_back(
-      {fileName, message.subjectText, message.senderName, message.subjectLine, message.messageDate,
-       size, ThreadKeysOf(fields), zone, message.parts.size(), std::move(labels), roomAt});
+  // Reply links that follow identifiers have the same keys worked out.
+  ThreadKeys keys = RepliesFollowIdentifiers(ctx) && !written.empty() ? written.back().threadKeys
+                                                                      : ThreadKeysOf(fields);
+  ctx.box.indexEntries.push_back({fileName, message.subjectText, message.senderName,
+                                  message.subjectLine, message.messageDate, size, std::move(keys),
+                                  zone, message.parts.size(), std::move(labels), roomAt});
 }
 
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,

@@ -12,6 +12,7 @@
 // or with its line, and the page whole either way.
 #include "core/engine/message_navigation.h"
 
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "core/engine/file_rewrite.h"
 #include "core/engine/file_uri.h"
 #include "core/engine/index_threads.h"
+#include "core/engine/scan_ahead.h"
 
 namespace parlune {
 namespace {
@@ -184,27 +186,68 @@ std::string NavigationLine(const std::vector<IndexEntry>& entries, const PageNei
   return line;
 }
 
-// Reply links kept by threading go in before the line at the end, in the
-// same write.
-void AddNavigation(RunContext& ctx, const IndexPageNames& names) {
-  std::vector<IndexEntry>& entries = ctx.box.indexEntries;
-  const std::vector<std::string> links = std::exchange(ctx.box.replyLinks, {});
-  const std::vector<PageNeighbours> neighbours = NeighboursOf(entries);
+namespace {
+
+// The pages from `from` to `to`: each gets its lines and the reply links
+// kept by threading (which go in before the line at the end, in the same
+// write), in place or else by the rewrite.
+void NavigatePages(Platform& platform, const std::string& destinationDir,
+                   std::vector<IndexEntry>& entries, const std::vector<std::string>& links,
+                   const std::vector<PageNeighbours>& neighbours, const IndexPageNames& names,
+                   std::size_t from, std::size_t to) {
   std::string end;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const std::string line = NavigationLine(entries, neighbours[i], names);
     end.clear();
     if (i < links.size()) end += links[i];
     end += line;
-    const std::string path = ctx.run.destinationDir + entries[i].fileName;
-    if (FillInPlace(ctx.platform, path, entries[i], line, end) != Filled::NotInPlace) continue;
+    const std::string path = destinationDir + entries[i].fileName;
+    if (FillInPlace(platform, path, entries[i], line, end) != Filled::NotInPlace) continue;
     std::int64_t size = -1;
     const int error = RewriteFile(
-        ctx.platform, path,
+        platform, path,
         [&line, &end](std::string& content) { PlaceNavigation(content, line, end); }, std::nullopt,
         &size);
     if (error == 0) entries[i].size = size;
   }
+}
+
+}  // namespace
+
+// A run with a second thread gives it the later half of the pages: the
+// time goes in opening and writing files, which two cores do side by side.
+// Each page is one entry's alone, and each half only reads the others'
+// names. What the second thread throws (memory running out) is thrown
+// here once both halves are done.
+void AddNavigation(RunContext& ctx, const IndexPageNames& names) {
+  std::vector<IndexEntry>& entries = ctx.box.indexEntries;
+  const std::vector<std::string> links = std::exchange(ctx.box.replyLinks, {});
+  const std::vector<PageNeighbours> neighbours = NeighboursOf(entries);
+  auto navigate = [&](std::size_t from, std::size_t to) {
+    NavigatePages(ctx.platform, ctx.run.destinationDir, entries, links, neighbours, names, from,
+                  to);
+  };
+  const std::size_t half = ctx.overlap != nullptr ? entries.size() / 2 : entries.size();
+  if (half == entries.size()) {
+    navigate(0, half);
+    return;
+  }
+  std::exception_ptr thrown;
+  ctx.overlap->finisher.start([&] {
+    try {
+      navigate(half, entries.size());
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+  });
+  try {
+    navigate(0, half);
+  } catch (...) {
+    ctx.overlap->finisher.wait();
+    throw;
+  }
+  ctx.overlap->finisher.wait();
+  if (thrown) std::rethrow_exception(thrown);
 }
 
 }  // namespace parlune

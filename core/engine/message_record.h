@@ -19,11 +19,24 @@ namespace parlune {
 // What places a message in its thread: its own Message-ID and the ones it
 // answers, oldest first, the message it answers directly last (References,
 // or In-Reply-To where there are none). Identifiers are kept without their
-// angle brackets.
-struct ThreadKeys {
-  std::string messageId;
-  std::vector<std::string> references;
+// angle brackets and hold no white space.
+//
+// Every message of a mailbox keeps its keys until the mailbox is done, so
+// they are one string, each identifier ended by a blank: a string per
+// identifier left the heap so scattered that decoding the messages that
+// followed slowed by a tenth. (Its members are defined in thread_headers.cpp.)
+class ThreadKeys {
+ public:
+  ThreadKeys() = default;
+  ThreadKeys(std::string_view messageId, const std::vector<std::string>& references);
+
+  std::string_view messageId() const;
+  std::vector<std::string_view> references() const;
+  bool hasReferences() const;
   bool operator==(const ThreadKeys&) const = default;
+
+ private:
+  std::string ids_;  // empty: no identifier at all
 };
 
 // The three fields as read, unfolded, while a header is being scanned.

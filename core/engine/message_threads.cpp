@@ -134,14 +134,14 @@ std::vector<std::size_t> ThreadParents(const std::vector<ThreadInput>& messages)
   Containers c(n);
   std::vector<std::size_t> own(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string& id = messages[i].keys->messageId;
+    const std::string_view id = messages[i].keys->messageId();
     std::size_t mine = id.empty() ? c.anonymous() : c.of(id);
     if (c.message(mine) != kNone) mine = c.anonymous();
     c.message(mine) = i;
     own[i] = mine;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const std::vector<std::string>& refs = messages[i].keys->references;
+    const std::vector<std::string_view> refs = messages[i].keys->references();
     for (std::size_t k = 0; k + 1 < refs.size(); ++k)
       c.link(c.of(refs[k]), c.of(refs[k + 1]), false);
     if (refs.empty())
@@ -160,8 +160,7 @@ std::vector<std::size_t> ThreadParents(const std::vector<ThreadInput>& messages)
   // Messages that name nothing they answer: by subject, when that closes no loop.
   std::vector<std::size_t> bySubject = SubjectParents(messages);
   for (std::size_t i = 0; i < n; ++i) {
-    if (!messages[i].keys->references.empty() || parents[i] != kNone || bySubject[i] == kNone)
-      continue;
+    if (messages[i].keys->hasReferences() || parents[i] != kNone || bySubject[i] == kNone) continue;
     if (trees.find(i) == trees.find(bySubject[i])) continue;
     parents[i] = bySubject[i];
     trees.join(i, parents[i]);

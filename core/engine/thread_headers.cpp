@@ -2,17 +2,19 @@
 // header line, and nothing at all when the options do not ask for them.
 #include "core/engine/thread_headers.h"
 
-#include <cctype>
 #include <utility>
 
 namespace parlune {
 namespace {
 
+// Field names are ASCII: no locale enters.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // A field name compared without regard to case, the colon included.
 bool HasFieldName(std::string_view line, std::string_view name) {
   if (line.size() < name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return false;
+    if (LowerAscii(line[i]) != name[i]) return false;
   return true;
 }
 
@@ -33,8 +35,9 @@ std::string ThreadFieldTexts::*OpenedField(const ThreadFieldTexts& fields, std::
                                       {"references:", &ThreadFieldTexts::references},
                                       {"date:", &ThreadFieldTexts::date},
                                       {"x-gmail-labels:", &ThreadFieldTexts::gmailLabels}};
+  const char first = LowerAscii(line.front());
   for (const Field& field : kFields) {
-    if (!HasFieldName(line, field.name)) continue;
+    if (first != field.name.front() || !HasFieldName(line, field.name)) continue;
     if (!(fields.*field.text).empty()) return nullptr;
     start = field.name.size();
     return field.text;
@@ -117,18 +120,53 @@ std::optional<int> ZoneMinutesOf(std::string_view date) {
 }
 
 ThreadKeys ThreadKeysOf(const ThreadFieldTexts& fields) {
-  ThreadKeys keys;
   std::vector<std::string> own = MessageIdsIn(fields.messageId);
   // Some mailers write the identifier without its brackets.
-  keys.messageId = own.empty() ? TrimmedId(fields.messageId) : own.front();
-  keys.references = MessageIdsIn(fields.references);
-  if (keys.references.empty()) {
+  const std::string messageId = own.empty() ? TrimmedId(fields.messageId) : own.front();
+  std::vector<std::string> references = MessageIdsIn(fields.references);
+  if (references.empty()) {
     std::vector<std::string> answered = MessageIdsIn(fields.inReplyTo);
-    if (!answered.empty()) keys.references.push_back(std::move(answered.front()));
+    if (!answered.empty()) references.push_back(std::move(answered.front()));
   }
   // A message never answers itself.
-  std::erase(keys.references, keys.messageId);
-  return keys;
+  std::erase(references, messageId);
+  return ThreadKeys(messageId, references);
+}
+
+ThreadKeys::ThreadKeys(std::string_view messageId, const std::vector<std::string>& references) {
+  if (messageId.empty() && references.empty()) return;
+  std::size_t size = messageId.size() + 1;
+  for (const std::string& id : references) size += id.size() + 1;
+  ids_.reserve(size);
+  ids_ += messageId;
+  ids_ += ' ';
+  for (const std::string& id : references) {
+    ids_ += id;
+    ids_ += ' ';
+  }
+}
+
+std::string_view ThreadKeys::messageId() const {
+  return std::string_view(ids_).substr(0, ids_.find(' '));
+}
+
+bool ThreadKeys::hasReferences() const {
+  const std::size_t end = ids_.find(' ');
+  return end != std::string::npos && end + 1 < ids_.size();
+}
+
+std::vector<std::string_view> ThreadKeys::references() const {
+  std::vector<std::string_view> references;
+  std::string_view rest(ids_);
+  const std::size_t own = rest.find(' ');
+  if (own == std::string_view::npos) return references;
+  rest.remove_prefix(own + 1);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(' ');
+    references.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  return references;
 }
 
 }  // namespace parlune

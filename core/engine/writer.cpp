@@ -186,6 +186,8 @@ FileBytes RenderMessageBytes(const OutputFormat& format, const OptionSet& option
   std::string& out = file.out();
 
   format.appendPrologue(out, message, options.isOn(Option::decodeMime));
+  // Made before the body follows, so that nothing has to move for it.
+  if (NavigatesMessages(options, format)) ReserveNavigationRoom(out);
 
   std::size_t bodyStart = 0;  // index into lines
   if (options.isOn(Option::keepEntireHeader)) {
@@ -228,7 +230,6 @@ FileBytes RenderMessageBytes(const OutputFormat& format, const OptionSet& option
     format.appendSavedParts(out, message);
     format.appendClosing(out);
   }
-  if (NavigatesMessages(options, format)) ReserveNavigationRoom(out);
   bytes.head = file.take();
   return bytes;
 }

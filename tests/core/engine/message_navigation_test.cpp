@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 
+#include "core/base/failure_codes.h"
 #include "core/base/numbers.h"
+#include "core/engine/run_texts.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
 
@@ -442,6 +446,68 @@ TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
       EXPECT_GE(st.st_mtim.tv_sec, 826005600 - 86400);
       EXPECT_LE(st.st_mtim.tv_sec, 826005600 + 2 * 86400);
     }
+  }
+}
+
+// A run with a second thread shares the pages out between its threads: the
+// pages, their dates and attributes come out as a run on one thread makes
+// them, a page that has to be rewritten (here the stuck one's neighbour
+// cannot be updated in place) included.
+TEST(NavigationRun, TwoThreadsWriteThePagesOneThreadWrites) {
+  auto pagesOf = [](RunThreads threads) {
+    NavigationRun f;
+    f.addMailbox("list.mbx", ListMailbox() + ManyRepliesMailbox(4));
+    f.platform.failOn(test::FaultPlatform::Op::Update, EACCES, 3, 1);
+    EXPECT_EQ(f.run(threads), RunResult::Completed);
+    std::map<std::string, std::string> pages;
+    for (const auto& [name, content] : PagesByName(f.destDir)) {
+      struct stat st {};
+      EXPECT_EQ(::stat((f.destDir + "/" + name).c_str(), &st), 0);
+      pages[name] =
+          content + "\n" + std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec);
+    }
+    return pages;
+  };
+  const auto one = pagesOf(RunThreads::One);
+  ASSERT_EQ(one.size(), 9u);
+  EXPECT_EQ(pagesOf(RunThreads::Two), one);
+  for (const auto& [name, page] : one) EXPECT_EQ(NavigationLines(page).size(), 2u) << name;
+  // The page whose update failed was rewritten: it alone has no room left.
+  EXPECT_EQ(
+      std::count_if(one.begin(), one.end(),
+                    [](const auto& page) { return page.second.find("<!--") == std::string::npos; }),
+      1);
+}
+
+// A platform that runs out of memory when one page is opened to be updated.
+class MemoryRunsOutOnOnePage : public test::FixedClockPlatform {
+ public:
+  explicit MemoryRunsOutOnOnePage(std::string page) : page_(std::move(page)) {}
+  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
+                                                 int& error) override {
+    if (path.ends_with("/" + page_)) throw std::bad_alloc();
+    return FixedClockPlatform::openForUpdating(path, state, error);
+  }
+
+ private:
+  std::string page_;
+};
+
+// Memory running out while the pages get their lines ends the mailbox as it
+// does elsewhere, whichever thread the page fell to (the first page is the
+// run's own thread's, the last the second thread's): the program goes on.
+TEST(NavigationRun, MemoryRunningOutOnEitherThreadEndsTheMailboxAsAReadFailure) {
+  for (const std::string page : {"Plan(Ann).htm", "Re  Plan(Ann)1.htm"}) {
+    SCOPED_TRACE(page);
+    NavigationRun f;
+    f.addMailbox("list.mbx", ListMailbox());
+    MemoryRunsOutOnOnePage platform(page);
+    EXPECT_EQ(RunExtraction(f.inputs, f.options, f.observer, platform), RunResult::EndedEarly);
+    EXPECT_EQ(f.observer.boxes,
+              std::vector<std::string>{"failure: " + ReadFailureText(FailureCode(ENOMEM))});
+    EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(),
+                        ReadErrorLine(test::kFixedNow)),
+              f.observer.status.end());
   }
 }
 

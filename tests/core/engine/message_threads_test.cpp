@@ -198,6 +198,30 @@ TEST(ThreadParents, LongChainHangsEachMessageOnTheOneBefore) {
   EXPECT_EQ(parents[0], kRoot);
 }
 
+// The keys are kept as one string: what goes in comes out, an empty own
+// identifier and an empty list of references included.
+TEST(ThreadKeysKept, GiveBackWhatTheyWereMadeOf) {
+  struct KeysCase {
+    std::string id;
+    std::vector<std::string> references;
+  };
+  const KeysCase cases[] = {{"", {}},
+                            {"c@x", {}},
+                            {"", {"a@x"}},
+                            {"c@x", {"a@x", "b@x"}},
+                            {"c@x", {"a@x", "a@x", "b.very.long.identifier@example.org"}}};
+  for (const KeysCase& c : cases) {
+    SCOPED_TRACE(c.id + " <- " + std::to_string(c.references.size()));
+    const ThreadKeys keys(c.id, c.references);
+    EXPECT_EQ(keys.messageId(), c.id);
+    EXPECT_EQ(keys.hasReferences(), !c.references.empty());
+    const std::vector<std::string_view> references = keys.references();
+    EXPECT_EQ(std::vector<std::string>(references.begin(), references.end()), c.references);
+  }
+  EXPECT_EQ(ThreadKeys(), ThreadKeys("", {}));
+  EXPECT_NE(ThreadKeys("a@x", {"b@x"}), ThreadKeys("", {"a@x", "b@x"}));
+}
+
 struct HeaderCase {
   const char* name;
   std::vector<std::string> lines;
