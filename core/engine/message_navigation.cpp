@@ -188,20 +188,36 @@ std::string NavigationLine(const std::vector<IndexEntry>& entries, const PageNei
 
 namespace {
 
-// The pages from `from` to `to`: each gets its lines and the reply links
-// kept by threading (which go in before the line at the end, in the same
-// write), in place or else by the rewrite.
-void NavigatePages(Platform& platform, const std::string& destinationDir,
-                   std::vector<IndexEntry>& entries, const std::vector<std::string>& links,
-                   const std::vector<PageNeighbours>& neighbours, const IndexPageNames& names,
+// What every page's lines are made from; read by both threads.
+struct Navigation {
+  const RunContext& ctx;
+  const std::vector<std::vector<std::size_t>>& replies;
+  const std::vector<PageNeighbours>& neighbours;
+  const IndexPageNames& names;
+};
+
+// The reply links of the page at `i`, numbered from 1, as threading would
+// have appended them.
+void AppendReplyLinks(std::string& end, const Navigation& n, std::size_t i) {
+  if (i >= n.replies.size()) return;
+  const std::vector<WrittenFile>& written = n.ctx.box.writtenFiles;
+  int number = 0;
+  for (std::size_t reply : n.replies[i])
+    n.ctx.format().appendReplyLink(end, ++number, written[reply].path);
+}
+
+// The pages from `from` to `to`: each gets its lines and its reply links
+// (which go in before the line at the end, in the same write), in place or
+// else by the rewrite.
+void NavigatePages(const Navigation& n, Platform& platform, std::vector<IndexEntry>& entries,
                    std::size_t from, std::size_t to) {
   std::string end;
   for (std::size_t i = from; i < to; ++i) {
-    const std::string line = NavigationLine(entries, neighbours[i], names);
+    const std::string line = NavigationLine(entries, n.neighbours[i], n.names);
     end.clear();
-    if (i < links.size()) end += links[i];
+    AppendReplyLinks(end, n, i);
     end += line;
-    const std::string path = destinationDir + entries[i].fileName;
+    const std::string path = n.ctx.run.destinationDir + entries[i].fileName;
     if (FillInPlace(platform, path, entries[i], line, end) != Filled::NotInPlace) continue;
     std::int64_t size = -1;
     const int error = RewriteFile(
@@ -221,11 +237,11 @@ void NavigatePages(Platform& platform, const std::string& destinationDir,
 // here once both halves are done.
 void AddNavigation(RunContext& ctx, const IndexPageNames& names) {
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
-  const std::vector<std::string> links = std::exchange(ctx.box.replyLinks, {});
+  const std::vector<std::vector<std::size_t>> replies = std::exchange(ctx.box.replies, {});
   const std::vector<PageNeighbours> neighbours = NeighboursOf(entries);
+  const Navigation navigation{ctx, replies, neighbours, names};
   auto navigate = [&](std::size_t from, std::size_t to) {
-    NavigatePages(ctx.platform, ctx.run.destinationDir, entries, links, neighbours, names, from,
-                  to);
+    NavigatePages(navigation, ctx.platform, entries, from, to);
   };
   const std::size_t half = ctx.overlap != nullptr ? entries.size() / 2 : entries.size();
   if (half == entries.size()) {

@@ -61,7 +61,7 @@ std::vector<PageNeighbours> NeighboursOf(const std::vector<IndexEntry>& entries)
 std::string NavigationLine(const std::vector<IndexEntry>& entries, const PageNeighbours& neighbours,
                            const IndexPageNames& names);
 
-// Adds the lines, and the reply links kept in ctx.box.replyLinks, to every
+// Adds the lines, and the links to the replies kept in ctx.box.replies, to every
 // page of ctx.box.indexEntries and notes each page's size there. A page
 // that cannot be changed keeps what it had, whole.
 void AddNavigation(RunContext& ctx, const IndexPageNames& names);

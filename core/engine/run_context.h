@@ -78,9 +78,11 @@ struct MailboxValues {
   int pdfWritten = 0, pdfFailed = 0;
   std::vector<WrittenFile> writtenFiles;
   std::vector<IndexEntry> indexEntries;  // filled only when index pages are written
-  // Reply link lines by position in writtenFiles, kept for the navigation
-  // lines to write with them (see message_navigation.h); empty otherwise.
-  std::vector<std::string> replyLinks;
+  // Each written file's replies (positions in writtenFiles, in link order),
+  // kept for the navigation lines to link with them (see
+  // message_navigation.h); empty otherwise. Positions, not link texts: a
+  // mailbox of many replies keeps a few bytes per link.
+  std::vector<std::vector<std::size_t>> replies;
 };
 
 // The scanner's state for the open input.

@@ -8,8 +8,8 @@
 //
 // Each answered file is opened once and gets all its link lines in one
 // append (beside an index page: one rewrite). Pages that get navigation
-// lines get their links with those, in the same write: the links are kept
-// for that pass. Every failure here is ignored: a step that fails is left
+// lines get their links with those, in the same write: the replies are kept
+// for that pass, which writes their links. Every failure here is ignored: a step that fails is left
 // out (a failed append or rewrite loses that file's links) and the pass
 // goes on, and the file's reply count has been raised all the same.
 #include "core/engine/threading.h"
@@ -144,10 +144,14 @@ void ThreadReplies(RunContext& ctx) {
                                                         ? RepliesByIdentifier(ctx, count)
                                                         : RepliesBySubject(ctx, count);
 
-  // The navigation pass finds a file's links by its place among the index
+  // The navigation pass finds a file's replies by its place among the index
   // entries, which is its place here when every written file has one.
-  const bool kept = NavigatesMessages(ctx) && ctx.box.indexEntries.size() == files.size();
-  if (kept) ctx.box.replyLinks.assign(count, {});
+  if (NavigatesMessages(ctx) && ctx.box.indexEntries.size() == files.size()) {
+    for (std::size_t j = 0; j < count; ++j)
+      files[j].replyCount += static_cast<int>(repliesTo[j].size());
+    ctx.box.replies = std::move(repliesTo);
+    return;
+  }
   std::string lines;
   for (std::size_t j = 0; j < count; ++j) {
     if (repliesTo[j].empty()) continue;
@@ -155,10 +159,7 @@ void ThreadReplies(RunContext& ctx) {
     lines.clear();
     for (std::size_t i : repliesTo[j])
       ctx.format().appendReplyLink(lines, ++answered.replyCount, files[i].path);
-    if (kept)
-      ctx.box.replyLinks[j] = lines;
-    else
-      AppendLinks(ctx, answered, lines);
+    AppendLinks(ctx, answered, lines);
   }
 }
 
