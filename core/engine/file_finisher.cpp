@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -95,6 +96,31 @@ void FileFinisher::start(std::function<void()> task) {
 void FileFinisher::wait() {
   waitWhile([](int state) { return state == kJob; });
   state_.store(kIdle);
+}
+
+void RunSideBySide(FileFinisher* finisher, const std::function<void()>& here,
+                   const std::function<void()>& there) {
+  if (finisher == nullptr) {
+    here();
+    there();
+    return;
+  }
+  std::exception_ptr thrownThere;
+  finisher->start([&] {
+    try {
+      there();
+    } catch (...) {
+      thrownThere = std::current_exception();
+    }
+  });
+  try {
+    here();
+  } catch (...) {
+    finisher->wait();
+    throw;
+  }
+  finisher->wait();
+  if (thrownThere) std::rethrow_exception(thrownThere);
 }
 
 void FileFinisher::work() {

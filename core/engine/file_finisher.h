@@ -67,6 +67,13 @@ class FileFinisher {
   std::thread thread_;
 };
 
+// Runs `here` on the calling thread and, given a finisher (which must be
+// idle), `there` on its thread at the same time; without one, `there`
+// follows `here`. Returns when both are done; what either threw is thrown
+// then (the calling thread's first).
+void RunSideBySide(FileFinisher* finisher, const std::function<void()>& here,
+                   const std::function<void()>& there);
+
 // Sets the times and the read-only attribute of the job's open file as it
 // asks. Failures here leave the file as it was written.
 void DateAndProtect(const FinishJob& job);

@@ -10,18 +10,19 @@ bool StandsAsItIs(unsigned char c) {
 
 }  // namespace
 
+// Runs of bytes that stand as they are go out in one append.
 void AppendPercentEncoded(std::string& out, std::string_view path) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  for (char byte : path) {
-    auto c = static_cast<unsigned char>(byte);
-    if (StandsAsItIs(c)) {
-      out += byte;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (StandsAsItIs(c)) continue;
+    out.append(path.data() + from, i - from);
+    const char escape[] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
+    out.append(escape, sizeof escape);
+    from = i + 1;
   }
+  out.append(path.data() + from, path.size() - from);
 }
 
 std::string PercentEncoded(std::string_view path) {

@@ -46,11 +46,10 @@ void AppendPageByte(std::string& out, unsigned char byte, bool latin1) {
 // The text between brackets goes over in one piece.
 void AppendEscapedAngleBrackets(std::string& out, std::string_view text) {
   std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '<' && c != '>') continue;
+  for (std::size_t i = text.find_first_of("<>"); i != std::string_view::npos;
+       i = text.find_first_of("<>", from)) {
     out.append(text.data() + from, i - from);
-    out += MarkupReference(c, false);
+    out += MarkupReference(text[i], false);
     from = i + 1;
   }
   out.append(text.data() + from, text.size() - from);

@@ -171,7 +171,7 @@ class HtmlFormat final : public OutputFormat {
     out += SignColumn(replyCount);
     out += " to this message can be found in: <a href=\"";
     if (options_.isOn(Option::indexPages)) {
-      const std::string name = replyPath.substr(replyPath.rfind('/') + 1);
+      const std::string_view name = std::string_view(replyPath).substr(replyPath.rfind('/') + 1);
       AppendPercentEncoded(out, name);
       out += "\" > ";
       AppendEscapedAngleBrackets(out, name);

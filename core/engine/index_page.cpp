@@ -10,12 +10,14 @@
 #include "core/base/numbers.h"
 #include "core/base/text.h"
 #include "core/engine/destination_index.h"
+#include "core/engine/file_finisher.h"
 #include "core/engine/file_uri.h"
 #include "core/engine/html_escape.h"
 #include "core/engine/index_threads.h"
 #include "core/engine/message_navigation.h"
 #include "core/engine/page_style.h"
 #include "core/engine/run_texts.h"
+#include "core/engine/scan_ahead.h"
 #include "core/engine/shown_text.h"
 #include "core/engine/thread_headers.h"
 #include "core/engine/threading.h"
@@ -314,8 +316,15 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
   const std::vector<std::int64_t> sizes = FileSizes(ctx);
   const std::string writtenAt = FormatLocalDateTime(ctx.run.started);
   const std::vector<IndexEntry>& entries = ctx.box.indexEntries;
-  WritePage(ctx, names.threads, RenderIndexPage(mailboxName, entries, sizes, writtenAt, names));
-  WritePage(ctx, names.dates, RenderDatesPage(mailboxName, entries, sizes, writtenAt, names));
+  // The two pages are made side by side where the run has a second thread
+  // (rendering only reads the entries); status lines come from here alone.
+  std::string byThread, byDate;
+  RunSideBySide(
+      ctx.overlap != nullptr ? &ctx.overlap->finisher : nullptr,
+      [&] { byThread = RenderIndexPage(mailboxName, entries, sizes, writtenAt, names); },
+      [&] { byDate = RenderDatesPage(mailboxName, entries, sizes, writtenAt, names); });
+  WritePage(ctx, names.threads, byThread);
+  WritePage(ctx, names.dates, byDate);
 }
 
 }  // namespace parlune

@@ -12,11 +12,11 @@
 // or with its line, and the page whole either way.
 #include "core/engine/message_navigation.h"
 
-#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "core/engine/file_finisher.h"
 #include "core/engine/file_rewrite.h"
 #include "core/engine/file_uri.h"
 #include "core/engine/index_threads.h"
@@ -59,11 +59,11 @@ std::string EmptyRoom(std::size_t size) {
   return room;
 }
 
+// The room as every page is written with it, compared whole (a look at
+// each blank cost more than the rest of the page's record).
 bool IsEmptyRoom(std::string_view bytes) {
-  return bytes.size() >= kRoomFrame && bytes.starts_with(kRoomOpen) &&
-         bytes.ends_with(kRoomClose) &&
-         bytes.substr(kRoomOpen.size(), bytes.size() - kRoomFrame).find_first_not_of(' ') ==
-             std::string_view::npos;
+  static const std::string kEmpty = EmptyRoom(kTopNavigationRoom);
+  return bytes == kEmpty;
 }
 
 // The rewrite's edit: the top line takes the place of the room, whole, or
@@ -233,8 +233,7 @@ void NavigatePages(const Navigation& n, Platform& platform, std::vector<IndexEnt
 // A run with a second thread gives it the later half of the pages: the
 // time goes in opening and writing files, which two cores do side by side.
 // Each page is one entry's alone, and each half only reads the others'
-// names. What the second thread throws (memory running out) is thrown
-// here once both halves are done.
+// names.
 void AddNavigation(RunContext& ctx, const IndexPageNames& names) {
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   const std::vector<std::vector<std::size_t>> replies = std::exchange(ctx.box.replies, {});
@@ -244,26 +243,9 @@ void AddNavigation(RunContext& ctx, const IndexPageNames& names) {
     NavigatePages(navigation, ctx.platform, entries, from, to);
   };
   const std::size_t half = ctx.overlap != nullptr ? entries.size() / 2 : entries.size();
-  if (half == entries.size()) {
-    navigate(0, half);
-    return;
-  }
-  std::exception_ptr thrown;
-  ctx.overlap->finisher.start([&] {
-    try {
-      navigate(half, entries.size());
-    } catch (...) {
-      thrown = std::current_exception();
-    }
-  });
-  try {
-    navigate(0, half);
-  } catch (...) {
-    ctx.overlap->finisher.wait();
-    throw;
-  }
-  ctx.overlap->finisher.wait();
-  if (thrown) std::rethrow_exception(thrown);
+  RunSideBySide(
+      ctx.overlap != nullptr ? &ctx.overlap->finisher : nullptr, [&] { navigate(0, half); },
+      [&] { navigate(half, entries.size()); });
 }
 
 }  // namespace parlune

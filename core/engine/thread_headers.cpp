@@ -47,8 +47,12 @@ std::string ThreadFieldTexts::*OpenedField(const ThreadFieldTexts& fields, std::
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Identifiers seldom hold blanks (folding puts them between identifiers).
 std::string TrimmedId(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  if (text.find_first_of(kBlanks) == std::string_view::npos) return std::string(text);
   std::string id;
+  id.reserve(text.size());
   for (char c : text)
     if (!IsBlank(c)) id += c;
   return id;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -66,6 +68,39 @@ TEST(FileFinisherTest, TheEndWaitsForARunningTask) {
     });
   }
   EXPECT_TRUE(finished);
+}
+
+// Work shared out: one part on the calling thread, the other on the
+// finisher's (or after it, without one); both are done on return, and what
+// either part throws reaches the caller only then.
+TEST(RunSideBySideTest, BothPartsAreDoneAndWhatEitherThrowsComesBack) {
+  FileFinisher finisher;
+  for (FileFinisher* f : {&finisher, static_cast<FileFinisher*>(nullptr)}) {
+    SCOPED_TRACE(f != nullptr ? "two threads" : "one thread");
+    std::thread::id here, there;
+    RunSideBySide(
+        f, [&] { here = std::this_thread::get_id(); }, [&] { there = std::this_thread::get_id(); });
+    EXPECT_EQ(here, std::this_thread::get_id());
+    EXPECT_EQ(there != here, f != nullptr);
+
+    bool thereDone = false;
+    EXPECT_THROW(RunSideBySide(
+                     f, [] { throw std::runtime_error("here"); },
+                     [&] {
+                       std::this_thread::sleep_for(20ms);
+                       thereDone = true;
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(thereDone, f != nullptr);  // alone, the part after the throw never runs
+    EXPECT_THROW(RunSideBySide(
+                     f, [] {}, [] { throw std::bad_alloc(); }),
+                 std::bad_alloc);
+  }
+  // The finisher is idle again and takes the next task.
+  bool ran = false;
+  finisher.start([&ran] { ran = true; });
+  finisher.wait();
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
