@@ -1,5 +1,7 @@
 #include "core/engine/html_escape.h"
 
+#include <algorithm>
+
 #include "core/base/text.h"
 #include "core/base/utf8.h"
 
@@ -44,10 +46,13 @@ void AppendPageByte(std::string& out, unsigned char byte, bool latin1) {
 }  // namespace
 
 // The text between brackets goes over in one piece.
+// Each bracket is looked for on its own: one fast search each over a text
+// that most often holds neither.
 void AppendEscapedAngleBrackets(std::string& out, std::string_view text) {
   std::size_t from = 0;
-  for (std::size_t i = text.find_first_of("<>"); i != std::string_view::npos;
-       i = text.find_first_of("<>", from)) {
+  for (;;) {
+    const std::size_t i = std::min(text.find('<', from), text.find('>', from));
+    if (i == std::string_view::npos) break;
     out.append(text.data() + from, i - from);
     out += MarkupReference(text[i], false);
     from = i + 1;

@@ -2,6 +2,8 @@
 // header line, and nothing at all when the options do not ask for them.
 #include "core/engine/thread_headers.h"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace parlune {
@@ -49,8 +51,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Identifiers seldom hold blanks (folding puts them between identifiers).
 std::string TrimmedId(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  if (text.find_first_of(kBlanks) == std::string_view::npos) return std::string(text);
+  if (std::none_of(text.begin(), text.end(), IsBlank)) return std::string(text);
   std::string id;
   id.reserve(text.size());
   for (char c : text)
