@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.subjectLine = headers[i].subjectLine;
     entry.threadKeys = ThreadKeysOf(headers[i].fields);
     // A Message-ID without brackets is taken as it stands, blanks removed.
-    for (char c : entry.threadKeys.messageId) Require(c != ' ' && c != '\t', "no blank in an id");
-    for (const std::string& id : entry.threadKeys.references) {
-      Require(!id.empty() && id != entry.threadKeys.messageId, "a reference to another message",
-              id);
+    const std::string_view own = entry.threadKeys.messageId();
+    for (char c : own) Require(c != ' ' && c != '\t', "no blank in an id");
+    for (const std::string_view id : entry.threadKeys.references()) {
+      Require(!id.empty() && id != own, "a reference to another message", id);
       for (char c : id) Require(c != '<' && c != '>' && c != ' ' && c != '\t', "a bare id", id);
     }
     // Dates from the input's own bytes, so that orders by date vary.

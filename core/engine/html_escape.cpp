@@ -45,9 +45,9 @@ void AppendPageByte(std::string& out, unsigned char byte, bool latin1) {
 
 }  // namespace
 
-// The text between brackets goes over in one piece.
-// Each bracket is looked for on its own: one fast search each over a text
-// that most often holds neither.
+// The text between brackets goes over in one piece. Each bracket is looked
+// for on its own: one fast search each over a text that most often holds
+// neither.
 void AppendEscapedAngleBrackets(std::string& out, std::string_view text) {
   std::size_t from = 0;
   for (;;) {

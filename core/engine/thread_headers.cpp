@@ -3,7 +3,6 @@
 #include "core/engine/thread_headers.h"
 
 #include <algorithm>
-
 #include <utility>
 
 namespace parlune {
