@@ -15,10 +15,22 @@ plain-text posts (quoted-printable, Latin-1, replies), then plain + HTML
 alternatives, pasted screenshots (the HTML alternative with its inline
 image beside the plain one), attachments, delivery reports, uuencoded
 files in the text and forwarded messages.
+
+    mime_mailbox.py --list MESSAGES OUT [--seed N]
+
+writes a list archive as a list server keeps it (LF lines, attachments
+already taken out): MESSAGES posts in threads, two in three of them replies
+with In-Reply-To and References ("Re: [users] ..."), a few replies that lost
+their References, dates in several zones, now and then an HTML alternative.
 """
 import base64, quopri, random, sys
 
 args = sys.argv[1:]
+if args[0] == '--list':
+    import list_archive
+    list_archive.write(int(args[1]), args[2],
+                       int(args[args.index('--seed') + 1]) if '--seed' in args else 1)
+    sys.exit(0)
 size = int(float(args[0]) * 1024 * 1024)
 out = args[1]
 seed = int(args[args.index('--seed') + 1]) if '--seed' in args else 1

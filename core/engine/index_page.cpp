@@ -179,7 +179,6 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   const std::int64_t size = written.empty() ? -1 : written.back().size;
   const ThreadFieldTexts& fields = message.threadFields;
   const int zone = message.dateFromSeparator ? 0 : ZoneMinutesOf(fields.date).value_or(0);
-  std::string labels(TrimBlanks(fields.gmailLabels));
   // The page's room is found in what was written, while it is at hand.
   // It lies in the head, before any text kept in a scratch file.
   const FileBytes& content = ctx.output.content;
@@ -188,11 +187,41 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
           ? NavigationRoomAt(content.head)
           : -1;
   // Reply links that follow identifiers have the same keys worked out.
-  ThreadKeys keys = RepliesFollowIdentifiers(ctx) && !written.empty() ? written.back().threadKeys
-                                                                      : ThreadKeysOf(fields);
-  ctx.box.indexEntries.push_back({fileName, message.subjectText, message.senderName,
-                                  message.subjectLine, message.messageDate, size, std::move(keys),
-                                  zone, message.parts.size(), std::move(labels), roomAt});
+  const ThreadKeys keys = RepliesFollowIdentifiers(ctx) && !written.empty()
+                              ? written.back().threadKeys
+                              : ThreadKeysOf(fields);
+  IndexRecord record{{}, {}, message.messageDate, size, zone, message.parts.size(), roomAt};
+  const std::string_view texts[] = {fileName,
+                                    message.subjectText,
+                                    message.senderName,
+                                    message.subjectLine,
+                                    TrimBlanks(fields.gmailLabels),
+                                    keys.packed()};
+  std::size_t length = 0;
+  for (std::string_view text : texts) length += text.size();
+  record.texts.reserve(length);
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    record.texts += texts[i];
+    if (i < record.ends.size()) record.ends[i] = record.texts.size();
+  }
+  ctx.box.indexRecords.push_back(std::move(record));
+}
+
+void MakeIndexEntries(RunContext& ctx) {
+  std::vector<IndexRecord> records = std::exchange(ctx.box.indexRecords, {});
+  std::vector<IndexEntry>& entries = ctx.box.indexEntries;
+  entries.reserve(entries.size() + records.size());
+  for (const IndexRecord& r : records) {
+    const std::string_view texts(r.texts);
+    auto text = [&](std::size_t i) {
+      const std::size_t start = i == 0 ? 0 : r.ends[i - 1];
+      const std::size_t end = i < r.ends.size() ? r.ends[i] : texts.size();
+      return std::string(texts.substr(start, end - start));
+    };
+    entries.push_back({text(0), text(1), text(2), text(3), r.date, r.size,
+                       ThreadKeys::fromPacked(text(5)), r.zoneMinutes, r.savedParts, text(4),
+                       r.navigationRoomAt});
+  }
 }
 
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,

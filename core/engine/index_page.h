@@ -12,8 +12,13 @@
 
 namespace parlune {
 
-// Notes ctx.message, just written as `fileName`, for its mailbox's index page.
+// Notes ctx.message, just written as `fileName`, for its mailbox's index page
+// (in ctx.box.indexRecords).
 void RecordForIndex(RunContext& ctx, const std::string& fileName);
+
+// Once the mailbox is read: the index entries from the records noted
+// (ctx.box.indexRecords, emptied, to ctx.box.indexEntries).
+void MakeIndexEntries(RunContext& ctx);
 
 // The page for `entries` (in writing order). `sizes[i]` is the size in bytes
 // of entry i's file, negative when unknown; `writtenAt` is the run's date.

@@ -35,6 +35,10 @@ class ThreadKeys {
   bool hasReferences() const;
   bool operator==(const ThreadKeys&) const = default;
 
+  // The one string, to be kept elsewhere and made keys again.
+  const std::string& packed() const { return ids_; }
+  static ThreadKeys fromPacked(std::string_view packed);
+
  private:
   std::string ids_;  // empty: no identifier at all
 };
@@ -416,6 +420,23 @@ struct IndexEntry {
   std::size_t savedParts = 0;
   std::string labels;  // X-Gmail-Labels
   // Where the page's room for its navigation line begins; -1 when it has none.
+  std::int64_t navigationRoomAt = -1;
+};
+
+// What a mailbox's index keeps of each message while the mailbox is read:
+// the entry's texts in one string, so that each message leaves a single
+// block behind on the heap. (Six blocks a message, left between the
+// short-lived ones of the messages that followed, slowed their decoding by
+// some 5 %.) The entries are made from these once the mailbox is read.
+struct IndexRecord {
+  // fileName, subject, sender, subjectLine, labels and the packed thread
+  // keys, one after the other; `ends` says where each but the last ends.
+  std::string texts;
+  std::array<std::size_t, 5> ends{};
+  DateParts date;
+  std::int64_t size = -1;
+  int zoneMinutes = 0;
+  std::size_t savedParts = 0;
   std::int64_t navigationRoomAt = -1;
 };
 

@@ -379,6 +379,7 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& givenName, std::si
   AppendSummaryLines(ctx, name);
   HintAtUnixSeparators(ctx, name);
   HintAtMimeMessages(ctx, name);
+  if (ctx.options.isOn(Option::indexPages)) MakeIndexEntries(ctx);
   if (WillThreadReplies(ctx)) ThreadReplies(ctx);
   if (ctx.options.isOn(Option::indexPages))
     WriteIndexPage(ctx, found ? SafeFolderName(IndexPageName(givenName)) : givenName);

@@ -77,7 +77,10 @@ struct MailboxValues {
   int emlWritten = 0;                   // companions (writeeml, writepdf)
   int pdfWritten = 0, pdfFailed = 0;
   std::vector<WrittenFile> writtenFiles;
-  std::vector<IndexEntry> indexEntries;  // filled only when index pages are written
+  // Filled only when index pages are written: the records while the
+  // mailbox is read, then the entries made from them (MakeIndexEntries).
+  std::vector<IndexRecord> indexRecords;
+  std::vector<IndexEntry> indexEntries;
   // Each written file's replies (positions in writtenFiles, in link order),
   // kept for the navigation lines to link with them (see
   // message_navigation.h); empty otherwise. Positions, not link texts: a

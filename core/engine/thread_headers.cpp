@@ -150,6 +150,12 @@ ThreadKeys::ThreadKeys(std::string_view messageId, const std::vector<std::string
   }
 }
 
+ThreadKeys ThreadKeys::fromPacked(std::string_view packed) {
+  ThreadKeys keys;
+  keys.ids_ = packed;
+  return keys;
+}
+
 std::string_view ThreadKeys::messageId() const {
   return std::string_view(ids_).substr(0, ids_.find(' '));
 }
