@@ -243,7 +243,8 @@ std::string RenderDestinationIndex(const std::vector<ArchiveRow>& rows,
   return page;
 }
 
-void NoteArchiveRow(RunContext& ctx, const std::string& mailboxName, const IndexPageNames& names) {
+void NoteArchiveRow(RunContext& ctx, const std::string& mailboxName, const IndexPageNames& names,
+                    const std::vector<std::size_t>& byDate) {
   const std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   // A mailbox found in a folder source has its pages in its own output folder.
   const std::string folder = OutputFolderOf(ctx);
@@ -253,7 +254,6 @@ void NoteArchiveRow(RunContext& ctx, const std::string& mailboxName, const Index
                  static_cast<std::int64_t>(entries.size()),
                  "",
                  ""};
-  const std::vector<std::size_t> byDate = DateOrder(entries);
   auto dated = [&](std::size_t i) { return UtcKey(entries[i]) != kNoDate; };
   const auto last = std::find_if(byDate.rbegin(), byDate.rend(), dated);
   if (last != byDate.rend()) {

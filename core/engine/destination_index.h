@@ -36,8 +36,10 @@ std::vector<ArchiveRow> MergedRows(std::vector<ArchiveRow> rows,
 std::string RenderDestinationIndex(const std::vector<ArchiveRow>& rows,
                                    const std::string& writtenAt);
 
-// Notes the mailbox whose pages were just written (from ctx.box.indexEntries).
-void NoteArchiveRow(RunContext& ctx, const std::string& mailboxName, const IndexPageNames& names);
+// Notes the mailbox whose pages were just written (from ctx.box.indexEntries,
+// in date order `byDate`).
+void NoteArchiveRow(RunContext& ctx, const std::string& mailboxName, const IndexPageNames& names,
+                    const std::vector<std::size_t>& byDate);
 
 // Writes index.htm with the rows noted in this run and those it held. A
 // file of that name that is not this program's page is left alone (with a

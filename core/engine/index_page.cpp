@@ -89,12 +89,13 @@ void AppendItem(std::string& page, const IndexEntry& entry, std::int64_t size) {
 // The threads as nested lists: an item stays open while replies follow at
 // a greater depth, which open a list of their own inside it.
 void AppendThreads(std::string& page, const std::vector<IndexEntry>& entries,
-                   const std::vector<std::int64_t>& sizes) {
+                   const std::vector<std::int64_t>& sizes,
+                   const std::vector<ThreadedEntry>& byThread) {
   page += "<ul class=\"threads\">";
   page += kLineEnd;
   std::size_t depth = 0;
   bool itemOpen = false;
-  for (const ThreadedEntry& t : ThreadOrder(entries)) {
+  for (const ThreadedEntry& t : byThread) {
     if (itemOpen && t.depth > depth) {
       page += kLineEnd;
       page += "<ul>";
@@ -270,6 +271,13 @@ std::string MonthOf(const IndexEntry& entry) {
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
                             const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
                             const IndexPageNames& names) {
+  return RenderIndexPage(mailboxName, entries, sizes, writtenAt, names, ThreadOrder(entries));
+}
+
+std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names,
+                            const std::vector<ThreadedEntry>& byThread) {
   const std::string name = EscapedForPage(mailboxName);
   std::string page;
   page.reserve(2048 + entries.size() * 256);
@@ -277,7 +285,7 @@ std::string RenderIndexPage(const std::string& mailboxName, const std::vector<In
   page += "<p>" + CountText(entries.size()) + ", written " + writtenAt +
           ". Replies stand under the message they answer.</p>";
   page += kLineEnd;
-  AppendThreads(page, entries, sizes);
+  AppendThreads(page, entries, sizes, byThread);
   AppendPageEnd(page);
   return page;
 }
@@ -285,6 +293,12 @@ std::string RenderIndexPage(const std::string& mailboxName, const std::vector<In
 std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
                             const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
                             const IndexPageNames& names) {
+  return RenderDatesPage(mailboxName, entries, sizes, writtenAt, names, DateOrder(entries));
+}
+
+std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names, const std::vector<std::size_t>& byDate) {
   const std::string name = EscapedForPage(mailboxName);
   std::string page;
   page.reserve(2048 + entries.size() * 256);
@@ -293,7 +307,7 @@ std::string RenderDatesPage(const std::string& mailboxName, const std::vector<In
           ", oldest first; times as each message gives them.</p>";
   page += kLineEnd;
   std::string month;
-  for (std::size_t i : DateOrder(entries)) {
+  for (std::size_t i : byDate) {
     std::string itsMonth = MonthOf(entries[i]);
     if (itsMonth != month) {
       if (!month.empty()) {
@@ -340,8 +354,10 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
   IndexPageNames names;
   names.threads = FreePageName(ctx, mailboxName, kStem);
   names.dates = FreePageName(ctx, mailboxName, kDatesStem);
-  if (NavigatesMessages(ctx)) AddNavigation(ctx, names);
-  NoteArchiveRow(ctx, mailboxName, names);
+  FileFinisher* secondThread = ctx.overlap != nullptr ? &ctx.overlap->finisher : nullptr;
+  const IndexOrders orders = OrdersOf(ctx.box.indexEntries, secondThread);
+  if (NavigatesMessages(ctx)) AddNavigation(ctx, names, orders);
+  NoteArchiveRow(ctx, mailboxName, names, orders.byDate);
   const std::vector<std::int64_t> sizes = FileSizes(ctx);
   const std::string writtenAt = FormatLocalDateTime(ctx.run.started);
   const std::vector<IndexEntry>& entries = ctx.box.indexEntries;
@@ -349,9 +365,13 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
   // (rendering only reads the entries); status lines come from here alone.
   std::string byThread, byDate;
   RunSideBySide(
-      ctx.overlap != nullptr ? &ctx.overlap->finisher : nullptr,
-      [&] { byThread = RenderIndexPage(mailboxName, entries, sizes, writtenAt, names); },
-      [&] { byDate = RenderDatesPage(mailboxName, entries, sizes, writtenAt, names); });
+      secondThread,
+      [&] {
+        byThread = RenderIndexPage(mailboxName, entries, sizes, writtenAt, names, orders.byThread);
+      },
+      [&] {
+        byDate = RenderDatesPage(mailboxName, entries, sizes, writtenAt, names, orders.byDate);
+      });
   WritePage(ctx, names.threads, byThread);
   WritePage(ctx, names.dates, byDate);
 }

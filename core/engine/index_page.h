@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/index_threads.h"
 #include "core/engine/run_context.h"
 
 namespace parlune {
@@ -36,12 +37,21 @@ std::string RenderIndexPage(const std::string& mailboxName, const std::vector<In
                             const IndexPageNames& names);
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
                             const std::vector<std::int64_t>& sizes, const std::string& writtenAt);
+// The same with the entries' thread order already worked out.
+std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names,
+                            const std::vector<ThreadedEntry>& byThread);
 
 // The same messages by date, oldest first (by the moment each names, its
 // zone included), under a heading for each month; undated ones last.
 std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
                             const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
                             const IndexPageNames& names);
+// The same with the entries' date order already worked out.
+std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names, const std::vector<std::size_t>& byDate);
 
 // EscapedForPage (html_escape.h) escapes every text the pages show.
 

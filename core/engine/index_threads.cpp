@@ -91,4 +91,12 @@ std::vector<std::size_t> DateOrder(const std::vector<IndexEntry>& entries) {
   return order;
 }
 
+IndexOrders OrdersOf(const std::vector<IndexEntry>& entries, FileFinisher* finisher) {
+  IndexOrders orders;
+  RunSideBySide(
+      finisher, [&] { orders.byThread = ThreadOrder(entries); },
+      [&] { orders.byDate = DateOrder(entries); });
+  return orders;
+}
+
 }  // namespace parlune

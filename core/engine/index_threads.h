@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/engine/file_finisher.h"
 #include "core/engine/message_record.h"
 
 namespace parlune {
@@ -32,5 +33,15 @@ std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries);
 // Every entry's position once, oldest first by UtcKey; undated ones last,
 // ties in writing order.
 std::vector<std::size_t> DateOrder(const std::vector<IndexEntry>& entries);
+
+// Both orders of a mailbox's entries, worked out once for all its pages.
+struct IndexOrders {
+  std::vector<ThreadedEntry> byThread;
+  std::vector<std::size_t> byDate;
+};
+
+// The two orders side by side, the date order on the finisher's thread
+// when there is one (see RunSideBySide).
+IndexOrders OrdersOf(const std::vector<IndexEntry>& entries, FileFinisher* finisher = nullptr);
 
 }  // namespace parlune

@@ -139,15 +139,19 @@ std::optional<std::string> FilledRoom(std::string_view text, std::size_t size) {
 }
 
 std::vector<PageNeighbours> NeighboursOf(const std::vector<IndexEntry>& entries) {
-  std::vector<PageNeighbours> all(entries.size());
-  const std::vector<std::size_t> byDate = DateOrder(entries);
+  return NeighboursOf(entries.size(), OrdersOf(entries));
+}
+
+std::vector<PageNeighbours> NeighboursOf(std::size_t count, const IndexOrders& orders) {
+  std::vector<PageNeighbours> all(count);
+  const std::vector<std::size_t>& byDate = orders.byDate;
   for (std::size_t k = 0; k < byDate.size(); ++k) {
     if (k > 0) all[byDate[k]].earlier = byDate[k - 1];
     if (k + 1 < byDate.size()) all[byDate[k]].later = byDate[k + 1];
   }
   // In thread order a reply follows its thread's earlier messages, and its
   // parent is the last message one level up.
-  const std::vector<ThreadedEntry> byThread = ThreadOrder(entries);
+  const std::vector<ThreadedEntry>& byThread = orders.byThread;
   std::vector<std::size_t> lastAtDepth;
   for (std::size_t k = 0; k < byThread.size(); ++k) {
     const ThreadedEntry& t = byThread[k];
@@ -234,10 +238,10 @@ void NavigatePages(const Navigation& n, Platform& platform, std::vector<IndexEnt
 // time goes in opening and writing files, which two cores do side by side.
 // Each page is one entry's alone, and each half only reads the others'
 // names.
-void AddNavigation(RunContext& ctx, const IndexPageNames& names) {
+void AddNavigation(RunContext& ctx, const IndexPageNames& names, const IndexOrders& orders) {
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   const std::vector<std::vector<std::size_t>> replies = std::exchange(ctx.box.replies, {});
-  const std::vector<PageNeighbours> neighbours = NeighboursOf(entries);
+  const std::vector<PageNeighbours> neighbours = NeighboursOf(entries.size(), orders);
   const Navigation navigation{ctx, replies, neighbours, names};
   auto navigate = [&](std::size_t from, std::size_t to) {
     NavigatePages(navigation, ctx.platform, entries, from, to);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/engine/index_page.h"
+#include "core/engine/index_threads.h"
 #include "core/engine/output_format.h"
 #include "core/engine/run_context.h"
 
@@ -55,6 +56,7 @@ struct PageNeighbours {
 
 // Every entry's neighbours, in the orders of the two index pages.
 std::vector<PageNeighbours> NeighboursOf(const std::vector<IndexEntry>& entries);
+std::vector<PageNeighbours> NeighboursOf(std::size_t count, const IndexOrders& orders);
 
 // The navigation line of a page with these neighbours (one line of HTML,
 // ending in CR LF).
@@ -64,6 +66,6 @@ std::string NavigationLine(const std::vector<IndexEntry>& entries, const PageNei
 // Adds the lines, and the links to the replies kept in ctx.box.replies, to every
 // page of ctx.box.indexEntries and notes each page's size there. A page
 // that cannot be changed keeps what it had, whole.
-void AddNavigation(RunContext& ctx, const IndexPageNames& names);
+void AddNavigation(RunContext& ctx, const IndexPageNames& names, const IndexOrders& orders);
 
 }  // namespace parlune

@@ -449,16 +449,35 @@ TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
   }
 }
 
+// A platform on which one page cannot be updated in place (it is rewritten
+// instead), whichever thread asks.
+class NoUpdateInPlace : public test::FixedClockPlatform {
+ public:
+  explicit NoUpdateInPlace(std::string page) : page_(std::move(page)) {}
+  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
+                                                 int& error) override {
+    if (path.ends_with("/" + page_)) {
+      error = EACCES;
+      return nullptr;
+    }
+    return FixedClockPlatform::openForUpdating(path, state, error);
+  }
+
+ private:
+  std::string page_;
+};
+
 // A run with a second thread shares the pages out between its threads: the
 // pages, their dates and attributes come out as a run on one thread makes
-// them, a page that has to be rewritten (here the stuck one's neighbour
-// cannot be updated in place) included.
+// them, a page that has to be rewritten (one of the later half) included.
 TEST(NavigationRun, TwoThreadsWriteThePagesOneThreadWrites) {
-  auto pagesOf = [](RunThreads threads) {
+  const std::string rewritten = "Re  Plan(Ann)4.htm";
+  auto pagesOf = [&rewritten](RunThreads threads) {
     NavigationRun f;
     f.addMailbox("list.mbx", ListMailbox() + ManyRepliesMailbox(4));
-    f.platform.failOn(test::FaultPlatform::Op::Update, EACCES, 3, 1);
-    EXPECT_EQ(f.run(threads), RunResult::Completed);
+    NoUpdateInPlace platform(rewritten);
+    EXPECT_EQ(RunExtraction(f.inputs, f.options, f.observer, platform, threads),
+              RunResult::Completed);
     std::map<std::string, std::string> pages;
     for (const auto& [name, content] : PagesByName(f.destDir)) {
       struct stat st {};
@@ -470,13 +489,14 @@ TEST(NavigationRun, TwoThreadsWriteThePagesOneThreadWrites) {
   };
   const auto one = pagesOf(RunThreads::One);
   ASSERT_EQ(one.size(), 9u);
+  ASSERT_EQ(one.count(rewritten), 1u);
   EXPECT_EQ(pagesOf(RunThreads::Two), one);
-  for (const auto& [name, page] : one) EXPECT_EQ(NavigationLines(page).size(), 2u) << name;
-  // The page whose update failed was rewritten: it alone has no room left.
-  EXPECT_EQ(
-      std::count_if(one.begin(), one.end(),
-                    [](const auto& page) { return page.second.find("<!--") == std::string::npos; }),
-      1);
+  for (const auto& [name, page] : one) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(NavigationLines(page).size(), 2u);
+    // Only the page that could not be updated was rewritten: it has no room left.
+    EXPECT_EQ(page.find("<!--") == std::string::npos, name == rewritten);
+  }
 }
 
 // A platform that runs out of memory when one page is opened to be updated.
