@@ -422,11 +422,12 @@ TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
     f.options.setOn(Option::threadReplies, false);
     f.addMailbox("list.mbx", ListMailbox());
     f.platform.failOn(test::FaultPlatform::Op::WriteAt, EIO, c.failingWrite);
-    ASSERT_EQ(f.run(), RunResult::Completed);
+    // One thread: the pages are filled in writing order, "Plan" first (two
+    // threads take their halves side by side, in no fixed order).
+    ASSERT_EQ(f.run(RunThreads::One), RunResult::Completed);
     EXPECT_TRUE(f.observer.boxes.empty());
     for (const Page& page : MessagePages(f.destDir)) {
       SCOPED_TRACE(page.name);
-      // Pages are filled in writing order: "Plan" first.
       const bool failed = page.name == "Plan(Ann).htm";
       const std::vector<std::string> lines = NavigationLines(page.content);
       EXPECT_EQ(lines.size(), failed ? c.linesLeft : 2u);
