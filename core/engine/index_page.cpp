@@ -212,7 +212,7 @@ void MakeIndexEntries(RunContext& ctx) {
   std::vector<IndexRecord> records = std::exchange(ctx.box.indexRecords, {});
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   entries.reserve(entries.size() + records.size());
-  for (const IndexRecord& r : records) {
+  for (IndexRecord& r : records) {
     const std::string_view texts(r.texts);
     auto text = [&](std::size_t i) {
       const std::size_t start = i == 0 ? 0 : r.ends[i - 1];
@@ -222,6 +222,7 @@ void MakeIndexEntries(RunContext& ctx) {
     entries.push_back({text(0), text(1), text(2), text(3), r.date, r.size,
                        ThreadKeys::fromPacked(text(5)), r.zoneMinutes, r.savedParts, text(4),
                        r.navigationRoomAt});
+    r.texts = std::string();  // given back at once: the two forms are not held whole together
   }
 }
 
