@@ -222,25 +222,35 @@ TEST(NavigationRun, ThreadLinksFollowTheIdentifiers) {
             std::string::npos);
 }
 
+// A platform on which one page cannot be updated in place (it is rewritten
+// instead), whichever thread asks.
+class NoUpdateInPlace : public test::FixedClockPlatform {
+ public:
+  explicit NoUpdateInPlace(std::string page) : page_(std::move(page)) {}
+  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
+                                                 int& error) override {
+    if (path.ends_with("/" + page_)) {
+      error = EACCES;
+      return nullptr;
+    }
+    return FixedClockPlatform::openForUpdating(path, state, error);
+  }
+
+ private:
+  std::string page_;
+};
+
 // A platform that can neither update one page in place nor create the file
 // that would replace it.
-class OnePageStuck : public test::FixedClockPlatform {
+class OnePageStuck : public NoUpdateInPlace {
  public:
-  explicit OnePageStuck(std::string stuck) : stuck_(std::move(stuck)) {}
+  explicit OnePageStuck(std::string stuck) : NoUpdateInPlace(stuck), stuck_(std::move(stuck)) {}
   std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) override {
     if (path.ends_with("/" + stuck_)) {
       error = ENOSPC;
       return nullptr;
     }
-    return FixedClockPlatform::createFile(path, error);
-  }
-  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
-                                                 int& error) override {
-    if (path.ends_with("/" + stuck_)) {
-      error = EACCES;
-      return nullptr;
-    }
-    return FixedClockPlatform::openForUpdating(path, state, error);
+    return NoUpdateInPlace::createFile(path, error);
   }
 
  private:
@@ -449,24 +459,6 @@ TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
     }
   }
 }
-
-// A platform on which one page cannot be updated in place (it is rewritten
-// instead), whichever thread asks.
-class NoUpdateInPlace : public test::FixedClockPlatform {
- public:
-  explicit NoUpdateInPlace(std::string page) : page_(std::move(page)) {}
-  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
-                                                 int& error) override {
-    if (path.ends_with("/" + page_)) {
-      error = EACCES;
-      return nullptr;
-    }
-    return FixedClockPlatform::openForUpdating(path, state, error);
-  }
-
- private:
-  std::string page_;
-};
 
 // A run with a second thread shares the pages out between its threads: the
 // pages, their dates and attributes come out as a run on one thread makes
