@@ -5,6 +5,7 @@
 #include "core/engine/index_page.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "core/base/numbers.h"
@@ -191,38 +192,36 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   const ThreadKeys keys = RepliesFollowIdentifiers(ctx) && !written.empty()
                               ? written.back().threadKeys
                               : ThreadKeysOf(fields);
-  IndexRecord record{{}, {}, message.messageDate, size, zone, message.parts.size(), roomAt};
+  IndexRecord record{{}, message.messageDate, size, zone, message.parts.size(), roomAt};
   const std::string_view texts[] = {fileName,
                                     message.subjectText,
                                     message.senderName,
                                     message.subjectLine,
                                     TrimBlanks(fields.gmailLabels),
                                     keys.packed()};
-  std::size_t length = 0;
-  for (std::string_view text : texts) length += text.size();
-  record.texts.reserve(length);
+  static_assert(std::size(texts) + 1 == std::tuple_size_v<decltype(record.bounds)>);
+  std::string& shared = ctx.box.indexTexts;
+  record.bounds[0] = shared.size();
   for (std::size_t i = 0; i < std::size(texts); ++i) {
-    record.texts += texts[i];
-    if (i < record.ends.size()) record.ends[i] = record.texts.size();
+    shared += texts[i];
+    record.bounds[i + 1] = shared.size();
   }
-  ctx.box.indexRecords.push_back(std::move(record));
+  ctx.box.indexRecords.push_back(record);
 }
 
 void MakeIndexEntries(RunContext& ctx) {
-  std::vector<IndexRecord> records = std::exchange(ctx.box.indexRecords, {});
+  const std::vector<IndexRecord> records = std::exchange(ctx.box.indexRecords, {});
+  const std::string shared = std::exchange(ctx.box.indexTexts, {});
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   entries.reserve(entries.size() + records.size());
-  for (IndexRecord& r : records) {
-    const std::string_view texts(r.texts);
+  for (const IndexRecord& r : records) {
     auto text = [&](std::size_t i) {
-      const std::size_t start = i == 0 ? 0 : r.ends[i - 1];
-      const std::size_t end = i < r.ends.size() ? r.ends[i] : texts.size();
-      return std::string(texts.substr(start, end - start));
+      return std::string(
+          std::string_view(shared).substr(r.bounds[i], r.bounds[i + 1] - r.bounds[i]));
     };
     entries.push_back({text(0), text(1), text(2), text(3), r.date, r.size,
                        ThreadKeys::fromPacked(text(5)), r.zoneMinutes, r.savedParts, text(4),
                        r.navigationRoomAt});
-    r.texts = std::string();  // given back at once: the two forms are not held whole together
   }
 }
 

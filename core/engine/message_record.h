@@ -423,16 +423,17 @@ struct IndexEntry {
   std::int64_t navigationRoomAt = -1;
 };
 
-// What a mailbox's index keeps of each message while the mailbox is read:
-// the entry's texts in one string, so that each message leaves a single
-// block behind on the heap. (Six blocks a message, left between the
-// short-lived ones of the messages that followed, slowed their decoding by
-// some 5 %.) The entries are made from these once the mailbox is read.
+// What a mailbox's index keeps of each message while the mailbox is read.
+// Its texts go into one string shared by the mailbox's records, so that the
+// messages leave no blocks of their own behind on the heap: six blocks a
+// message, left between the short-lived ones of the messages that followed,
+// slowed their decoding by some 5 %. The entries are made from these once
+// the mailbox is read.
 struct IndexRecord {
-  // fileName, subject, sender, subjectLine, labels and the packed thread
-  // keys, one after the other; `ends` says where each but the last ends.
-  std::string texts;
-  std::array<std::size_t, 5> ends{};
+  // Where fileName, subject, sender, subjectLine, labels and the packed
+  // thread keys lie in the shared string, one after the other: text i runs
+  // from bounds[i] to bounds[i + 1].
+  std::array<std::size_t, 7> bounds{};
   DateParts date;
   std::int64_t size = -1;
   int zoneMinutes = 0;

@@ -80,6 +80,7 @@ struct MailboxValues {
   // Filled only when index pages are written: the records while the
   // mailbox is read, then the entries made from them (MakeIndexEntries).
   std::vector<IndexRecord> indexRecords;
+  std::string indexTexts;  // the records' texts
   std::vector<IndexEntry> indexEntries;
   // Each written file's replies (positions in writtenFiles, in link order),
   // kept for the navigation lines to link with them (see
