@@ -189,9 +189,10 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
           ? NavigationRoomAt(content.head)
           : -1;
   // Reply links that follow identifiers have the same keys worked out.
-  const ThreadKeys keys = RepliesFollowIdentifiers(ctx) && !written.empty()
-                              ? written.back().threadKeys
-                              : ThreadKeysOf(fields);
+  ThreadKeys ownKeys;
+  const bool keysWorkedOut = RepliesFollowIdentifiers(ctx) && !written.empty();
+  if (!keysWorkedOut) ownKeys = ThreadKeysOf(fields);
+  const ThreadKeys& keys = keysWorkedOut ? written.back().threadKeys : ownKeys;
   IndexRecord record{{}, message.messageDate, size, zone, message.parts.size(), roomAt};
   const std::string_view texts[] = {fileName,
                                     message.subjectText,
@@ -216,12 +217,11 @@ void MakeIndexEntries(RunContext& ctx) {
   entries.reserve(entries.size() + records.size());
   for (const IndexRecord& r : records) {
     auto text = [&](std::size_t i) {
-      return std::string(
-          std::string_view(shared).substr(r.bounds[i], r.bounds[i + 1] - r.bounds[i]));
+      return std::string_view(shared).substr(r.bounds[i], r.bounds[i + 1] - r.bounds[i]);
     };
-    entries.push_back({text(0), text(1), text(2), text(3), r.date, r.size,
-                       ThreadKeys::fromPacked(text(5)), r.zoneMinutes, r.savedParts, text(4),
-                       r.navigationRoomAt});
+    entries.push_back({std::string(text(0)), std::string(text(1)), std::string(text(2)),
+                       std::string(text(3)), r.date, r.size, ThreadKeys::fromPacked(text(5)),
+                       r.zoneMinutes, r.savedParts, std::string(text(4)), r.navigationRoomAt});
   }
 }
 
@@ -354,7 +354,7 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
   IndexPageNames names;
   names.threads = FreePageName(ctx, mailboxName, kStem);
   names.dates = FreePageName(ctx, mailboxName, kDatesStem);
-  FileFinisher* secondThread = ctx.overlap != nullptr ? &ctx.overlap->finisher : nullptr;
+  FileFinisher* secondThread = SecondThreadOf(ctx);
   const IndexOrders orders = OrdersOf(ctx.box.indexEntries, secondThread);
   if (NavigatesMessages(ctx)) AddNavigation(ctx, names, orders);
   NoteArchiveRow(ctx, mailboxName, names, orders.byDate);

@@ -213,8 +213,9 @@ void AppendReplyLinks(std::string& end, const Navigation& n, std::size_t i) {
 // The pages from `from` to `to`: each gets its lines and its reply links
 // (which go in before the line at the end, in the same write), in place or
 // else by the rewrite.
-void NavigatePages(const Navigation& n, Platform& platform, std::vector<IndexEntry>& entries,
-                   std::size_t from, std::size_t to) {
+void NavigatePages(const Navigation& n, std::vector<IndexEntry>& entries, std::size_t from,
+                   std::size_t to) {
+  Platform& platform = n.ctx.platform;
   std::string end;
   for (std::size_t i = from; i < to; ++i) {
     const std::string line = NavigationLine(entries, n.neighbours[i], n.names);
@@ -244,12 +245,12 @@ void AddNavigation(RunContext& ctx, const IndexPageNames& names, const IndexOrde
   const std::vector<PageNeighbours> neighbours = NeighboursOf(entries.size(), orders);
   const Navigation navigation{ctx, replies, neighbours, names};
   auto navigate = [&](std::size_t from, std::size_t to) {
-    NavigatePages(navigation, ctx.platform, entries, from, to);
+    NavigatePages(navigation, entries, from, to);
   };
-  const std::size_t half = ctx.overlap != nullptr ? entries.size() / 2 : entries.size();
+  FileFinisher* secondThread = SecondThreadOf(ctx);
+  const std::size_t half = secondThread != nullptr ? entries.size() / 2 : entries.size();
   RunSideBySide(
-      ctx.overlap != nullptr ? &ctx.overlap->finisher : nullptr, [&] { navigate(0, half); },
-      [&] { navigate(half, entries.size()); });
+      secondThread, [&] { navigate(0, half); }, [&] { navigate(half, entries.size()); });
 }
 
 }  // namespace parlune

@@ -58,6 +58,12 @@ struct Overlap {
   FileFinisher finisher;  // destroyed first: it waits for the file it is finishing
 };
 
+// The run's second thread, to share work out with (RunSideBySide); null in
+// a run on one thread.
+inline FileFinisher* SecondThreadOf(const RunContext& ctx) {
+  return ctx.overlap != nullptr ? &ctx.overlap->finisher : nullptr;
+}
+
 // Whether the next message may be scanned while the file of the last one is
 // named and finished on the second thread.
 bool MayScanAhead(const RunContext& ctx);

@@ -9,9 +9,10 @@
 // Each answered file is opened once and gets all its link lines in one
 // append (beside an index page: one rewrite). Pages that get navigation
 // lines get their links with those, in the same write: the replies are kept
-// for that pass, which writes their links. Every failure here is ignored: a step that fails is left
-// out (a failed append or rewrite loses that file's links) and the pass
-// goes on, and the file's reply count has been raised all the same.
+// for that pass, which writes their links. Every failure here is ignored: a
+// step that fails is left out (a failed append or rewrite loses that file's
+// links) and the pass goes on, and the file's reply count has been raised
+// all the same.
 #include "core/engine/threading.h"
 
 #include <algorithm>
