@@ -28,12 +28,18 @@ int ReadWholeFile(Platform& platform, const std::string& path, std::string& cont
 }  // namespace
 
 int RewriteFile(Platform& platform, const std::string& path,
-                const std::function<void(std::string& content)>& edit, std::optional<bool> readOnly,
+                const std::function<void(std::string& content)>& edit, const RewrittenFileEnd& end,
                 std::int64_t* newSize) {
   // The times first: reading the file may move its last-access time.
   FileTimes times;
-  const bool timesRead = platform.getFileTimes(path, times) == 0;
-  const bool endsReadOnly = readOnly.value_or(platform.isReadOnly(path));
+  bool timesKnown = false;
+  if (end.time) {
+    times = {*end.time, *end.time};
+    timesKnown = true;
+  } else {
+    timesKnown = platform.getFileTimes(path, times) == 0;
+  }
+  const bool endsReadOnly = end.readOnly.value_or(platform.isReadOnly(path));
   std::string content;
   if (int error = ReadWholeFile(platform, path, content); error != 0) return error;
   edit(content);
@@ -41,7 +47,7 @@ int RewriteFile(Platform& platform, const std::string& path,
   auto file = platform.createFile(path, error);
   if (!file) return error != 0 ? error : EIO;
   if (error = file->write(content); error != 0) return error;
-  if (timesRead) {
+  if (timesKnown) {
     if (error = file->setTimes(times.lastAccess, times.lastWritten); error != 0) return error;
   }
   if (endsReadOnly) {

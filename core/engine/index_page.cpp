@@ -210,9 +210,11 @@ void RecordForIndex(RunContext& ctx, const std::string& fileName) {
   ctx.box.indexRecords.push_back(record);
 }
 
+// The records go only once every entry is made: a page whose entry memory
+// ran out for still has its record (see FinishPagesWithoutNavigation).
 void MakeIndexEntries(RunContext& ctx) {
-  const std::vector<IndexRecord> records = std::exchange(ctx.box.indexRecords, {});
-  const std::string shared = std::exchange(ctx.box.indexTexts, {});
+  const std::vector<IndexRecord>& records = ctx.box.indexRecords;
+  const std::string& shared = ctx.box.indexTexts;
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   entries.reserve(entries.size() + records.size());
   for (const IndexRecord& r : records) {
@@ -223,6 +225,8 @@ void MakeIndexEntries(RunContext& ctx) {
                        std::string(text(3)), r.date, r.size, ThreadKeys::fromPacked(text(5)),
                        r.zoneMinutes, r.savedParts, std::string(text(4)), r.navigationRoomAt});
   }
+  ctx.box.indexRecords = {};
+  ctx.box.indexTexts = {};
 }
 
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,

@@ -21,6 +21,7 @@
 #include "core/engine/file_uri.h"
 #include "core/engine/index_threads.h"
 #include "core/engine/scan_ahead.h"
+#include "core/engine/writer.h"
 
 namespace parlune {
 namespace {
@@ -80,14 +81,30 @@ void PlaceNavigation(std::string& content, const std::string& top, const std::st
 
 enum class Filled { Done, NotInPlace, Failed };
 
+// What the message loop left to this pass (see MessageFileJobFor): the
+// page's times, and its attribute.
+struct PageEnd {
+  std::optional<FileTime> time;  // none: the times it had stay
+  bool readOnly = false;
+};
+
+PageEnd PageEndOf(const OptionSet& options, const DateParts& date) {
+  return {MessageFileTimeOf(options, date), options.isOn(Option::readOnlyFiles)};
+}
+
+// A page no line could go into still gets its times and attribute.
+void DateAndProtectPage(Platform& platform, const std::string& path, const PageEnd& pageEnd) {
+  if (pageEnd.time) platform.setFileTimes(path, pageEnd.time, pageEnd.time);
+  if (pageEnd.readOnly) platform.setReadOnly(path, true);
+}
+
 // The end's text written at the end of the page, then the room filled, each
 // in one write. Only the page as it was written is changed (its length
 // tells); a page whose top line does not fit its room, or that cannot be
-// opened for this, is left to the rewrite. The times the page had are set
-// again, once, whatever was written. `entry`'s size follows what was
-// written.
+// opened for this, is left to the rewrite. The page is dated and protected
+// once, whatever was written. `entry`'s size follows what was written.
 Filled FillInPlace(Platform& platform, const std::string& path, IndexEntry& entry,
-                   const std::string& top, const std::string& end) {
+                   const std::string& top, const std::string& end, const PageEnd& pageEnd) {
   if (entry.navigationRoomAt < 0 || entry.size < 0) return Filled::NotInPlace;
   const std::optional<std::string> room = FilledRoom(top, kTopNavigationRoom);
   if (!room) return Filled::NotInPlace;
@@ -101,9 +118,12 @@ Filled FillInPlace(Platform& platform, const std::string& path, IndexEntry& entr
     entry.size += static_cast<std::int64_t>(end.size());
     error = file->writeAt(entry.navigationRoomAt, *room);
   }
-  const int timesError = file->setTimes(state.times.lastAccess, state.times.lastWritten);
+  const int timesError = file->setTimes(pageEnd.time.value_or(state.times.lastAccess),
+                                        pageEnd.time.value_or(state.times.lastWritten));
+  const int protectError = pageEnd.readOnly ? file->setReadOnly(true) : 0;
   const int closeError = file->close();
-  return error == 0 && timesError == 0 && closeError == 0 ? Filled::Done : Filled::Failed;
+  const bool done = error == 0 && timesError == 0 && protectError == 0 && closeError == 0;
+  return done ? Filled::Done : Filled::Failed;
 }
 
 }  // namespace
@@ -212,7 +232,7 @@ void AppendReplyLinks(std::string& end, const Navigation& n, std::size_t i) {
 
 // The pages from `from` to `to`: each gets its lines and its reply links
 // (which go in before the line at the end, in the same write), in place or
-// else by the rewrite.
+// else by the rewrite, and its times and attribute.
 void NavigatePages(const Navigation& n, std::vector<IndexEntry>& entries, std::size_t from,
                    std::size_t to) {
   Platform& platform = n.ctx.platform;
@@ -223,13 +243,17 @@ void NavigatePages(const Navigation& n, std::vector<IndexEntry>& entries, std::s
     AppendReplyLinks(end, n, i);
     end += line;
     const std::string path = n.ctx.run.destinationDir + entries[i].fileName;
-    if (FillInPlace(platform, path, entries[i], line, end) != Filled::NotInPlace) continue;
+    const PageEnd pageEnd = PageEndOf(n.ctx.options, entries[i].date);
+    if (FillInPlace(platform, path, entries[i], line, end, pageEnd) != Filled::NotInPlace) continue;
     std::int64_t size = -1;
     const int error = RewriteFile(
         platform, path,
-        [&line, &end](std::string& content) { PlaceNavigation(content, line, end); }, std::nullopt,
-        &size);
-    if (error == 0) entries[i].size = size;
+        [&line, &end](std::string& content) { PlaceNavigation(content, line, end); },
+        {.readOnly = pageEnd.readOnly, .time = pageEnd.time}, &size);
+    if (error == 0)
+      entries[i].size = size;
+    else
+      DateAndProtectPage(platform, path, pageEnd);
   }
 }
 
@@ -251,6 +275,18 @@ void AddNavigation(RunContext& ctx, const IndexPageNames& names, const IndexOrde
   const std::size_t half = secondThread != nullptr ? entries.size() / 2 : entries.size();
   RunSideBySide(
       secondThread, [&] { navigate(0, half); }, [&] { navigate(half, entries.size()); });
+}
+
+void FinishPagesWithoutNavigation(RunContext& ctx) {
+  if (!NavigatesMessages(ctx)) return;
+  const MailboxValues& box = ctx.box;
+  auto finish = [&ctx](std::string_view fileName, const DateParts& date) {
+    DateAndProtectPage(ctx.platform, ctx.run.destinationDir + std::string(fileName),
+                       PageEndOf(ctx.options, date));
+  };
+  for (const IndexRecord& r : box.indexRecords)
+    finish(std::string_view(box.indexTexts).substr(r.bounds[0], r.bounds[1] - r.bounds[0]), r.date);
+  for (const IndexEntry& e : box.indexEntries) finish(e.fileName, e.date);
 }
 
 }  // namespace parlune

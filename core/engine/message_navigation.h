@@ -7,8 +7,9 @@
 // once the mailbox is done the line goes into that room and, with the page's
 // reply links, at its end, each by one write where it stands, the page's
 // times kept. A page whose top line does not fit its room, or that has
-// none, is rewritten whole instead (see file_rewrite.h), its times and
-// read-only attribute kept.
+// none, is rewritten whole instead (see file_rewrite.h). Either way the
+// page gets its times and read-only attribute then (the message loop leaves
+// them to this pass).
 #pragma once
 
 #include <cstddef>
@@ -67,5 +68,10 @@ std::string NavigationLine(const std::vector<IndexEntry>& entries, const PageNei
 // page of ctx.box.indexEntries and notes each page's size there. A page
 // that cannot be changed keeps what it had, whole.
 void AddNavigation(RunContext& ctx, const IndexPageNames& names, const IndexOrders& orders);
+
+// Gives the pages of a mailbox that ended before its navigation lines (the
+// run cancelled, a failure) the times and attribute the lines would have
+// brought, by their paths.
+void FinishPagesWithoutNavigation(RunContext& ctx);
 
 }  // namespace parlune

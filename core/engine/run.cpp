@@ -19,6 +19,7 @@
 #include "core/engine/mailbox_kinds.h"
 #include "core/engine/mailbox_tree.h"
 #include "core/engine/message_files_source.h"
+#include "core/engine/message_navigation.h"
 #include "core/engine/mime_decode.h"
 #include "core/engine/naming.h"
 #include "core/engine/part_saver.h"
@@ -374,7 +375,10 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& givenName, std::si
     // Parts left unsaved end the run, but the mailbox's counts still stand.
     if (end == MailboxEnd::WriteAbandoned && ctx.box.partsMissing > 0)
       AppendSummaryLines(ctx, name);
-    if (end != MailboxEnd::Done) return end;
+    if (end != MailboxEnd::Done) {
+      FinishPagesWithoutNavigation(ctx);
+      return end;
+    }
   }
   AppendSummaryLines(ctx, name);
   HintAtUnixSeparators(ctx, name);
@@ -384,6 +388,16 @@ MailboxEnd ProcessMailbox(RunContext& ctx, const std::string& givenName, std::si
   if (ctx.options.isOn(Option::indexPages))
     WriteIndexPage(ctx, found ? SafeFolderName(IndexPageName(givenName)) : givenName);
   return MailboxEnd::Done;
+}
+
+// The mailbox's pages may still wait for their navigation pass; the little
+// this takes is likely there once the mailbox's memory is given back.
+void FinishPagesLeftAsWritten(RunContext& ctx) {
+  try {
+    FinishPagesWithoutNavigation(ctx);
+  } catch (const std::bad_alloc&) {
+    // The pages keep the times of their writing and stay writable.
+  }
 }
 
 // A mailbox that needs more memory than there is (a line of gigabytes, say)
@@ -396,6 +410,7 @@ MailboxEnd ProcessMailboxWithinMemory(RunContext& ctx, const std::string& name, 
     ctx.scanner.source.reset();  // its reader went with the unwound stack
     DiscardUnfinishedMessageFile(ctx);
     ctx.message = MessageRecord{};  // gives back what the message held
+    FinishPagesLeftAsWritten(ctx);
     ReportReadFailure(ctx, ENOMEM);
     return MailboxEnd::ReadFailed;
   }

@@ -119,7 +119,7 @@ std::string NameAndFinishWhileScanningAhead(RunContext& ctx,
     ctx.output.content = RenderMessageBytes(ctx.format(), ctx.options, ctx.message);
     capped = BuildFileName(ctx.options, ctx.run, ctx.message);
   }
-  NameAndFinish task{NameClaimOf(ctx), ctx.output, std::move(capped), FinishJobFor(ctx), {},
+  NameAndFinish task{NameClaimOf(ctx), ctx.output, std::move(capped), MessageFileJobFor(ctx), {},
                      std::nullopt,     nullptr};
   ctx.overlap->finisher.start([&task] { task(); });
   try {

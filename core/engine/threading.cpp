@@ -85,9 +85,8 @@ void AppendLinks(RunContext& ctx, const WrittenFile& answered, const std::string
     AppendLinksInPlace(ctx, answered, lines);
     return;
   }
-  RewriteFile(
-      ctx.platform, answered.path, [&lines](std::string& content) { content += lines; },
-      ctx.options.isOn(Option::readOnlyFiles));
+  RewriteFile(ctx.platform, answered.path, [&lines](std::string& content) { content += lines; },
+              {.readOnly = ctx.options.isOn(Option::readOnlyFiles), .time = std::nullopt});
 }
 
 // Each file's replies in writing order, by the subject relation: a reply

@@ -299,15 +299,26 @@ void DiscardUnfinishedMessageFile(RunContext& ctx) {
   if (ctx.output.file) AbandonMessageFile(ctx);
 }
 
+std::optional<FileTime> MessageFileTimeOf(const OptionSet& options, const DateParts& d) {
+  if (!options.isOn(Option::setFileDates)) return std::nullopt;
+  return MessageFileTime(d.year, d.month, d.weekday, d.day, d.hour, d.minute, d.second);
+}
+
 FinishJob FinishJobFor(const RunContext& ctx) {
   FinishJob job;
   job.file = ctx.output.file.get();
   job.content = &ctx.output.content;
-  if (ctx.options.isOn(Option::setFileDates)) {
-    const DateParts& d = ctx.message.messageDate;
-    job.time = MessageFileTime(d.year, d.month, d.weekday, d.day, d.hour, d.minute, d.second);
-  }
+  job.time = MessageFileTimeOf(ctx.options, ctx.message.messageDate);
   job.readOnly = ctx.options.isOn(Option::readOnlyFiles);
+  return job;
+}
+
+FinishJob MessageFileJobFor(const RunContext& ctx) {
+  FinishJob job = FinishJobFor(ctx);
+  if (NavigatesMessages(ctx)) {
+    job.time.reset();
+    job.readOnly = false;
+  }
   return job;
 }
 
@@ -344,7 +355,7 @@ bool FinishMessageFile(RunContext& ctx, std::optional<int> firstClose) {
     if (firstClose) {
       error = *std::exchange(firstClose, std::nullopt);
     } else {
-      DateAndProtect(FinishJobFor(ctx));
+      DateAndProtect(MessageFileJobFor(ctx));
       error = output.file->close();
     }
     if (error == EEXIST && !output.file->named()) {

@@ -62,6 +62,16 @@ bool FinishWithMissingParts(RunContext& ctx);
 // The finishing of ctx.output's open file as the options ask.
 FinishJob FinishJobFor(const RunContext& ctx);
 
+// The same for the message file itself. A page that gets navigation lines
+// once its mailbox is read is dated and protected then, on the file opened
+// for the lines: a read-only page could not be opened for them by a user
+// other than root, and dating it twice costs as much as the lines.
+FinishJob MessageFileJobFor(const RunContext& ctx);
+
+// Both times a message file with this date gets, as the options ask;
+// nothing when they ask for none or the calendar lacks the date.
+std::optional<FileTime> MessageFileTimeOf(const OptionSet& options, const DateParts& date);
+
 // Closes the message file without dating it: the run ends before its turn.
 void CloseMessageFile(RunContext& ctx);
 

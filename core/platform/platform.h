@@ -92,8 +92,9 @@ class ScratchFile {
                                 int& error) = 0;
 };
 
-// A regular file opened to change bytes where they stand: its name, its
-// length and its attributes stay as they are. Closed when destroyed.
+// A regular file opened to change bytes where they stand: its name and its
+// length stay as they are, its attributes too unless set here. Closed when
+// destroyed.
 class UpdatableFile {
  public:
   virtual ~UpdatableFile() = default;
@@ -103,6 +104,9 @@ class UpdatableFile {
   virtual int writeAt(std::int64_t offset, std::string_view bytes) = 0;
   // As Platform::setFileTimes, on this file; 0 or errno.
   virtual int setTimes(std::optional<FileTime> lastAccess, std::optional<FileTime> lastWritten) = 0;
+  // As Platform::setReadOnly, on this file; 0 or errno. The descriptor stays
+  // open for writing either way.
+  virtual int setReadOnly(bool readOnly) = 0;
   // 0, or the errno of a failed close.
   virtual int close() = 0;
 };

@@ -296,10 +296,10 @@ int OpenRegularFile(const std::string& path, int flags, int& error,
 }
 
 // A file written in place: one pwrite for the bytes (more only when the
-// system writes fewer), times set on the descriptor.
+// system writes fewer), times and attribute set on the descriptor.
 class PosixUpdatableFile : public UpdatableFile {
  public:
-  explicit PosixUpdatableFile(int fd) : fd_(fd) {}
+  PosixUpdatableFile(int fd, mode_t mode) : fd_(fd), mode_(mode) {}
   ~PosixUpdatableFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -321,6 +321,13 @@ class PosixUpdatableFile : public UpdatableFile {
     return ::futimens(fd_, values) == 0 ? 0 : errno;
   }
 
+  int setReadOnly(bool readOnly) override {
+    const mode_t mode = WithAttribute(mode_, readOnly);
+    if (::fchmod(fd_, mode) != 0) return errno;
+    mode_ = mode;
+    return 0;
+  }
+
   int close() override {
     if (fd_ < 0) return 0;
     // Linux releases the descriptor even when close fails: never close twice.
@@ -331,6 +338,7 @@ class PosixUpdatableFile : public UpdatableFile {
 
  private:
   int fd_;
+  mode_t mode_;
 };
 
 // True when `path` is the file open as `fd` (the same inode; a symbolic
@@ -518,7 +526,7 @@ class PosixPlatform : public Platform {
     if (fd < 0) return nullptr;
     state.length = st.st_size;
     state.times = {ToFileTime(st.st_atim), ToFileTime(st.st_mtim)};
-    return std::make_unique<PosixUpdatableFile>(fd);
+    return std::make_unique<PosixUpdatableFile>(fd, st.st_mode);
   }
 
   int removeFile(const std::string& path) override {

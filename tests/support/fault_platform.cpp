@@ -102,6 +102,11 @@ class FaultUpdatableFile : public UpdatableFile {
     return inner_->setTimes(lastAccess, lastWritten);
   }
 
+  int setReadOnly(bool readOnly) override {
+    if (int injected = platform_.fault(Op::SetReadOnly)) return injected;
+    return inner_->setReadOnly(readOnly);
+  }
+
   int close() override {
     int injected = platform_.fault(Op::Close);
     int error = inner_->close();

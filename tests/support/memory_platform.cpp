@@ -119,6 +119,12 @@ class MemoryUpdatable : public UpdatableFile {
     return 0;
   }
 
+  int setReadOnly(bool readOnly) override {
+    if (file_ == nullptr) return EBADF;
+    file_->readOnly = readOnly;
+    return 0;
+  }
+
   int close() override {
     file_ = nullptr;
     return 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -170,6 +171,17 @@ struct NavigationRun : test::RunFixture {
   }
 };
 
+// The page has its message's date, 1996-03-05 in the local zone of the
+// test (UTC), and is read-only.
+void ExpectDatedAndReadOnly(const std::string& dir, const std::string& name) {
+  SCOPED_TRACE(name);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/" + name).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_GE(st.st_mtim.tv_sec, 826005600 - 86400);
+  EXPECT_LE(st.st_mtim.tv_sec, 826005600 + 2 * 86400);
+}
+
 // Every page gets the same line at its top (after its head) and at its end;
 // every link in it names a file of the folder, relative; the page keeps its
 // message's date and its read-only attribute.
@@ -192,12 +204,7 @@ TEST(NavigationRun, EveryPageLeadsOnlyToFilesOfItsFolderAndKeepsDateAndAttribute
       EXPECT_TRUE(fs::is_regular_file(f.destDir + "/" + Decoded(href))) << href;
       targets.insert(Decoded(href));
     }
-    struct stat st {};
-    ASSERT_EQ(::stat((f.destDir + "/" + page.name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0222, 0u);
-    // The message's date, 1996-03-05 in the local zone of the test (UTC).
-    EXPECT_GE(st.st_mtim.tv_sec, 826005600 - 86400);
-    EXPECT_LE(st.st_mtim.tv_sec, 826005600 + 2 * 86400);
+    ExpectDatedAndReadOnly(f.destDir, page.name);
   }
   // Both index pages and every page are reached from some page.
   EXPECT_EQ(targets.size(), pages.size() + 2);
@@ -269,6 +276,7 @@ TEST(NavigationRun, PageThatCannotBeRewrittenStaysWholeAndTheOthersGetTheirLines
     const bool stuck = page.name == "Other(Ann).htm";
     EXPECT_EQ(NavigationLines(page.content).size(), stuck ? 0u : 2u);
     EXPECT_TRUE(page.content.find("</HTML>\r\n") != std::string::npos);
+    ExpectDatedAndReadOnly(f.destDir, page.name);
   }
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(f.destDir)) ++entries;
@@ -451,11 +459,7 @@ TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
         EXPECT_TRUE(
             page.content.ends_with(c.linesLeft == 0 ? "</HTML>\r\n\r\n" : lines.back() + "\r\n"));
       }
-      struct stat st {};
-      ASSERT_EQ(::stat((f.destDir + "/" + page.name).c_str(), &st), 0);
-      EXPECT_EQ(st.st_mode & 0222, 0u);
-      EXPECT_GE(st.st_mtim.tv_sec, 826005600 - 86400);
-      EXPECT_LE(st.st_mtim.tv_sec, 826005600 + 2 * 86400);
+      ExpectDatedAndReadOnly(f.destDir, page.name);
     }
   }
 }
@@ -521,6 +525,67 @@ TEST(NavigationRun, MemoryRunningOutOnEitherThreadEndsTheMailboxAsAReadFailure) 
     EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(),
                         ReadErrorLine(test::kFixedNow)),
               f.observer.status.end());
+    const std::vector<Page> pages = MessagePages(f.destDir);
+    EXPECT_EQ(pages.size(), 4u);
+    for (const Page& written : pages) ExpectDatedAndReadOnly(f.destDir, written.name);
+  }
+}
+
+// As a user other than root: a read-only file cannot be opened for writing.
+// Counts the message pages made anew, as a rewrite makes them.
+class NotRoot : public test::FixedClockPlatform {
+ public:
+  std::atomic<int> pagesMadeAnew{0};
+
+  std::unique_ptr<UpdatableFile> openForUpdating(const std::string& path, OpenedFileState& state,
+                                                 int& error) override {
+    if (isReadOnly(path)) {
+      error = EACCES;
+      return nullptr;
+    }
+    return FixedClockPlatform::openForUpdating(path, state, error);
+  }
+  std::unique_ptr<OutputFile> createFile(const std::string& path, int& error) override {
+    if (!path.ends_with(".index.htm") && !path.ends_with(".dates.htm") &&
+        !path.ends_with("/index.htm"))
+      ++pagesMadeAnew;
+    return FixedClockPlatform::createFile(path, error);
+  }
+};
+
+// Read-only pages are made read-only only when they get their lines, so
+// that a user without root's rights fills them in place too, not by
+// rewriting each one whole.
+TEST(NavigationRun, PagesOfAUserWhoCannotWriteReadOnlyFilesAreFilledInPlace) {
+  NavigationRun f;
+  f.addMailbox("list.mbx", ListMailbox());
+  NotRoot platform;
+  ASSERT_EQ(RunExtraction(f.inputs, f.options, f.observer, platform), RunResult::Completed);
+  EXPECT_EQ(platform.pagesMadeAnew.load(), 0);
+  const std::vector<Page> pages = MessagePages(f.destDir);
+  ASSERT_EQ(pages.size(), 4u);
+  for (const Page& page : pages) {
+    EXPECT_EQ(NavigationLines(page.content).size(), 2u) << page.name;
+    ExpectDatedAndReadOnly(f.destDir, page.name);
+  }
+}
+
+// A mailbox cancelled before its end gets no lines, but the pages it wrote
+// still get their dates and attribute.
+TEST(NavigationRun, PagesOfACancelledMailboxAreDatedAndReadOnly) {
+  for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
+    NavigationRun f;
+    f.addMailbox("list.mbx", ListMailbox());
+    int pumps = 0;
+    f.observer.onPump = [&] { f.observer.cancel = ++pumps == 2; };
+    ASSERT_EQ(f.run(threads), RunResult::EndedEarly);
+    const std::vector<Page> pages = MessagePages(f.destDir);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_LT(pages.size(), 4u);
+    for (const Page& page : pages) {
+      EXPECT_TRUE(NavigationLines(page.content).empty()) << page.name;
+      ExpectDatedAndReadOnly(f.destDir, page.name);
+    }
   }
 }
 
