@@ -10,19 +10,24 @@ bool StandsAsItIs(unsigned char c) {
 
 }  // namespace
 
-// Runs of bytes that stand as they are go out in one append.
+// Written into room made for the longest result: appending piece by piece
+// cost more than the rest of a navigation line.
 void AppendPercentEncoded(std::string& out, std::string_view path) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (StandsAsItIs(c)) continue;
-    out.append(path.data() + from, i - from);
-    const char escape[] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
-    out.append(escape, sizeof escape);
-    from = i + 1;
+  const std::size_t start = out.size();
+  out.resize(start + path.size() * 3);
+  char* to = out.data() + start;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (StandsAsItIs(byte)) {
+      *to++ = c;
+      continue;
+    }
+    *to++ = '%';
+    *to++ = kHex[byte >> 4];
+    *to++ = kHex[byte & 0x0F];
   }
-  out.append(path.data() + from, path.size() - from);
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 std::string PercentEncoded(std::string_view path) {

@@ -359,7 +359,7 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
   names.threads = FreePageName(ctx, mailboxName, kStem);
   names.dates = FreePageName(ctx, mailboxName, kDatesStem);
   FileFinisher* secondThread = SecondThreadOf(ctx);
-  const IndexOrders orders = OrdersOf(ctx.box.indexEntries, secondThread);
+  const IndexOrders orders = OrdersOf(ctx.box.indexEntries, secondThread, ctx.box.threadParents);
   if (NavigatesMessages(ctx)) AddNavigation(ctx, names, orders);
   NoteArchiveRow(ctx, mailboxName, names, orders.byDate);
   const std::vector<std::int64_t> sizes = FileSizes(ctx);

@@ -21,11 +21,15 @@ std::int64_t UtcKey(const IndexEntry& entry) {
 }
 
 std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries) {
-  const std::size_t n = entries.size();
   std::vector<ThreadInput> inputs;
-  inputs.reserve(n);
+  inputs.reserve(entries.size());
   for (const IndexEntry& entry : entries) inputs.push_back({&entry.threadKeys, entry.subjectLine});
-  std::vector<std::size_t> parents = ThreadParents(inputs);
+  return ThreadOrder(entries, ThreadParents(inputs));
+}
+
+std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries,
+                                       const std::vector<std::size_t>& parents) {
+  const std::size_t n = entries.size();
   std::vector<std::int64_t> dates(n);
   for (std::size_t i = 0; i < n; ++i) dates[i] = UtcKey(entries[i]);
 
@@ -91,10 +95,16 @@ std::vector<std::size_t> DateOrder(const std::vector<IndexEntry>& entries) {
   return order;
 }
 
-IndexOrders OrdersOf(const std::vector<IndexEntry>& entries, FileFinisher* finisher) {
+IndexOrders OrdersOf(const std::vector<IndexEntry>& entries, FileFinisher* finisher,
+                     const std::vector<std::size_t>& parents) {
   IndexOrders orders;
   RunSideBySide(
-      finisher, [&] { orders.byThread = ThreadOrder(entries); },
+      finisher,
+      [&] {
+        orders.byThread = parents.size() == entries.size() && !entries.empty()
+                              ? ThreadOrder(entries, parents)
+                              : ThreadOrder(entries);
+      },
       [&] { orders.byDate = DateOrder(entries); });
   return orders;
 }

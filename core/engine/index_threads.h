@@ -29,6 +29,9 @@ struct ThreadedEntry {
 // siblings by their own date; undated ones come last, and ties keep the
 // writing order.
 std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries);
+// The same with the entries' parents already worked out by ThreadParents.
+std::vector<ThreadedEntry> ThreadOrder(const std::vector<IndexEntry>& entries,
+                                       const std::vector<std::size_t>& parents);
 
 // Every entry's position once, oldest first by UtcKey; undated ones last,
 // ties in writing order.
@@ -41,7 +44,9 @@ struct IndexOrders {
 };
 
 // The two orders side by side, the date order on the finisher's thread
-// when there is one (see RunSideBySide).
-IndexOrders OrdersOf(const std::vector<IndexEntry>& entries, FileFinisher* finisher = nullptr);
+// when there is one (see RunSideBySide). `parents`, when it has one for
+// each entry, are the entries' parents as ThreadParents gives them.
+IndexOrders OrdersOf(const std::vector<IndexEntry>& entries, FileFinisher* finisher = nullptr,
+                     const std::vector<std::size_t>& parents = {});
 
 }  // namespace parlune

@@ -6,10 +6,10 @@
 //
 // The room is "<!--", blanks and "-->": inert where it stands, and shown as
 // nothing by whatever reads the page's text. Filled, it keeps that comment,
-// shorter, before the line. The room is filled by one write of the whole
-// room, and the end's links and line go on the end in one write: a run
-// ended at any moment leaves the room empty or filled and the end as it was
-// or with its line, and the page whole either way.
+// shorter, before the line. The room is filled by one write (of its end,
+// where it changes), and the end's links and line go on the end in one
+// write: a run ended at any moment leaves the room empty or filled and the
+// end as it was or with its line, and the page whole either way.
 #include "core/engine/message_navigation.h"
 
 #include <optional>
@@ -116,7 +116,12 @@ Filled FillInPlace(Platform& platform, const std::string& path, IndexEntry& entr
   error = file->writeAt(entry.size, end);
   if (error == 0) {
     entry.size += static_cast<std::int64_t>(end.size());
-    error = file->writeAt(entry.navigationRoomAt, *room);
+    // The filled room begins with the blanks the empty one has there:
+    // only its end, from the comment's close, is written.
+    const std::size_t changed = kRoomClose.size() + top.size();
+    error = file->writeAt(
+        entry.navigationRoomAt + static_cast<std::int64_t>(kTopNavigationRoom - changed),
+        std::string_view(*room).substr(kTopNavigationRoom - changed));
   }
   const int timesError = file->setTimes(pageEnd.time.value_or(state.times.lastAccess),
                                         pageEnd.time.value_or(state.times.lastWritten));

@@ -87,6 +87,10 @@ struct MailboxValues {
   // message_navigation.h); empty otherwise. Positions, not link texts: a
   // mailbox of many replies keeps a few bytes per link.
   std::vector<std::vector<std::size_t>> replies;
+  // Beside an index page, when replies follow identifiers: each written
+  // file's parent as ThreadParents found it (positions in writtenFiles,
+  // which are those of the index entries), for the thread order to reuse.
+  std::vector<std::size_t> threadParents;
 };
 
 // The scanner's state for the open input.

@@ -84,18 +84,81 @@ void ExamineThreadHeaderLine(MessageRecord& message, std::string_view line) {
   }
 }
 
-std::vector<std::string> MessageIdsIn(std::string_view text) {
-  std::vector<std::string> ids;
+namespace {
+
+// Calls `take` with what stands between each "<" and its ">", as it stands.
+template <typename Take>
+void ForEachBracketed(std::string_view text, Take take) {
   for (std::size_t open = text.find('<'); open != std::string_view::npos;
        open = text.find('<', open + 1)) {
     const std::size_t close = text.find('>', open + 1);
     if (close == std::string_view::npos) break;
     // A "<" inside the brackets starts the identifier again.
     const std::size_t reopened = text.rfind('<', close);
-    std::string id = TrimmedId(text.substr(reopened + 1, close - reopened - 1));
-    if (!id.empty()) ids.push_back(std::move(id));
+    take(text.substr(reopened + 1, close - reopened - 1));
     open = close;
   }
+}
+
+void AppendTrimmedId(std::string& out, std::string_view text) {
+  if (std::none_of(text.begin(), text.end(), IsBlank)) {
+    out += text;
+    return;
+  }
+  for (char c : text)
+    if (!IsBlank(c)) out += c;
+}
+
+// The keys packed as ThreadKeys keeps them, with no list of their own on
+// the way: this runs for every message.
+class KeysPacker {
+ public:
+  // The first identifier in `field`; the whole field, trimmed, when it has
+  // none in brackets.
+  void addOwn(std::string_view field) {
+    ForEachBracketed(field, [this](std::string_view id) {
+      if (ids_.empty()) AppendTrimmedId(ids_, id);
+    });
+    if (ids_.empty()) AppendTrimmedId(ids_, field);
+    ownSize_ = ids_.size();
+    ids_ += ' ';
+  }
+  // The identifiers in `field` (only the first, when `firstOnly`), each
+  // but the message's own; false when the field has none at all.
+  bool addReferences(std::string_view field, bool firstOnly) {
+    bool found = false;
+    ForEachBracketed(field, [&](std::string_view id) {
+      if (found && firstOnly) return;
+      const std::size_t start = ids_.size();
+      AppendTrimmedId(ids_, id);
+      if (ids_.size() == start) return;
+      found = true;
+      if (ids_.size() - start == ownSize_ && ids_.compare(start, ownSize_, ids_, 0, ownSize_) == 0)
+        ids_.resize(start);
+      else
+        ids_ += ' ';
+    });
+    return found;
+  }
+  ThreadKeys keys() && {
+    // No identifier at all: no keys.
+    if (ownSize_ == 0 && ids_.size() == 1) return ThreadKeys{};
+    return ThreadKeys::fromPacked(ids_);
+  }
+
+ private:
+  std::string ids_;
+  std::size_t ownSize_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> MessageIdsIn(std::string_view text) {
+  std::vector<std::string> ids;
+  ForEachBracketed(text, [&ids](std::string_view bracketed) {
+    std::string id = TrimmedId(bracketed);
+    if (!id.empty()) ids.push_back(std::move(id));
+  });
   return ids;
 }
 
@@ -123,18 +186,14 @@ std::optional<int> ZoneMinutesOf(std::string_view date) {
   return std::nullopt;
 }
 
+// Some mailers write the identifier without its brackets. In-Reply-To
+// counts only where References names nothing; a message never answers
+// itself.
 ThreadKeys ThreadKeysOf(const ThreadFieldTexts& fields) {
-  std::vector<std::string> own = MessageIdsIn(fields.messageId);
-  // Some mailers write the identifier without its brackets.
-  const std::string messageId = own.empty() ? TrimmedId(fields.messageId) : own.front();
-  std::vector<std::string> references = MessageIdsIn(fields.references);
-  if (references.empty()) {
-    std::vector<std::string> answered = MessageIdsIn(fields.inReplyTo);
-    if (!answered.empty()) references.push_back(std::move(answered.front()));
-  }
-  // A message never answers itself.
-  std::erase(references, messageId);
-  return ThreadKeys(messageId, references);
+  KeysPacker packer;
+  packer.addOwn(fields.messageId);
+  if (!packer.addReferences(fields.references, false)) packer.addReferences(fields.inReplyTo, true);
+  return std::move(packer).keys();
 }
 
 ThreadKeys::ThreadKeys(std::string_view messageId, const std::vector<std::string>& references) {

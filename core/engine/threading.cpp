@@ -123,6 +123,7 @@ std::vector<std::vector<std::size_t>> RepliesByIdentifier(RunContext& ctx, std::
     ctx.observer.refreshProgress();
     repliesTo[parents[i]].push_back(i);
   }
+  if (NavigatesMessages(ctx)) ctx.box.threadParents = std::move(parents);
   return repliesTo;
 }
 
@@ -152,6 +153,7 @@ void ThreadReplies(RunContext& ctx) {
     ctx.box.replies = std::move(repliesTo);
     return;
   }
+  ctx.box.threadParents.clear();  // the entries are not the written files
   std::string lines;
   for (std::size_t j = 0; j < count; ++j) {
     if (repliesTo[j].empty()) continue;

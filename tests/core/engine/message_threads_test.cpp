@@ -261,7 +261,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"c@x", {"a@x"}}},
         HeaderCase{"unfolded_continuation_after_another_field_is_not_taken",
                    {"References: <a@x>", "X-Other: y", " <b@x>"},
-                   {"", {"a@x"}}}),
+                   {"", {"a@x"}}},
+        HeaderCase{"empty_brackets_before_the_identifier",
+                   {"Message-ID: <> < c@x >", "References: <a@x> <a@x> <c@xy>"},
+                   {"c@x", {"a@x", "a@x", "c@xy"}}},
+        HeaderCase{"references_naming_only_the_message_itself_leave_in_reply_to_out",
+                   {"Message-ID: <c@x>", "References: <c@x>", "In-Reply-To: <b@x>"},
+                   {"c@x", {}}},
+        HeaderCase{"in_reply_to_gives_only_its_first_identifier",
+                   {"Message-ID: <c@x>", "In-Reply-To: <c@x> <b@x>"},
+                   {"c@x", {}}},
+        HeaderCase{"no_identifier_anywhere", {"Subject: s", "In-Reply-To: Ann's mail"}, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ZoneMinutesOf, ReadsNumericAndNamedZones) {
