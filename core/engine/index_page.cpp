@@ -257,6 +257,11 @@ void AppendPageHead(std::string& page, const std::string& name, std::string_view
   line("</a></p>");
 }
 
+// Room for a page of this many items, more than they usually take (some
+// 300 bytes each, names encoded): what stays unused is never touched, so it
+// costs nothing, where growing a page of megabytes copies it.
+std::size_t PageCapacity(std::size_t items) { return 2048 + items * 512; }
+
 void AppendPageEnd(std::string& page) {
   page += "</body>";
   page += kLineEnd;
@@ -284,7 +289,7 @@ std::string RenderIndexPage(const std::string& mailboxName, const std::vector<In
                             const std::vector<ThreadedEntry>& byThread) {
   const std::string name = EscapedForPage(mailboxName);
   std::string page;
-  page.reserve(2048 + entries.size() * 256);
+  page.reserve(PageCapacity(entries.size()));
   AppendPageHead(page, name, "index", names.dates, "Messages by date");
   page += "<p>" + CountText(entries.size()) + ", written " + writtenAt +
           ". Replies stand under the message they answer.</p>";
@@ -305,7 +310,7 @@ std::string RenderDatesPage(const std::string& mailboxName, const std::vector<In
                             const IndexPageNames& names, const std::vector<std::size_t>& byDate) {
   const std::string name = EscapedForPage(mailboxName);
   std::string page;
-  page.reserve(2048 + entries.size() * 256);
+  page.reserve(PageCapacity(entries.size()));
   AppendPageHead(page, name, "by date", names.threads, "Messages by thread");
   page += "<p>" + CountText(entries.size()) + ", written " + writtenAt +
           ", oldest first; times as each message gives them.</p>";

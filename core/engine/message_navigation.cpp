@@ -28,10 +28,11 @@ namespace {
 
 constexpr std::string_view kHeadEnd = "</HEAD>\r\n";
 
-void AppendLink(std::string& line, std::string_view fileName, std::string_view rel,
+// A link to `href`, which is already percent-encoded.
+void AppendLink(std::string& line, std::string_view href, std::string_view rel,
                 std::string_view text) {
   line += "<a href=\"";
-  AppendPercentEncoded(line, fileName);
+  line += href;
   line += "\"";
   if (!rel.empty()) {
     line += " rel=\"";
@@ -43,10 +44,32 @@ void AppendLink(std::string& line, std::string_view fileName, std::string_view r
   line += "</a>";
 }
 
-void AppendEntryLink(std::string& line, const std::vector<IndexEntry>& entries, std::size_t at,
-                     std::string_view rel, std::string_view text) {
-  if (at == PageNeighbours::kNone) return;
-  AppendLink(line, entries[at].fileName, rel, text);
+// The line, with `hrefOf(at)` the link target of the entry at `at` and
+// `threads` and `dates` those of the index pages.
+template <typename HrefOf>
+std::string LineOf(const PageNeighbours& n, std::string_view threads, std::string_view dates,
+                   const HrefOf& hrefOf) {
+  std::string line = "<DIV class=\"nav\">";
+  auto entryLink = [&](std::size_t at, std::string_view rel, std::string_view text) {
+    if (at != PageNeighbours::kNone) AppendLink(line, hrefOf(at), rel, text);
+  };
+  AppendLink(line, threads, "index", "Index");
+  AppendLink(line, dates, "", "By date");
+  entryLink(n.earlier, "prev", "&larr; Earlier");
+  entryLink(n.later, "next", "Later &rarr;");
+  entryLink(n.previousInThread, "", "&uarr; Previous in thread");
+  entryLink(n.nextInThread, "", "&darr; Next in thread");
+  entryLink(n.answers, "", "In reply to");
+  if (!n.replies.empty()) {
+    line += "<span>Replies:";
+    for (std::size_t r = 0; r < n.replies.size(); ++r) {
+      line += ' ';
+      AppendLink(line, hrefOf(n.replies[r]), "", std::to_string(r + 1));
+    }
+    line += "</span>";
+  }
+  line += "</DIV>\r\n";
+  return line;
 }
 
 constexpr std::string_view kRoomOpen = "<!--";
@@ -195,34 +218,25 @@ std::vector<PageNeighbours> NeighboursOf(std::size_t count, const IndexOrders& o
 
 std::string NavigationLine(const std::vector<IndexEntry>& entries, const PageNeighbours& n,
                            const IndexPageNames& names) {
-  std::string line = "<DIV class=\"nav\">";
-  AppendLink(line, names.threads, "index", "Index");
-  AppendLink(line, names.dates, "", "By date");
-  AppendEntryLink(line, entries, n.earlier, "prev", "&larr; Earlier");
-  AppendEntryLink(line, entries, n.later, "next", "Later &rarr;");
-  AppendEntryLink(line, entries, n.previousInThread, "", "&uarr; Previous in thread");
-  AppendEntryLink(line, entries, n.nextInThread, "", "&darr; Next in thread");
-  AppendEntryLink(line, entries, n.answers, "", "In reply to");
-  if (!n.replies.empty()) {
-    line += "<span>Replies:";
-    for (std::size_t r = 0; r < n.replies.size(); ++r) {
-      line += ' ';
-      AppendLink(line, entries[n.replies[r]].fileName, "", std::to_string(r + 1));
-    }
-    line += "</span>";
-  }
-  line += "</DIV>\r\n";
-  return line;
+  return LineOf(n, PercentEncoded(names.threads), PercentEncoded(names.dates),
+                [&entries](std::size_t at) { return PercentEncoded(entries[at].fileName); });
 }
 
 namespace {
 
-// What every page's lines are made from; read by both threads.
+// What every page's lines are made from; read by both threads. Each name
+// is percent-encoded once: a page is linked from some eight others.
 struct Navigation {
   const RunContext& ctx;
   const std::vector<std::vector<std::size_t>>& replies;
   const std::vector<PageNeighbours>& neighbours;
-  const IndexPageNames& names;
+  const std::vector<std::string>& hrefs;  // of the entries, in their order
+  std::string threadsHref, datesHref;
+
+  std::string lineOf(std::size_t i) const {
+    return LineOf(neighbours[i], threadsHref, datesHref,
+                  [this](std::size_t at) -> std::string_view { return hrefs[at]; });
+  }
 };
 
 // The reply links of the page at `i`, numbered from 1, as threading would
@@ -243,7 +257,7 @@ void NavigatePages(const Navigation& n, std::vector<IndexEntry>& entries, std::s
   Platform& platform = n.ctx.platform;
   std::string end;
   for (std::size_t i = from; i < to; ++i) {
-    const std::string line = NavigationLine(entries, n.neighbours[i], n.names);
+    const std::string line = n.lineOf(i);
     end.clear();
     AppendReplyLinks(end, n, i);
     end += line;
@@ -272,7 +286,11 @@ void AddNavigation(RunContext& ctx, const IndexPageNames& names, const IndexOrde
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   const std::vector<std::vector<std::size_t>> replies = std::exchange(ctx.box.replies, {});
   const std::vector<PageNeighbours> neighbours = NeighboursOf(entries.size(), orders);
-  const Navigation navigation{ctx, replies, neighbours, names};
+  std::vector<std::string> hrefs;
+  hrefs.reserve(entries.size());
+  for (const IndexEntry& entry : entries) hrefs.push_back(PercentEncoded(entry.fileName));
+  const Navigation navigation{
+      ctx, replies, neighbours, hrefs, PercentEncoded(names.threads), PercentEncoded(names.dates)};
   auto navigate = [&](std::size_t from, std::size_t to) {
     NavigatePages(navigation, entries, from, to);
   };
