@@ -34,7 +34,7 @@ html="-y --no-progress -o unixfrom=1 -o addhtml=1 -o extetext=htm -o thread=1"
 declare -A SETS=([html]="$html" [html+decoding]="$html -o decodemime=1")
 
 one() {  # mailbox, set, binary name, binary, makeindex: appends "mailbox set name index wall cpu"
-  rm -rf "$OUT" && mkdir -p "$OUT"
+  rm -rf "$OUT" && mkdir -p "$OUT" && sync  # the last run's files gone before the clock starts
   # shellcheck disable=SC2086
   /usr/bin/time -f "%e %U %S" -o "$TIMES.one" "$4" ${SETS[$2]} -o makeindex="$5" -d "$OUT" \
     "${MAILBOXES[$1]}" >/dev/null 2>&1

@@ -225,8 +225,9 @@ void MakeIndexEntries(RunContext& ctx) {
                        std::string(text(3)), r.date, r.size, ThreadKeys::fromPacked(text(5)),
                        r.zoneMinutes, r.savedParts, std::string(text(4)), r.navigationRoomAt});
   }
-  ctx.box.indexRecords = {};
-  ctx.box.indexTexts = {};
+  // Given back, not just emptied (assigning "{}" keeps the capacity).
+  std::vector<IndexRecord>().swap(ctx.box.indexRecords);
+  std::string().swap(ctx.box.indexTexts);
 }
 
 std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
