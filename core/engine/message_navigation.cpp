@@ -12,6 +12,7 @@
 // end as it was or with its line, and the page whole either way.
 #include "core/engine/message_navigation.h"
 
+#include <atomic>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -249,39 +250,37 @@ void AppendReplyLinks(std::string& end, const Navigation& n, std::size_t i) {
     n.ctx.format().appendReplyLink(end, ++number, written[reply].path);
 }
 
-// The pages from `from` to `to`: each gets its lines and its reply links
-// (which go in before the line at the end, in the same write), in place or
-// else by the rewrite, and its times and attribute.
-void NavigatePages(const Navigation& n, std::vector<IndexEntry>& entries, std::size_t from,
-                   std::size_t to) {
+// One page gets its lines and its reply links (which go in before the line
+// at the end, in the same write), in place or else by the rewrite, and its
+// times and attribute.
+void NavigatePage(const Navigation& n, IndexEntry& entry, std::size_t i) {
   Platform& platform = n.ctx.platform;
+  const std::string line = n.lineOf(i);
   std::string end;
-  for (std::size_t i = from; i < to; ++i) {
-    const std::string line = n.lineOf(i);
-    end.clear();
-    AppendReplyLinks(end, n, i);
-    end += line;
-    const std::string path = n.ctx.run.destinationDir + entries[i].fileName;
-    const PageEnd pageEnd = PageEndOf(n.ctx.options, entries[i].date);
-    if (FillInPlace(platform, path, entries[i], line, end, pageEnd) != Filled::NotInPlace) continue;
-    std::int64_t size = -1;
-    const int error = RewriteFile(
-        platform, path,
-        [&line, &end](std::string& content) { PlaceNavigation(content, line, end); },
-        {.readOnly = pageEnd.readOnly, .time = pageEnd.time}, &size);
-    if (error == 0)
-      entries[i].size = size;
-    else
-      DateAndProtectPage(platform, path, pageEnd);
-  }
+  AppendReplyLinks(end, n, i);
+  end += line;
+  const std::string path = n.ctx.run.destinationDir + entry.fileName;
+  const PageEnd pageEnd = PageEndOf(n.ctx.options, entry.date);
+  if (FillInPlace(platform, path, entry, line, end, pageEnd) != Filled::NotInPlace) return;
+  std::int64_t size = -1;
+  const int error = RewriteFile(
+      platform, path, [&line, &end](std::string& content) { PlaceNavigation(content, line, end); },
+      {.readOnly = pageEnd.readOnly, .time = pageEnd.time}, &size);
+  if (error == 0)
+    entry.size = size;
+  else
+    DateAndProtectPage(platform, path, pageEnd);
 }
 
 }  // namespace
 
-// A run with a second thread gives it the later half of the pages: the
-// time goes in opening and writing files, which two cores do side by side.
-// Each page is one entry's alone, and each half only reads the others'
-// names.
+// A run with a second thread shares the pages out: the time goes in opening
+// and writing files, which two cores do side by side. The run's thread
+// takes them from the first on, the second thread from the last back, one
+// at a time, until they meet, so that neither waits long for the other (a
+// page rewritten whole takes some thirty times as long as one filled in
+// place). Each page is one entry's alone, and each thread only reads the
+// others' names.
 void AddNavigation(RunContext& ctx, const IndexPageNames& names, const IndexOrders& orders) {
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   const std::vector<std::vector<std::size_t>> replies = std::exchange(ctx.box.replies, {});
@@ -291,13 +290,16 @@ void AddNavigation(RunContext& ctx, const IndexPageNames& names, const IndexOrde
   for (const IndexEntry& entry : entries) hrefs.push_back(PercentEncoded(entry.fileName));
   const Navigation navigation{
       ctx, replies, neighbours, hrefs, PercentEncoded(names.threads), PercentEncoded(names.dates)};
-  auto navigate = [&](std::size_t from, std::size_t to) {
-    NavigatePages(navigation, entries, from, to);
+  const std::size_t count = entries.size();
+  std::atomic<std::size_t> taken{0};
+  auto navigate = [&](bool fromTheEnd) {
+    for (std::size_t own = 0; taken.fetch_add(1) < count; ++own) {
+      const std::size_t page = fromTheEnd ? count - 1 - own : own;
+      NavigatePage(navigation, entries[page], page);
+    }
   };
-  FileFinisher* secondThread = SecondThreadOf(ctx);
-  const std::size_t half = secondThread != nullptr ? entries.size() / 2 : entries.size();
   RunSideBySide(
-      secondThread, [&] { navigate(0, half); }, [&] { navigate(half, entries.size()); });
+      SecondThreadOf(ctx), [&] { navigate(false); }, [&] { navigate(true); });
 }
 
 void FinishPagesWithoutNavigation(RunContext& ctx) {

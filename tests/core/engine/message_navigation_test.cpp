@@ -441,7 +441,7 @@ TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
     f.addMailbox("list.mbx", ListMailbox());
     f.platform.failOn(test::FaultPlatform::Op::WriteAt, EIO, c.failingWrite);
     // One thread: the pages are filled in writing order, "Plan" first (two
-    // threads take their halves side by side, in no fixed order).
+    // threads take pages from both ends side by side, in no fixed order).
     ASSERT_EQ(f.run(RunThreads::One), RunResult::Completed);
     EXPECT_TRUE(f.observer.boxes.empty());
     for (const Page& page : MessagePages(f.destDir)) {
@@ -466,7 +466,8 @@ TEST(NavigationRun, FailingWriteInPlaceLeavesThePageWhole) {
 
 // A run with a second thread shares the pages out between its threads: the
 // pages, their dates and attributes come out as a run on one thread makes
-// them, a page that has to be rewritten (one of the later half) included.
+// them, a page that has to be rewritten (one of the last, which the second
+// thread takes first) included.
 TEST(NavigationRun, TwoThreadsWriteThePagesOneThreadWrites) {
   const std::string rewritten = "Re  Plan(Ann)4.htm";
   auto pagesOf = [&rewritten](RunThreads threads) {
