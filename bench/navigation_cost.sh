@@ -9,7 +9,8 @@
 # and "lkml-x50", the corpus's notmuch-lkml.mbox 50 times over (every
 # message and subject 50 times: a stress case for subject reply links).
 # Prints the median wall time and processor time (user + system) of each,
-# and what makeindex adds.
+# what makeindex adds to the medians, and the median of what it adds within
+# each round ("paired").
 #
 #   bench/navigation_cost.sh REFERENCE [NEW]   NEW defaults to build/release/cli/parlune-extract
 #   ROUNDS=7 bench/navigation_cost.sh ...
@@ -35,11 +36,14 @@ declare -A SETS=([html]="$html" [html+decoding]="$html -o decodemime=1")
 
 one() {  # mailbox, set, binary name, binary, makeindex: appends "mailbox set name index wall cpu"
   rm -rf "$OUT" && mkdir -p "$OUT" && sync  # the last run's files gone before the clock starts
+  local start end
+  start=$(date +%s.%N)  # GNU time gives wall time in hundredths only
   # shellcheck disable=SC2086
-  /usr/bin/time -f "%e %U %S" -o "$TIMES.one" "$4" ${SETS[$2]} -o makeindex="$5" -d "$OUT" \
+  /usr/bin/time -f "%U %S" -o "$TIMES.one" "$4" ${SETS[$2]} -o makeindex="$5" -d "$OUT" \
     "${MAILBOXES[$1]}" >/dev/null 2>&1
-  read -r wall user sys <"$TIMES.one"
-  echo "$1 $2 $3 $5 $wall $(echo "$user + $sys" | bc)" >>"$TIMES"
+  end=$(date +%s.%N)
+  read -r user sys <"$TIMES.one"
+  echo "$1 $2 $3 $5 $(echo "$end - $start" | bc) $(echo "$user + $sys" | bc)" >>"$TIMES"
 }
 
 for round in $(seq 1 "$ROUNDS"); do
@@ -59,6 +63,13 @@ column() {  # mailbox, set, binary, makeindex, field number: the median
   awk -v m="$1" -v s="$2" -v b="$3" -v i="$4" -v f="$5" \
     '$1 == m && $2 == s && $3 == b && $4 == i { print $f }' "$TIMES" | median
 }
+# What makeindex added within each round (the two runs follow each other,
+# so a machine that slows down for a while weighs on both): the median.
+paired() {  # mailbox, set, binary: in per cent of the wall time without it
+  awk -v m="$1" -v s="$2" -v b="$3" '$1 == m && $2 == s && $3 == b { n[$4]++; w[$4, n[$4]] = $5 }
+    END { for (k = 1; k <= n[0] && k <= n[1]; k++) print 100 * (w[1, k] - w[0, k]) / w[0, k] }' \
+    "$TIMES" | median
+}
 printf '%-9s %-14s %-4s %-10s %8s %8s\n' mailbox set bin makeindex wall cpu
 for mailbox in list lkml-x50; do
   for set in html html+decoding; do
@@ -73,6 +84,8 @@ for mailbox in list lkml-x50; do
       printf '%-9s %-14s %-4s %-10s %+7.1f%% %+7.1f%%\n' "$mailbox" "$set" "$bin" "added" \
         "$(echo "100 * (${wall[1]} - ${wall[0]}) / ${wall[0]}" | bc -l)" \
         "$(echo "100 * (${cpu[1]} - ${cpu[0]}) / ${cpu[0]}" | bc -l)"
+      printf '%-9s %-14s %-4s %-10s %+7.1f%%\n' "$mailbox" "$set" "$bin" "paired" \
+        "$(paired "$mailbox" "$set" "$bin")"
     done
   done
 done
