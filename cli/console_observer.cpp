@@ -74,7 +74,7 @@ void ConsoleObserver::messageFileWritten(const WrittenMessage& message) {
 
 void ConsoleObserver::pumpEvents() {
   ++messagesWritten_;
-  drawProgress(false);
+  drawProgress();
 }
 
 bool ConsoleObserver::cancelRequested() {
@@ -87,10 +87,10 @@ void ConsoleObserver::clearCancel() {
 
 void ConsoleObserver::hideProgress() { eraseProgress(); }
 
-void ConsoleObserver::drawProgress(bool force) {
+void ConsoleObserver::drawProgress() {
   if (!io_.showProgress || caption_.empty()) return;
   auto now = std::chrono::steady_clock::now();
-  if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+  if (now - lastDraw_ < std::chrono::milliseconds(100)) return;
   lastDraw_ = now;
   io_.out.flush();
   std::string line = caption_ + "  " + (percent_.empty() ? "0%" : percent_) + "  " +

@@ -42,7 +42,9 @@ class ConsoleObserver : public RunObserver, public OptionAlerts {
   void setProgressPercentText(const std::string& text) override;
   void showProgress() override {}
   void hideProgress() override;
-  void refreshProgress() override { drawProgress(true); }
+  // The line shows no note, so a refresh draws it only as often as the run's
+  // progress does: threading refreshes once for every reply.
+  void refreshProgress() override { drawProgress(); }
   void pumpEvents() override;
   bool cancelRequested() override;
   void clearCancel() override;
@@ -59,7 +61,7 @@ class ConsoleObserver : public RunObserver, public OptionAlerts {
 
  private:
   void printBox(const std::string& text);
-  void drawProgress(bool force);
+  void drawProgress();  // at most every tenth of a second
   void eraseProgress();
 
   ConsoleIo io_;

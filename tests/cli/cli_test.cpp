@@ -439,6 +439,29 @@ TEST(Cli, ProgressOnlyOnATerminalAndNotWithNoProgress) {
   EXPECT_EQ(RunTool({"-d", dest.path(), box}).err, "");
 }
 
+// Threading refreshes the progress display for every reply; on a terminal
+// the line is drawn again only as often as while messages are written, not
+// once per reply (a list archive's thousands of replies flooded it).
+TEST(Cli, ThreadingDoesNotRedrawTheProgressLineForEveryReply) {
+  TempDir dest;
+  TempDir src;
+  std::string box = CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Plan", "", "body"});
+  for (int i = 0; i < 300; ++i)
+    box += CrLf({"From a@b.c Tue Mar  5 10:20:30 1996", "Subject: Re: Plan", "", "body"});
+  cli::CliEnvironment terminal;
+  terminal.errIsTerminal = true;
+  const std::string err =
+      RunTool({"-d", dest.path(), "-o", "addhtml=1", "-o", "thread=1", src.write("a.mbx", box)},
+              terminal)
+          .err;
+  std::size_t draws = 0;
+  for (auto at = err.find("Mailbox 1 of 1"); at != std::string::npos;
+       at = err.find("Mailbox 1 of 1", at + 1))
+    ++draws;
+  EXPECT_GE(draws, 1u);
+  EXPECT_LT(draws, 50u);
+}
+
 TEST(Cli, HelpAndVersion) {
   CliRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
