@@ -218,9 +218,7 @@ void MakeIndexEntries(RunContext& ctx) {
   std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   entries.reserve(entries.size() + records.size());
   for (const IndexRecord& r : records) {
-    auto text = [&](std::size_t i) {
-      return std::string_view(shared).substr(r.bounds[i], r.bounds[i + 1] - r.bounds[i]);
-    };
+    auto text = [&](std::size_t i) { return r.text(shared, i); };
     entries.push_back({std::string(text(0)), std::string(text(1)), std::string(text(2)),
                        std::string(text(3)), r.date, r.size, ThreadKeys::fromPacked(text(5)),
                        r.zoneMinutes, r.savedParts, std::string(text(4)), r.navigationRoomAt});

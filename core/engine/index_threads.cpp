@@ -101,9 +101,8 @@ IndexOrders OrdersOf(const std::vector<IndexEntry>& entries, FileFinisher* finis
   RunSideBySide(
       finisher,
       [&] {
-        orders.byThread = parents.size() == entries.size() && !entries.empty()
-                              ? ThreadOrder(entries, parents)
-                              : ThreadOrder(entries);
+        orders.byThread =
+            parents.size() == entries.size() ? ThreadOrder(entries, parents) : ThreadOrder(entries);
       },
       [&] { orders.byDate = DateOrder(entries); });
   return orders;

@@ -309,8 +309,7 @@ void FinishPagesWithoutNavigation(RunContext& ctx) {
     DateAndProtectPage(ctx.platform, ctx.run.destinationDir + std::string(fileName),
                        PageEndOf(ctx.options, date));
   };
-  for (const IndexRecord& r : box.indexRecords)
-    finish(std::string_view(box.indexTexts).substr(r.bounds[0], r.bounds[1] - r.bounds[0]), r.date);
+  for (const IndexRecord& r : box.indexRecords) finish(r.text(box.indexTexts, 0), r.date);
   for (const IndexEntry& e : box.indexEntries) finish(e.fileName, e.date);
 }
 

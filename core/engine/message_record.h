@@ -439,6 +439,11 @@ struct IndexRecord {
   int zoneMinutes = 0;
   std::size_t savedParts = 0;
   std::int64_t navigationRoomAt = -1;
+
+  // Text `i` of the record, in the string its texts went into.
+  std::string_view text(std::string_view shared, std::size_t i) const {
+    return shared.substr(bounds[i], bounds[i + 1] - bounds[i]);
+  }
 };
 
 // One file written from the current mailbox.

@@ -48,16 +48,6 @@ std::string ThreadFieldTexts::*OpenedField(const ThreadFieldTexts& fields, std::
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Identifiers seldom hold blanks (folding puts them between identifiers).
-std::string TrimmedId(std::string_view text) {
-  if (std::none_of(text.begin(), text.end(), IsBlank)) return std::string(text);
-  std::string id;
-  id.reserve(text.size());
-  for (char c : text)
-    if (!IsBlank(c)) id += c;
-  return id;
-}
-
 }  // namespace
 
 bool ReadsThreadHeaders(const OptionSet& options) { return options.isOn(Option::indexPages); }
@@ -100,6 +90,7 @@ void ForEachBracketed(std::string_view text, Take take) {
   }
 }
 
+// Identifiers seldom hold blanks (folding puts them between identifiers).
 void AppendTrimmedId(std::string& out, std::string_view text) {
   if (std::none_of(text.begin(), text.end(), IsBlank)) {
     out += text;
@@ -156,7 +147,8 @@ class KeysPacker {
 std::vector<std::string> MessageIdsIn(std::string_view text) {
   std::vector<std::string> ids;
   ForEachBracketed(text, [&ids](std::string_view bracketed) {
-    std::string id = TrimmedId(bracketed);
+    std::string id;
+    AppendTrimmedId(id, bracketed);
     if (!id.empty()) ids.push_back(std::move(id));
   });
   return ids;

@@ -108,14 +108,15 @@ std::vector<std::vector<std::size_t>> RepliesBySubject(RunContext& ctx, std::siz
 }
 
 // Each file's replies in writing order, by the messages' identifiers: a
-// reply answers one file.
-std::vector<std::vector<std::size_t>> RepliesByIdentifier(RunContext& ctx, std::size_t count) {
+// reply answers one file. `parents` receives each file's parent.
+std::vector<std::vector<std::size_t>> RepliesByIdentifier(RunContext& ctx, std::size_t count,
+                                                          std::vector<std::size_t>& parents) {
   const std::vector<WrittenFile>& files = ctx.box.writtenFiles;
   std::vector<ThreadInput> inputs;
   inputs.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
     inputs.push_back({&files[i].threadKeys, files[i].subjectLine});
-  std::vector<std::size_t> parents = ThreadParents(inputs);
+  parents = ThreadParents(inputs);
   std::vector<std::vector<std::size_t>> repliesTo(count);
   for (std::size_t i = 0; i < count; ++i) {
     if (parents[i] == kNoParent) continue;
@@ -123,7 +124,6 @@ std::vector<std::vector<std::size_t>> RepliesByIdentifier(RunContext& ctx, std::
     ctx.observer.refreshProgress();
     repliesTo[parents[i]].push_back(i);
   }
-  if (NavigatesMessages(ctx)) ctx.box.threadParents = std::move(parents);
   return repliesTo;
 }
 
@@ -141,8 +141,9 @@ void ThreadReplies(RunContext& ctx) {
   std::vector<WrittenFile>& files = ctx.box.writtenFiles;
   std::size_t written = static_cast<std::size_t>(std::max(ctx.box.messagesWritten, 0));
   std::size_t count = std::min(files.size(), written);
+  std::vector<std::size_t> parents;
   std::vector<std::vector<std::size_t>> repliesTo = RepliesFollowIdentifiers(ctx)
-                                                        ? RepliesByIdentifier(ctx, count)
+                                                        ? RepliesByIdentifier(ctx, count, parents)
                                                         : RepliesBySubject(ctx, count);
 
   // The navigation pass finds a file's replies by its place among the index
@@ -151,9 +152,9 @@ void ThreadReplies(RunContext& ctx) {
     for (std::size_t j = 0; j < count; ++j)
       files[j].replyCount += static_cast<int>(repliesTo[j].size());
     ctx.box.replies = std::move(repliesTo);
+    ctx.box.threadParents = std::move(parents);
     return;
   }
-  ctx.box.threadParents.clear();  // the entries are not the written files
   std::string lines;
   for (std::size_t j = 0; j < count; ++j) {
     if (repliesTo[j].empty()) continue;
