@@ -5,6 +5,10 @@
 #include "core/engine/index_page.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <tuple>
 #include <utility>
 
@@ -32,6 +36,10 @@ constexpr std::string_view kStem = ".index";
 constexpr std::string_view kExtension = ".htm";
 
 constexpr std::string_view kDatesStem = ".dates";
+
+// Where a page's text goes while it is made: given the text so far after
+// each message's item, it may take it (written out) and leave it empty.
+using PageSpill = std::function<void(std::string& text)>;
 
 constexpr std::string_view kPageStyle =
     "ul{list-style:none;margin:0;padding-left:1.6em}\r\n"
@@ -89,8 +97,8 @@ void AppendItem(std::string& page, const IndexEntry& entry, std::int64_t size) {
 
 // The threads as nested lists: an item stays open while replies follow at
 // a greater depth, which open a list of their own inside it.
-void AppendThreads(std::string& page, const std::vector<IndexEntry>& entries,
-                   const std::vector<std::int64_t>& sizes,
+void AppendThreads(std::string& page, const PageSpill& spill,
+                   const std::vector<IndexEntry>& entries, const std::vector<std::int64_t>& sizes,
                    const std::vector<ThreadedEntry>& byThread) {
   page += "<ul class=\"threads\">";
   page += kLineEnd;
@@ -113,6 +121,7 @@ void AppendThreads(std::string& page, const std::vector<IndexEntry>& entries,
     std::int64_t size = t.entry < sizes.size() ? sizes[t.entry] : -1;
     AppendItem(page, entries[t.entry], size);
     itemOpen = true;
+    if (spill) spill(page);
   }
   if (itemOpen) {
     page += "</li>";
@@ -274,42 +283,27 @@ std::string MonthOf(const IndexEntry& entry) {
   return IsoDateText(entry.date, ' ').substr(0, 7);
 }
 
-}  // namespace
-
-std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
-                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
-                            const IndexPageNames& names) {
-  return RenderIndexPage(mailboxName, entries, sizes, writtenAt, names, ThreadOrder(entries));
-}
-
-std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
-                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
-                            const IndexPageNames& names,
-                            const std::vector<ThreadedEntry>& byThread) {
+// The page by thread, made into `page`, which `spill` may take from as it
+// grows (none: it stays whole).
+void MakeThreadsPage(std::string& page, const PageSpill& spill, const std::string& mailboxName,
+                     const std::vector<IndexEntry>& entries, const std::vector<std::int64_t>& sizes,
+                     const std::string& writtenAt, const IndexPageNames& names,
+                     const std::vector<ThreadedEntry>& byThread) {
   const std::string name = EscapedForPage(mailboxName);
-  std::string page;
-  page.reserve(PageCapacity(entries.size()));
   AppendPageHead(page, name, "index", names.dates, "Messages by date");
   page += "<p>" + CountText(entries.size()) + ", written " + writtenAt +
           ". Replies stand under the message they answer.</p>";
   page += kLineEnd;
-  AppendThreads(page, entries, sizes, byThread);
+  AppendThreads(page, spill, entries, sizes, byThread);
   AppendPageEnd(page);
-  return page;
 }
 
-std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
-                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
-                            const IndexPageNames& names) {
-  return RenderDatesPage(mailboxName, entries, sizes, writtenAt, names, DateOrder(entries));
-}
-
-std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
-                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
-                            const IndexPageNames& names, const std::vector<std::size_t>& byDate) {
+// The page by date, made as MakeThreadsPage makes its page.
+void MakeDatesPage(std::string& page, const PageSpill& spill, const std::string& mailboxName,
+                   const std::vector<IndexEntry>& entries, const std::vector<std::int64_t>& sizes,
+                   const std::string& writtenAt, const IndexPageNames& names,
+                   const std::vector<std::size_t>& byDate) {
   const std::string name = EscapedForPage(mailboxName);
-  std::string page;
-  page.reserve(PageCapacity(entries.size()));
   AppendPageHead(page, name, "by date", names.threads, "Messages by thread");
   page += "<p>" + CountText(entries.size()) + ", written " + writtenAt +
           ", oldest first; times as each message gives them.</p>";
@@ -331,29 +325,121 @@ std::string RenderDatesPage(const std::string& mailboxName, const std::vector<In
     AppendItem(page, entries[i], i < sizes.size() ? sizes[i] : -1);
     page += "</li>";
     page += kLineEnd;
+    if (spill) spill(page);
   }
   if (!month.empty()) {
     page += "</ul>";
     page += kLineEnd;
   }
   AppendPageEnd(page);
+}
+
+}  // namespace
+
+std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names) {
+  return RenderIndexPage(mailboxName, entries, sizes, writtenAt, names, ThreadOrder(entries));
+}
+
+std::string RenderIndexPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names,
+                            const std::vector<ThreadedEntry>& byThread) {
+  std::string page;
+  page.reserve(PageCapacity(entries.size()));
+  MakeThreadsPage(page, nullptr, mailboxName, entries, sizes, writtenAt, names, byThread);
+  return page;
+}
+
+std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names) {
+  return RenderDatesPage(mailboxName, entries, sizes, writtenAt, names, DateOrder(entries));
+}
+
+std::string RenderDatesPage(const std::string& mailboxName, const std::vector<IndexEntry>& entries,
+                            const std::vector<std::int64_t>& sizes, const std::string& writtenAt,
+                            const IndexPageNames& names, const std::vector<std::size_t>& byDate) {
+  std::string page;
+  page.reserve(PageCapacity(entries.size()));
+  MakeDatesPage(page, nullptr, mailboxName, entries, sizes, writtenAt, names, byDate);
   return page;
 }
 
 namespace {
 
-void WritePage(RunContext& ctx, const std::string& pageName, const std::string& content) {
-  const std::string path = ctx.run.destinationDir + pageName;
+// Text is written out once this much of it is made: a page of many messages
+// is never held whole.
+constexpr std::size_t kPageChunk = 64 * 1024;
+
+// An index page's file, written while the page is made. The two pages are
+// made side by side; their writes take turns (`turns`), so that the platform
+// is called by one thread at a time. A page that fits one chunk is written
+// whole by finish(), on the run's thread.
+class PageFile {
+ public:
+  PageFile(Platform& platform, std::string path, std::mutex& turns)
+      : platform_(platform), path_(std::move(path)), turns_(turns) {}
+
+  void create() {
+    file_ = platform_.createFile(path_, error_);
+    if (!file_ && error_ == 0) error_ = EIO;
+    created_ = file_ && file_->named();
+  }
+
+  // Called as the page grows: a chunk ready goes out. After a failure the
+  // text is dropped, as the page will be.
+  void spill(std::string& text) {
+    if (text.size() < kPageChunk) return;
+    if (error_ == 0) {
+      std::lock_guard lock(turns_);
+      error_ = file_->write(text);
+    }
+    text.clear();
+  }
+
+  // The rest of the text goes out and the file is closed (which may name
+  // it). Returns 0 or the errno of the first failure; a file not written
+  // whole is not closed.
+  int finish(std::string_view rest) {
+    if (error_ == 0) error_ = file_->write(rest);
+    if (error_ == 0) error_ = file_->close();
+    created_ = created_ || (file_ && file_->named());
+    return error_;
+  }
+
+  // Memory ran out while the page was made: no part of it is left.
+  void abandon() {
+    const bool named = created_ || (file_ && file_->named());
+    file_.reset();
+    if (named) platform_.removeFile(path_);
+  }
+
+  const std::string& path() const { return path_; }
+  bool created() const { return created_; }
+
+ private:
+  Platform& platform_;
+  std::string path_;
+  std::mutex& turns_;
+  std::unique_ptr<OutputFile> file_;
+  int error_ = 0;
+  bool created_ = false;
+};
+
+// The page's lines, where it always had them: the saving, then a failure
+// (the page removed) or its date and attribute.
+void EndPage(RunContext& ctx, const std::string& pageName, PageFile& file, std::string_view rest) {
   std::string saving = SavingText(ctx.run.destinationDir, pageName);
   ctx.observer.setProgressStatus(saving);
   if (ctx.traceAll()) ctx.observer.appendStatus(saving);
-  bool created = false;
-  if (int error = StoreFile(ctx.platform, path, content, created); error != 0) {
-    if (created) ctx.platform.removeFile(path);
-    ctx.observer.appendStatus(IndexPageFailureLine(path, error));
+  if (int error = file.finish(rest); error != 0) {
+    if (file.created()) ctx.platform.removeFile(file.path());
+    ctx.observer.appendStatus(IndexPageFailureLine(file.path(), error));
     return;
   }
-  FinishPageFile(ctx, path);
+  FinishPageFile(ctx, file.path());
 }
 
 }  // namespace
@@ -370,18 +456,35 @@ void WriteIndexPage(RunContext& ctx, const std::string& mailboxName) {
   const std::string writtenAt = FormatLocalDateTime(ctx.run.started);
   const std::vector<IndexEntry>& entries = ctx.box.indexEntries;
   // The two pages are made side by side where the run has a second thread
-  // (rendering only reads the entries); status lines come from here alone.
+  // (making them only reads the entries); status lines come from here alone.
+  std::mutex turns;
+  PageFile threadsFile(ctx.platform, ctx.run.destinationDir + names.threads, turns);
+  PageFile datesFile(ctx.platform, ctx.run.destinationDir + names.dates, turns);
+  threadsFile.create();
+  datesFile.create();
   std::string byThread, byDate;
-  RunSideBySide(
-      secondThread,
-      [&] {
-        byThread = RenderIndexPage(mailboxName, entries, sizes, writtenAt, names, orders.byThread);
-      },
-      [&] {
-        byDate = RenderDatesPage(mailboxName, entries, sizes, writtenAt, names, orders.byDate);
-      });
-  WritePage(ctx, names.threads, byThread);
-  WritePage(ctx, names.dates, byDate);
+  byThread.reserve(2 * kPageChunk);
+  byDate.reserve(2 * kPageChunk);
+  try {
+    RunSideBySide(
+        secondThread,
+        [&] {
+          MakeThreadsPage(
+              byThread, [&](std::string& text) { threadsFile.spill(text); }, mailboxName, entries,
+              sizes, writtenAt, names, orders.byThread);
+        },
+        [&] {
+          MakeDatesPage(
+              byDate, [&](std::string& text) { datesFile.spill(text); }, mailboxName, entries,
+              sizes, writtenAt, names, orders.byDate);
+        });
+  } catch (...) {
+    threadsFile.abandon();
+    datesFile.abandon();
+    throw;
+  }
+  EndPage(ctx, names.threads, threadsFile, byThread);
+  EndPage(ctx, names.dates, datesFile, byDate);
 }
 
 }  // namespace parlune

@@ -504,6 +504,70 @@ TEST(IndexPageRun, FailedPageIsLeftOutWithAStatusLine) {
   EXPECT_TRUE(f.observer.boxes.empty());
 }
 
+// A mailbox of this many messages makes pages of some 300 KB: they go out
+// in several pieces while they are made.
+constexpr int kManyMessages = 1000;
+
+std::string ManyMessages() {
+  std::string mailbox;
+  for (int i = 0; i < kManyMessages; ++i) {
+    char subject[16], date[48];
+    std::snprintf(subject, sizeof subject, "Topic %04d", i);
+    std::snprintf(date, sizeof date, "Tue, 5 Mar 1996 %02d:%02d:%02d +0000", i / 3600, i / 60 % 60,
+                  i % 60);
+    mailbox += Message("Ann <a@b.c>", subject, date);
+  }
+  return mailbox;
+}
+
+TEST(IndexPageRun, PagesOfManyMessagesAreWrittenWholeOnOneThreadOrTwo) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < kManyMessages; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Topic %04d(Ann).txt", i);
+    expected.push_back(name);
+  }
+  std::map<RunThreads, std::vector<std::string>> pagesBy;
+  for (RunThreads threads : {RunThreads::One, RunThreads::Two}) {
+    IndexRun f;
+    f.addMailbox("many.mbx", ManyMessages());
+    ASSERT_EQ(f.run(threads), RunResult::Completed);
+    for (const char* name : {"many.mbx.index.htm", "many.mbx.dates.htm"}) {
+      const std::string page = f.page(name);
+      EXPECT_GT(page.size(), 200'000u) << name;
+      EXPECT_EQ(test::ForeignMarkupInIndexPage(page), "") << name;
+      // Messages a minute apart: both orders are the writing order.
+      EXPECT_EQ(LinkedNames(page), expected) << name;
+      EXPECT_TRUE(page.ends_with("</body>\r\n</html>\r\n")) << name;
+      pagesBy[threads].push_back(page);
+    }
+  }
+  EXPECT_EQ(pagesBy[RunThreads::One], pagesBy[RunThreads::Two]);
+}
+
+TEST(IndexPageRun, PagesFailingAfterTheirFirstPieceAreLeftOut) {
+  IndexRun f;
+  f.addMailbox("many.mbx", ManyMessages());
+  // One write per message file, then the pages' pieces: the first goes out,
+  // every write after it fails.
+  f.platform.failOn(test::FaultPlatform::Op::Write, ENOSPC, kManyMessages + 2, -1);
+  ASSERT_EQ(f.run(), RunResult::Completed);
+  for (const char* name : {"many.mbx.index.htm", "many.mbx.dates.htm"}) {
+    const std::string path = f.destDir + "/" + name;
+    EXPECT_FALSE(fs::exists(path)) << name;
+    EXPECT_NE(std::find(f.observer.status.begin(), f.observer.status.end(),
+                        "Could not write index page '" + path + "' (error 61)"),
+              f.observer.status.end())
+        << name;
+  }
+  // Nothing else is left: no piece of a page under any name.
+  for (const auto& entry : fs::directory_iterator(f.destDir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.ends_with("(Ann).txt") || name == "index.htm") << name;
+  }
+  EXPECT_TRUE(f.observer.boxes.empty());
+}
+
 TEST(IndexPageRun, CancelledMailboxGetsNoPage) {
   IndexRun f;
   f.addMailbox("in.mbx", Message("Ann <a@b.c>", "One", "Tue, 5 Mar 1996 10:00:00 +0000") +
