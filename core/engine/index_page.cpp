@@ -371,7 +371,7 @@ namespace {
 
 // Text is written out once this much of it is made: a page of many messages
 // is never held whole.
-constexpr std::size_t kPageChunk = 64 * 1024;
+constexpr std::size_t kPageChunk = std::size_t{64} * 1024;
 
 // An index page's file, written while the page is made. The two pages are
 // made side by side; their writes take turns (`turns`), so that the platform
@@ -385,7 +385,6 @@ class PageFile {
   void create() {
     file_ = platform_.createFile(path_, error_);
     if (!file_ && error_ == 0) error_ = EIO;
-    created_ = file_ && file_->named();
   }
 
   // Called as the page grows: a chunk ready goes out. After a failure the
@@ -405,19 +404,18 @@ class PageFile {
   int finish(std::string_view rest) {
     if (error_ == 0) error_ = file_->write(rest);
     if (error_ == 0) error_ = file_->close();
-    created_ = created_ || (file_ && file_->named());
     return error_;
   }
 
-  // Memory ran out while the page was made: no part of it is left.
+  // The page failed, or memory ran out while it was made: no part of it
+  // is left.
   void abandon() {
-    const bool named = created_ || (file_ && file_->named());
+    const bool named = file_ && file_->named();
     file_.reset();
     if (named) platform_.removeFile(path_);
   }
 
   const std::string& path() const { return path_; }
-  bool created() const { return created_; }
 
  private:
   Platform& platform_;
@@ -425,7 +423,6 @@ class PageFile {
   std::mutex& turns_;
   std::unique_ptr<OutputFile> file_;
   int error_ = 0;
-  bool created_ = false;
 };
 
 // The page's lines, where it always had them: the saving, then a failure
@@ -435,7 +432,7 @@ void EndPage(RunContext& ctx, const std::string& pageName, PageFile& file, std::
   ctx.observer.setProgressStatus(saving);
   if (ctx.traceAll()) ctx.observer.appendStatus(saving);
   if (int error = file.finish(rest); error != 0) {
-    if (file.created()) ctx.platform.removeFile(file.path());
+    file.abandon();
     ctx.observer.appendStatus(IndexPageFailureLine(file.path(), error));
     return;
   }
