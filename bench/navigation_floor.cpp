@@ -11,7 +11,8 @@
 //   fill   open, fstat, a pwrite at the end and one near the top, futimens,
 //          fchmod, close: what the navigation pass does to each page.
 //
-// The files are written anew before each pass.
+// The files are written anew before each pass, into DIR (which must exist,
+// on the disk to measure), and left there.
 //
 //   navigation_floor DIR [PAGES [SIZE]]     defaults: 11424 pages of 4600 bytes
 //
