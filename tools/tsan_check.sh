@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${1:-build/tsan}"
-TARGETS=(parlune-extract file_finisher_test scan_ahead_test message_navigation_test index_page_test)
+TESTS=(file_finisher_test scan_ahead_test message_navigation_test index_page_test)
+TARGETS=(parlune-extract "${TESTS[@]}")
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DPARLUNE_TSAN=ON >/dev/null
@@ -18,7 +19,7 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-for test in file_finisher_test scan_ahead_test message_navigation_test index_page_test; do
+for test in "${TESTS[@]}"; do
   "$(find "$BUILD/tests" -name "$test" -type f -perm -u+x | head -n1)" --gtest_brief=1 \
     >"$work/$test.log" 2>&1 || { cat "$work/$test.log"; echo "tsan: $test failed"; exit 1; }
 done
